@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FieldDef.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QVariant>
+
+namespace platform::data {
+
+/// A whole table as the server sends it: field definitions and rows of values.
+/// Values: QString, double, QDateTime, bool, or a null QVariant.
+struct DataPacket {
+    QList<FieldDef> fields; ///< only name, type and size travel
+    QList<QVariantList> rows;
+
+    int fieldIndex(const QString& name) const; ///< -1 when absent; case-insensitive
+};
+
+/// One pending change of a record set, in log order.
+struct Change {
+    enum class Op { Insert, Modify, Delete };
+    Op op = Op::Insert;
+    QVariantMap oldValues; ///< Modify, Delete: the record as last loaded or merged
+    QVariantMap newValues; ///< Insert: every field; Modify: only the changed fields
+};
+
+/// The change log handed back to the server (delta).
+struct ChangePacket {
+    QList<FieldDef> fields;
+    QList<Change> changes;
+};
+
+// JSON codec shared by client and server; the format is documented in PacketCodec.md.
+// Decoding raises platform::Error with a clear text on a malformed packet.
+QJsonObject packetToJson(const DataPacket& packet);
+DataPacket packetFromJson(const QJsonObject& json);
+QJsonObject changePacketToJson(const ChangePacket& packet);
+ChangePacket changePacketFromJson(const QJsonObject& json);
+
+} // namespace platform::data
+
+Q_DECLARE_METATYPE(platform::data::DataPacket)
+Q_DECLARE_METATYPE(platform::data::ChangePacket)
