@@ -1,0 +1,62 @@
+#include "erpclient/HttpTransport.h"
+
+#include <httplib.h>
+
+namespace erpclient {
+
+namespace {
+QString failureText(httplib::Error error) {
+    switch (error) {
+    case httplib::Error::Connection:
+        return QStringLiteral("conexão recusada ou servidor inacessível");
+    case httplib::Error::ConnectionTimeout:
+        return QStringLiteral("tempo de conexão esgotado");
+    case httplib::Error::Read:
+        return QStringLiteral("a conexão foi perdida ou o servidor não respondeu a tempo");
+    case httplib::Error::Write:
+        return QStringLiteral("a conexão foi perdida durante o envio");
+    default:
+        return QStringLiteral("falha de comunicação (%1)")
+            .arg(QString::fromStdString(httplib::to_string(error)));
+    }
+}
+
+TransportReply replyOf(const httplib::Result& result) {
+    if (!result)
+        throw TransportFailure(failureText(result.error()).toStdString());
+    return {result->status, QByteArray::fromStdString(result->body)};
+}
+
+template <class Duration> void splitTime(Duration d, time_t& sec, time_t& usec) {
+    const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    sec = time_t(micro / 1000000);
+    usec = time_t(micro % 1000000);
+}
+} // namespace
+
+HttpTransport::HttpTransport(const QString& host, int port, const QString& token,
+                             const TransportTimeouts& timeouts)
+    : client_(std::make_unique<httplib::Client>(host.toStdString(), port)) {
+    time_t sec = 0, usec = 0;
+    splitTime(timeouts.connect, sec, usec);
+    client_->set_connection_timeout(sec, usec);
+    splitTime(timeouts.read, sec, usec);
+    client_->set_read_timeout(sec, usec);
+    client_->set_write_timeout(sec, usec);
+    client_->set_keep_alive(true);
+    if (!token.isEmpty())
+        client_->set_bearer_token_auth(token.toStdString());
+}
+
+HttpTransport::~HttpTransport() = default;
+
+TransportReply HttpTransport::get(const QString& path) {
+    return replyOf(client_->Get(path.toStdString()));
+}
+
+TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBody) {
+    return replyOf(
+        client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
+}
+
+} // namespace erpclient

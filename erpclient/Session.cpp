@@ -1,0 +1,61 @@
+#include "erpclient/Session.h"
+
+#include "erpclient/ServerTransport.h"
+#include "platform/data/Abort.h"
+#include "platform/data/WireValue.h"
+
+#include <QJsonObject>
+
+namespace erpclient {
+
+QDateTime Session::DataProc(const QString& branch) const { return processingDates_.value(branch); }
+
+void Session::setDataProc(const QString& branch, const QDateTime& date) {
+    processingDates_[branch] = date;
+}
+
+QString Session::DBPict(int kind) const { return DBPictObj(kind).editMask(); }
+
+const TDBPicture& Session::DBPictObj(int kind) const {
+    static const TDBPicture none;
+    auto it = pictures_.constFind(kind);
+    return it == pictures_.constEnd() ? none : *it;
+}
+
+void Session::setDBPict(int kind, const QString& pictureMask) {
+    pictures_[kind] = TDBPicture(pictureMask);
+}
+
+QSqlDatabase Session::database() const {
+    return QSqlDatabase::database(databaseConnection_, false);
+}
+
+void Session::setDatabaseConnection(const QString& connectionName) {
+    databaseConnection_ = connectionName;
+}
+
+void Session::loadFromServer(const QString& host, int port, const QString& token) {
+    auto transport = makeTransport(host, port, token, TransportTimeouts{});
+    const QJsonObject answer =
+        requestJson(*transport, host, port, QStringLiteral("/v1/session"), nullptr);
+    if (answer.contains(QStringLiteral("error")))
+        throw platform::Error(
+            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+    WebURL = host;
+    WebPort = port;
+    Token = token;
+    Operador = answer.value(QStringLiteral("operator")).toString();
+    processingDates_.clear();
+    const QJsonObject dates = answer.value(QStringLiteral("processingDates")).toObject();
+    for (auto it = dates.begin(); it != dates.end(); ++it)
+        processingDates_[it.key()] = platform::data::fromWire(it.value()).toDateTime();
+}
+
+void Session::clear() { *this = Session(); }
+
+Session& session() {
+    static Session instance;
+    return instance;
+}
+
+} // namespace erpclient
