@@ -1,6 +1,16 @@
 #include "DataPacket.h"
 
 namespace platform::data {
+
+namespace {
+// QVariant carries packets between the connection and the screens
+const bool metaTypesRegistered = [] {
+    qRegisterMetaType<DataPacket>();
+    qRegisterMetaType<ChangePacket>();
+    return true;
+}();
+} // namespace
+
 int DataPacket::fieldIndex(const QString& name) const
 {
     for (int i = 0; i < fields.size(); ++i)
@@ -8,8 +18,5 @@ int DataPacket::fieldIndex(const QString& name) const
             return i;
     return -1;
 }
-QJsonObject packetToJson(const DataPacket&) { return {}; }
-DataPacket packetFromJson(const QJsonObject&) { return {}; }
-QJsonObject changePacketToJson(const ChangePacket&) { return {}; }
-ChangePacket changePacketFromJson(const QJsonObject&) { return {}; }
+
 } // namespace platform::data

@@ -15,6 +15,7 @@ struct DataPacket {
     QList<QVariantList> rows;
 
     int fieldIndex(const QString& name) const; ///< -1 when absent; case-insensitive
+    bool operator==(const DataPacket&) const = default;
 };
 
 /// One pending change of a record set, in log order.
@@ -23,12 +24,14 @@ struct Change {
     Op op = Op::Insert;
     QVariantMap oldValues; ///< Modify, Delete: the record as last loaded or merged
     QVariantMap newValues; ///< Insert: every field; Modify: only the changed fields
+    bool operator==(const Change&) const = default;
 };
 
 /// The change log handed back to the server (delta).
 struct ChangePacket {
     QList<FieldDef> fields;
     QList<Change> changes;
+    bool operator==(const ChangePacket&) const = default;
 };
 
 // JSON codec shared by client and server; the format is documented in PacketCodec.md.

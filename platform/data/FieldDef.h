@@ -19,6 +19,8 @@ struct FieldDef {
     bool visible = true;            ///< invisible fields are not offered in pick lists
     QString editMask;
     int tag = 0;
+
+    bool operator==(const FieldDef&) const = default;
 };
 
 } // namespace platform::data

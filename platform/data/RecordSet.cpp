@@ -1,49 +1,682 @@
 #include "RecordSet.h"
+
 #include "Abort.h"
+#include "FieldText.h"
+#include "RecordSetImpl.h"
+
+#include <QHash>
+#include <algorithm>
 
 namespace platform::data {
-struct RecordSet::Impl {
-    std::vector<std::unique_ptr<Field>> fields;
-    QList<DataSource*> sources;
-};
-RecordSet::RecordSet(QString name) : name_(std::move(name)), d(std::make_unique<Impl>()) {}
-RecordSet::~RecordSet() = default;
-Field& RecordSet::addField(const FieldDef&) { d->fields.push_back(std::make_unique<Field>(*this, int(d->fields.size()))); return *d->fields.back(); }
-int RecordSet::fieldCount() const { return int(d->fields.size()); }
-Field& RecordSet::field(int index) { return *d->fields.at(index); }
-Field& RecordSet::fieldByName(const QString& name) { throw Error(name); }
-Field* RecordSet::findField(const QString&) { return nullptr; }
-bool RecordSet::hasPersistentFields() const { return false; }
-void RecordSet::setData(const DataPacket&) {}
-DataPacket RecordSet::data() const { return {}; }
-void RecordSet::createDataSet() {}
-void RecordSet::emptyDataSet() {}
-void RecordSet::close() {}
-RecordState RecordSet::state() const { return RecordState::Inactive; }
-void RecordSet::first() {}
-void RecordSet::next() {}
-void RecordSet::prior() {}
-void RecordSet::last() {}
-bool RecordSet::eof() const { return true; }
-bool RecordSet::bof() const { return true; }
-bool RecordSet::isEmpty() const { return true; }
-int RecordSet::recordCount() const { return 0; }
-int RecordSet::recNo() const { return -1; }
-void RecordSet::moveTo(int) {}
-bool RecordSet::locate(const QString&, const QVariant&, bool) { return false; }
-void RecordSet::insert() {}
-void RecordSet::append() {}
-void RecordSet::edit() {}
-void RecordSet::post() {}
-void RecordSet::cancel() {}
-void RecordSet::remove() {}
-int RecordSet::changeCount() const { return 0; }
-ChangePacket RecordSet::changePacket() const { return {}; }
-void RecordSet::mergeChangeLog() {}
-void RecordSet::disableControls() {}
-void RecordSet::enableControls() {}
-bool RecordSet::controlsDisabled() const { return false; }
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name);
+}
+
+QVariant convertLoaded(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::String:
+        return value.toString();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::DateTime:
+        return value.toDateTime();
+    case FieldType::Boolean:
+        return value.toBool();
+    }
+    return {};
+}
+
+bool sameLayout(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields)
+{
+    if (defs.size() != packetFields.size())
+        return false;
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].calculated || defs[i].type != packetFields[i].type
+            || defs[i].name.compare(packetFields[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+bool matches(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive)
+{
+    if (wanted.isNull() || stored.isNull())
+        return wanted.isNull() && stored.isNull();
+    if (type == FieldType::String)
+        return stored.toString().compare(wanted.toString(),
+                                         caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
+            == 0;
+    return stored == wanted;
+}
+
+} // namespace
+
+// --- Impl ------------------------------------------------------------------------------------
+
+bool RecordSet::Impl::hasCalculatedFields() const
+{
+    return std::any_of(defs.cbegin(), defs.cend(), [](const FieldDef& def) { return def.calculated; });
+}
+
+const QVariant& RecordSet::Impl::valueOf(int field) const
+{
+    static const QVariant null;
+    if (calcRecord)
+        return (*calcRecord)[field];
+    if (editing())
+        return cursor.buffer[field];
+    if (cursor.current >= 0 && cursor.current < int(rows.size()))
+        return rows[cursor.current].values[field];
+    return null;
+}
+
+void RecordSet::Impl::write(int field, const QVariant& value)
+{
+    if (calcRecord) {
+        (*calcRecord)[field] = value;
+        return;
+    }
+    cursor.buffer[field] = value;
+    notifyData();
+}
+
+void RecordSet::Impl::requireActive() const
+{
+    if (cursor.state == RecordState::Inactive)
+        throw Error(QStringLiteral("O conjunto de registros%1 não está aberto.").arg(quoted(q.name())));
+}
+
+void RecordSet::Impl::ensureHandles()
+{
+    while (handles.size() < std::size_t(defs.size()))
+        handles.push_back(std::make_unique<Field>(q, int(handles.size())));
+}
+
+void RecordSet::Impl::replaceContent(QList<FieldDef> newDefs, std::vector<Record> newRows)
+{
+    auto savedDefs = std::make_shared<QList<FieldDef>>(std::move(defs));
+    auto savedRows = std::make_shared<std::vector<Record>>(std::move(rows));
+    journal.record([this, savedDefs, savedRows] {
+        defs = std::move(*savedDefs);
+        rows = std::move(*savedRows);
+    });
+    defs = std::move(newDefs);
+    rows = std::move(newRows);
+    ensureHandles();
+    log.clear();
+}
+
+void RecordSet::Impl::insertRow(int at, Record record)
+{
+    rows.insert(rows.begin() + at, std::move(record));
+    journal.record([this, at] { rows.erase(rows.begin() + at); });
+}
+
+void RecordSet::Impl::eraseRow(int at)
+{
+    journal.record([this, at, record = rows[at]] { rows.insert(rows.begin() + at, record); });
+    rows.erase(rows.begin() + at);
+}
+
+void RecordSet::Impl::setRowValues(int at, const QVariantList& values)
+{
+    journal.record([this, at, before = rows[at].values] { rows[at].values = before; });
+    rows[at].values = values;
+}
+
+void RecordSet::Impl::calculate(QVariantList& record)
+{
+    if (!q.onCalcFields || !hasCalculatedFields())
+        return;
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].calculated)
+            record[i] = QVariant();
+    struct Scope {
+        QVariantList*& slot;
+        QVariantList* before;
+        ~Scope() { slot = before; }
+    } scope{calcRecord, calcRecord};
+    calcRecord = &record;
+    q.onCalcFields(q);
+}
+
+void RecordSet::Impl::calculateRow(int row)
+{
+    if (!q.onCalcFields || !hasCalculatedFields())
+        return;
+    QVariantList record = rows[row].values;
+    calculate(record);
+    rows[row].values = std::move(record); // derived values: not part of what rollback restores
+}
+
+void RecordSet::Impl::calculateCurrent()
+{
+    if (editing())
+        calculate(cursor.buffer);
+    else if (cursor.current >= 0)
+        calculateRow(cursor.current);
+}
+
+void RecordSet::Impl::notifyState()
+{
+    for (DataSource* source : QList<DataSource*>(sources)) {
+        if (source->onStateChange)
+            source->onStateChange(*source);
+        if (!controlsDisabled)
+            for (DataLink* link : source->links())
+                link->stateChanged();
+    }
+}
+
+void RecordSet::Impl::notifyData()
+{
+    if (controlsDisabled)
+        return;
+    for (DataSource* source : QList<DataSource*>(sources))
+        for (DataLink* link : source->links())
+            link->dataChanged();
+}
+
+void RecordSet::Impl::browseMode()
+{
+    if (editing())
+        q.post();
+}
+
+void RecordSet::Impl::scrolled()
+{
+    calculateCurrent();
+    notifyData();
+    fire(q.afterScroll);
+}
+
+void RecordSet::Impl::restored(RecordState stateBefore) noexcept
+{
+    // controls may have shown the abandoned change; their own errors must not hide the first one
+    try {
+        if (stateBefore != cursor.state)
+            notifyState();
+        notifyData();
+    } catch (...) {
+    }
+}
+
+// --- fields ----------------------------------------------------------------------------------
+
+RecordSet::RecordSet(QString name) : name_(std::move(name)), d(std::make_unique<Impl>(*this)) {}
+
+RecordSet::~RecordSet()
+{
+    for (DataSource* source : QList<DataSource*>(d->sources))
+        source->setDataSet(nullptr);
+}
+
+Field& RecordSet::addField(const FieldDef& def)
+{
+    if (active())
+        throw Error(QStringLiteral("Os campos do conjunto de registros%1 só podem ser definidos "
+                                   "com ele fechado.")
+                        .arg(quoted(name_)));
+    if (!d->persistent)
+        d->defs.clear();
+    d->persistent = true;
+    d->defs.append(def);
+    d->ensureHandles();
+    return *d->handles[d->defs.size() - 1];
+}
+
+int RecordSet::fieldCount() const { return int(d->defs.size()); }
+
+Field& RecordSet::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw Error(QStringLiteral("O conjunto de registros%1 não tem o campo de número %2.")
+                        .arg(quoted(name_))
+                        .arg(index));
+    return *d->handles[index];
+}
+
+Field* RecordSet::findField(const QString& name)
+{
+    for (int i = 0; i < d->defs.size(); ++i)
+        if (d->defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return d->handles[i].get();
+    return nullptr;
+}
+
+Field& RecordSet::fieldByName(const QString& name)
+{
+    if (Field* found = findField(name))
+        return *found;
+    throw Error(QStringLiteral("Campo \"%1\" não encontrado no conjunto de registros%2.")
+                    .arg(name, quoted(name_)));
+}
+
+bool RecordSet::hasPersistentFields() const { return d->persistent; }
+
+// --- content ---------------------------------------------------------------------------------
+
+void RecordSet::setData(const DataPacket& packet)
+{
+    for (int r = 0; r < packet.rows.size(); ++r)
+        if (packet.rows[r].size() != packet.fields.size())
+            throw Error(QStringLiteral("Pacote de dados inválido: a linha %1 tem %2 valores para %3 "
+                                       "campos.")
+                            .arg(r + 1)
+                            .arg(packet.rows[r].size())
+                            .arg(packet.fields.size()));
+
+    QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
+    std::vector<Record> rows;
+    rows.reserve(packet.rows.size());
+    if (!d->persistent || sameLayout(defs, packet.fields)) {
+        for (const QVariantList& row : packet.rows)
+            rows.push_back({row, d->nextId++});
+    } else {
+        QList<int> source(defs.size(), -1); // packet column of each field
+        for (int f = 0; f < defs.size(); ++f)
+            if (!defs[f].calculated)
+                source[f] = packet.fieldIndex(defs[f].name);
+        for (const QVariantList& row : packet.rows) {
+            QVariantList values(defs.size());
+            for (int f = 0; f < defs.size(); ++f) {
+                const int column = source[f];
+                if (column < 0)
+                    continue;
+                values[f] = packet.fields[column].type == defs[f].type
+                    ? row[column]
+                    : convertLoaded(row[column], defs[f].type);
+            }
+            rows.push_back({std::move(values), d->nextId++});
+        }
+    }
+
+    d->atomically([&] {
+        const RecordState before = d->cursor.state;
+        d->replaceContent(std::move(defs), std::move(rows));
+        d->cursor = Cursor{RecordState::Browse, d->rows.empty() ? -1 : 0, -1, true, d->rows.empty(), {}};
+        d->calculateCurrent();
+        if (before != RecordState::Browse)
+            d->notifyState();
+        d->notifyData();
+        d->fire(afterScroll);
+    });
+}
+
+DataPacket RecordSet::data() const
+{
+    DataPacket packet;
+    QList<int> columns;
+    for (int i = 0; i < d->defs.size(); ++i)
+        if (!d->defs[i].calculated) {
+            packet.fields.append(d->defs[i]);
+            columns.append(i);
+        }
+    packet.rows.reserve(qsizetype(d->rows.size()));
+    const bool whole = columns.size() == d->defs.size();
+    for (const Record& record : d->rows) {
+        if (whole) {
+            packet.rows.append(record.values);
+            continue;
+        }
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int column : columns)
+            values.append(record.values[column]);
+        packet.rows.append(std::move(values));
+    }
+    return packet;
+}
+
+void RecordSet::createDataSet()
+{
+    if (active())
+        throw Error(QStringLiteral("O conjunto de registros%1 já está aberto.").arg(quoted(name_)));
+    if (d->defs.isEmpty())
+        throw Error(QStringLiteral("O conjunto de registros%1 não tem campos definidos.")
+                        .arg(quoted(name_)));
+    d->atomically([&] {
+        d->replaceContent(d->defs, {});
+        d->cursor = Cursor{RecordState::Browse, -1, -1, true, true, {}};
+        d->notifyState();
+        d->notifyData();
+        d->fire(afterScroll);
+    });
+}
+
+void RecordSet::emptyDataSet()
+{
+    d->requireActive();
+    d->atomically([&] {
+        const Cursor before = d->cursor;
+        d->replaceContent(d->defs, {});
+        d->cursor = Cursor{RecordState::Browse, -1, -1, true, true, {}};
+        if (before.state != RecordState::Browse)
+            d->notifyState();
+        d->notifyData();
+        if (before.current >= 0)
+            d->fire(afterScroll);
+    });
+}
+
+void RecordSet::close()
+{
+    if (!active())
+        return;
+    d->atomically([&] {
+        d->replaceContent(d->persistent ? d->defs : QList<FieldDef>{}, {});
+        d->cursor = Cursor{};
+        d->notifyState();
+        d->notifyData();
+    });
+}
+
+RecordState RecordSet::state() const { return d->cursor.state; }
+
+// --- navigation ------------------------------------------------------------------------------
+
+void RecordSet::first()
+{
+    d->requireActive();
+    d->atomically([&] {
+        d->browseMode();
+        const bool empty = d->rows.empty();
+        d->cursor.current = empty ? -1 : 0;
+        d->cursor.bof = true;
+        d->cursor.eof = empty;
+        d->scrolled();
+    });
+}
+
+void RecordSet::last()
+{
+    d->requireActive();
+    d->atomically([&] {
+        d->browseMode();
+        d->cursor.current = int(d->rows.size()) - 1;
+        d->cursor.bof = d->rows.empty();
+        d->cursor.eof = true;
+        d->scrolled();
+    });
+}
+
+void RecordSet::next()
+{
+    d->requireActive();
+    d->atomically([&] {
+        d->browseMode();
+        Cursor& c = d->cursor;
+        if (c.current + 1 < int(d->rows.size())) {
+            ++c.current;
+            c.bof = c.eof = false;
+            d->scrolled();
+        } else {
+            c.eof = true;
+        }
+    });
+}
+
+void RecordSet::prior()
+{
+    d->requireActive();
+    d->atomically([&] {
+        d->browseMode();
+        Cursor& c = d->cursor;
+        if (c.current > 0) {
+            --c.current;
+            c.bof = c.eof = false;
+            d->scrolled();
+        } else {
+            c.bof = true;
+        }
+    });
+}
+
+bool RecordSet::eof() const { return d->cursor.eof; }
+bool RecordSet::bof() const { return d->cursor.bof; }
+bool RecordSet::isEmpty() const { return d->rows.empty(); }
+int RecordSet::recordCount() const { return int(d->rows.size()); }
+int RecordSet::recNo() const { return d->cursor.current; }
+
+void RecordSet::moveTo(int row)
+{
+    d->requireActive();
+    d->atomically([&] {
+        d->browseMode();
+        if (row < 0 || row >= int(d->rows.size()))
+            throw Error(QStringLiteral("O conjunto de registros%1 não tem o registro %2.")
+                            .arg(quoted(name_))
+                            .arg(row + 1));
+        if (row == d->cursor.current)
+            return;
+        d->cursor.current = row;
+        d->cursor.bof = d->cursor.eof = false;
+        d->scrolled();
+    });
+}
+
+bool RecordSet::locate(const QString& fieldName, const QVariant& value, bool caseInsensitive)
+{
+    d->requireActive();
+    const Field& target = fieldByName(fieldName);
+    const int column = target.index();
+    const FieldType type = target.type();
+    const QVariant wanted = type == FieldType::String || value.isNull()
+        ? value
+        : convertLoaded(value, type);
+    bool found = false;
+    d->atomically([&] {
+        d->browseMode();
+        for (int row = 0; row < int(d->rows.size()); ++row) {
+            if (matches(d->rows[row].values[column], wanted, type, caseInsensitive)) {
+                found = true;
+                d->cursor.current = row;
+                d->cursor.bof = d->cursor.eof = false;
+                d->scrolled();
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+void RecordSet::Impl::startInsert(bool atEnd)
+{
+    RecordSet& set = q;
+    Impl& d = *this;
+    d.atomically([&] {
+        d.browseMode();
+        d.fire(set.beforeInsert);
+        Cursor& c = d.cursor;
+        c.beforeInsert = c.current;
+        c.current = atEnd || c.current < 0 ? int(d.rows.size()) : c.current;
+        c.state = RecordState::Insert;
+        c.bof = c.eof = false;
+        c.buffer = d.nullRecord();
+        d.calculate(c.buffer);
+        d.notifyState();
+        d.notifyData();
+        d.fire(set.afterInsert);
+        d.fire(set.afterScroll);
+    });
+}
+
+void RecordSet::insert()
+{
+    d->requireActive();
+    d->startInsert(false);
+}
+
+void RecordSet::append()
+{
+    d->requireActive();
+    d->startInsert(true);
+}
+
+void RecordSet::edit()
+{
+    d->requireActive();
+    if (d->editing())
+        return;
+    if (d->rows.empty()) {
+        insert();
+        return;
+    }
+    d->atomically([&] {
+        d->fire(beforeEdit);
+        d->cursor.buffer = d->rows[d->cursor.current].values;
+        d->cursor.state = RecordState::Edit;
+        d->notifyState();
+    });
+}
+
+void RecordSet::post()
+{
+    d->requireActive();
+    if (!d->editing())
+        return;
+    d->atomically([&] {
+        for (DataSource* source : QList<DataSource*>(d->sources))
+            for (DataLink* link : source->links())
+                link->updateRecord();
+        d->fire(beforePost);
+        Cursor& c = d->cursor;
+        if (c.state == RecordState::Insert) {
+            const quint64 id = d->nextId++;
+            d->insertRow(c.current, {c.buffer, id});
+            d->log.inserted(id, c.buffer);
+        } else {
+            const Record& record = d->rows[c.current];
+            const QVariantList before = record.values;
+            d->setRowValues(c.current, c.buffer);
+            d->log.modified(record.id, before, c.buffer, d->defs);
+        }
+        c.state = RecordState::Browse;
+        c.buffer.clear();
+        d->calculateCurrent();
+        d->notifyState();
+        d->notifyData();
+        d->fire(afterPost);
+    });
+}
+
+void RecordSet::cancel()
+{
+    if (!d->editing())
+        return;
+    d->atomically([&] {
+        Cursor& c = d->cursor;
+        const bool wasInsert = c.state == RecordState::Insert;
+        c.state = RecordState::Browse;
+        c.buffer.clear();
+        if (wasInsert) {
+            c.current = std::min(c.beforeInsert, int(d->rows.size()) - 1);
+            c.bof = c.eof = d->rows.empty();
+        }
+        d->calculateCurrent();
+        d->notifyState();
+        d->notifyData();
+        if (wasInsert)
+            d->fire(afterScroll);
+    });
+}
+
+void RecordSet::remove()
+{
+    d->requireActive();
+    if (d->cursor.state == RecordState::Insert) {
+        cancel();
+        return;
+    }
+    if (d->rows.empty())
+        throw Error(QStringLiteral("Não há registro para excluir no conjunto de registros%1.")
+                        .arg(quoted(name_)));
+    d->atomically([&] {
+        d->fire(beforeDelete);
+        Cursor& c = d->cursor;
+        const bool wasEditing = c.state == RecordState::Edit;
+        const Record& record = d->rows[c.current];
+        d->log.removed(record.id, record.values);
+        d->eraseRow(c.current);
+        const int count = int(d->rows.size());
+        c.eof = c.current >= count;
+        c.bof = count == 0;
+        c.current = std::min(c.current, count - 1);
+        c.state = RecordState::Browse;
+        c.buffer.clear();
+        if (wasEditing)
+            d->notifyState();
+        d->calculateCurrent();
+        d->notifyData();
+        d->fire(afterDelete);
+        d->fire(afterScroll);
+    });
+}
+
+// --- change log ------------------------------------------------------------------------------
+
+int RecordSet::changeCount() const { return d->log.count(); }
+
+ChangePacket RecordSet::changePacket() const { return d->log.packet(d->defs); }
+
+void RecordSet::mergeChangeLog()
+{
+    d->atomically([&] { d->log.clear(); });
+}
+
+// --- bound controls --------------------------------------------------------------------------
+
+void RecordSet::disableControls() { ++d->controlsDisabled; }
+
+void RecordSet::enableControls()
+{
+    if (d->controlsDisabled == 0 || --d->controlsDisabled > 0)
+        return;
+    for (DataSource* source : QList<DataSource*>(d->sources))
+        for (DataLink* link : source->links()) {
+            link->stateChanged();
+            link->dataChanged();
+        }
+}
+
+bool RecordSet::controlsDisabled() const { return d->controlsDisabled > 0; }
+
 const QList<DataSource*>& RecordSet::dataSources() const { return d->sources; }
-QVariant RecordSet::valueAt(int, int) { return {}; }
-QString RecordSet::displayTextAt(int, int) { return {}; }
+
+QVariant RecordSet::valueAt(int row, int fieldIndex)
+{
+    const Cursor& c = d->cursor;
+    const bool inserting = c.state == RecordState::Insert;
+    const int shown = int(d->rows.size()) + (inserting ? 1 : 0);
+    if (row < 0 || row >= shown || fieldIndex < 0 || fieldIndex >= fieldCount())
+        throw Error(QStringLiteral("O conjunto de registros%1 não tem o registro %2, campo %3.")
+                        .arg(quoted(name_))
+                        .arg(row + 1)
+                        .arg(fieldIndex + 1));
+    const bool calculated = d->defs[fieldIndex].calculated;
+    if (d->editing() && row == c.current) {
+        if (calculated)
+            d->calculate(d->cursor.buffer);
+        return c.buffer[fieldIndex];
+    }
+    const int stored = inserting && row > c.current ? row - 1 : row;
+    if (calculated)
+        d->calculateRow(stored);
+    return d->rows[stored].values[fieldIndex];
+}
+
+QString RecordSet::displayTextAt(int row, int fieldIndex)
+{
+    const QVariant value = valueAt(row, fieldIndex);
+    return fieldDisplayText(d->defs[fieldIndex], value);
+}
+
 } // namespace platform::data

@@ -1,6 +1,124 @@
 #include "WireValue.h"
 
+#include "Abort.h"
+#include "DataPacket.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace platform::data {
-QJsonValue toWire(const QVariant& value) { return QJsonValue::fromVariant(value); }
-QVariant fromWire(const QJsonValue& value) { return value.toVariant(); }
+
+namespace {
+
+const QString dateTag = QStringLiteral("$date");
+const QString packetTag = QStringLiteral("$packet");
+const QString deltaTag = QStringLiteral("$delta");
+
+[[noreturn]] void unknownValue(const QString& detail)
+{
+    throw Error(QStringLiteral("Valor inválido na chamada ao servidor: %1.").arg(detail));
+}
+
+QJsonValue tagged(const QString& tag, const QJsonValue& value)
+{
+    return QJsonObject{{tag, value}};
+}
+
+QVariant dateFromWire(const QJsonValue& value)
+{
+    const QString text = value.toString();
+    if (text.contains(QLatin1Char('T'))) {
+        const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (moment.isValid())
+            return moment;
+    } else {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    unknownValue(QStringLiteral("\"%1\" não é uma data ISO 8601").arg(text));
+}
+
+} // namespace
+
+QJsonValue toWire(const QVariant& value)
+{
+    if (value.isNull() && value.typeId() != QMetaType::QString)
+        return QJsonValue::Null;
+    const int type = value.typeId();
+    if (type == qMetaTypeId<DataPacket>())
+        return tagged(packetTag, packetToJson(value.value<DataPacket>()));
+    if (type == qMetaTypeId<ChangePacket>())
+        return tagged(deltaTag, changePacketToJson(value.value<ChangePacket>()));
+    switch (type) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QDate:
+        return tagged(dateTag, value.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return tagged(dateTag, moment.toString(moment.time().msec() ? Qt::ISODateWithMs : Qt::ISODate));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QJsonArray list;
+        for (const QVariant& item : value.toList())
+            list.append(toWire(item));
+        return list;
+    }
+    default:
+        unknownValue(QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
+    }
+}
+
+QVariant fromWire(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return value.toDouble();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& item : value.toArray())
+            list.append(fromWire(item));
+        return list;
+    }
+    case QJsonValue::Object:
+        break;
+    }
+    const QJsonObject object = value.toObject();
+    if (object.size() == 1) {
+        const QString tag = object.begin().key();
+        const QJsonValue inner = object.begin().value();
+        if (tag == dateTag && inner.isString())
+            return dateFromWire(inner);
+        if (tag == packetTag && inner.isObject())
+            return QVariant::fromValue(packetFromJson(inner.toObject()));
+        if (tag == deltaTag && inner.isObject())
+            return QVariant::fromValue(changePacketFromJson(inner.toObject()));
+    }
+    unknownValue(QStringLiteral("objeto desconhecido com as chaves \"%1\"")
+                     .arg(object.keys().join(QStringLiteral("\", \""))));
+}
+
 } // namespace platform::data

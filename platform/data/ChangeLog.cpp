@@ -1,0 +1,152 @@
+#include "ChangeLog.h"
+
+#include <memory>
+
+namespace platform::data {
+
+bool sameData(const QList<FieldDef>& defs, const QVariantList& a, const QVariantList& b)
+{
+    for (int i = 0; i < defs.size(); ++i)
+        if (!defs[i].calculated && a.value(i) != b.value(i))
+            return false;
+    return true;
+}
+
+void ChangeLog::append(Entry entry)
+{
+    s_.byId.insert(entry.id, int(s_.entries.size()));
+    ++s_.live;
+    s_.entries.push_back(std::move(entry));
+    journal_.record([this] {
+        s_.byId.remove(s_.entries.back().id);
+        --s_.live;
+        s_.entries.pop_back();
+    });
+}
+
+void ChangeLog::replace(int index, Entry entry)
+{
+    Entry& slot = s_.entries[index];
+    journal_.record([this, index, old = slot] {
+        Entry& current = s_.entries[index];
+        s_.live += int(old.live) - int(current.live);
+        if (old.live)
+            s_.byId.insert(old.id, index);
+        else
+            s_.byId.remove(old.id);
+        current = old;
+    });
+    s_.live += int(entry.live) - int(slot.live);
+    if (entry.live)
+        s_.byId.insert(entry.id, index);
+    else
+        s_.byId.remove(entry.id);
+    slot = std::move(entry);
+}
+
+void ChangeLog::inserted(quint64 id, const QVariantList& row)
+{
+    append({Change::Op::Insert, id, {}, row});
+}
+
+void ChangeLog::modified(quint64 id, const QVariantList& before, const QVariantList& after,
+                         const QList<FieldDef>& defs)
+{
+    const int index = s_.byId.value(id, -1);
+    if (index < 0) {
+        if (!sameData(defs, before, after))
+            append({Change::Op::Modify, id, before, after});
+        return;
+    }
+    Entry entry = s_.entries[index];
+    entry.newRow = after;
+    // edited back to what the server has: nothing left to send
+    if (entry.op == Change::Op::Modify && sameData(defs, entry.oldRow, after))
+        entry.live = false;
+    replace(index, std::move(entry));
+}
+
+void ChangeLog::removed(quint64 id, const QVariantList& row)
+{
+    const int index = s_.byId.value(id, -1);
+    if (index < 0) {
+        append({Change::Op::Delete, id, row, {}});
+        return;
+    }
+    Entry entry = s_.entries[index];
+    if (entry.op == Change::Op::Insert)
+        entry.live = false;
+    else
+        entry = {Change::Op::Delete, id, entry.oldRow, {}};
+    replace(index, std::move(entry));
+}
+
+void ChangeLog::clear()
+{
+    if (s_.entries.empty())
+        return;
+    auto saved = std::make_shared<State>(std::move(s_));
+    s_ = State{};
+    journal_.record([this, saved] { s_ = std::move(*saved); });
+}
+
+const QVariantList* ChangeLog::original(quint64 id, bool* inserted) const
+{
+    *inserted = false;
+    const int index = s_.byId.value(id, -1);
+    if (index < 0)
+        return nullptr;
+    const Entry& entry = s_.entries[index];
+    *inserted = entry.op == Change::Op::Insert;
+    return &entry.oldRow;
+}
+
+static QVariantMap toMap(const QList<FieldDef>& defs, const QVariantList& row)
+{
+    QVariantMap map;
+    for (int i = 0; i < defs.size(); ++i)
+        if (!defs[i].calculated)
+            map.insert(defs[i].name, row.value(i));
+    return map;
+}
+
+static QVariantMap changedValues(const QList<FieldDef>& defs, const QVariantList& before,
+                                 const QVariantList& after)
+{
+    QVariantMap map;
+    for (int i = 0; i < defs.size(); ++i)
+        if (!defs[i].calculated && before.value(i) != after.value(i))
+            map.insert(defs[i].name, after.value(i));
+    return map;
+}
+
+ChangePacket ChangeLog::packet(const QList<FieldDef>& defs) const
+{
+    ChangePacket packet;
+    for (const FieldDef& def : defs)
+        if (!def.calculated)
+            packet.fields.append(def);
+    packet.changes.reserve(s_.live);
+    for (const Entry& entry : s_.entries) {
+        if (!entry.live)
+            continue;
+        Change change;
+        change.op = entry.op;
+        switch (entry.op) {
+        case Change::Op::Insert:
+            change.newValues = toMap(defs, entry.newRow);
+            break;
+        case Change::Op::Modify:
+            change.oldValues = toMap(defs, entry.oldRow);
+            change.newValues = changedValues(defs, entry.oldRow, entry.newRow);
+            break;
+        case Change::Op::Delete:
+            change.oldValues = toMap(defs, entry.oldRow);
+            break;
+        }
+        packet.changes.append(std::move(change));
+    }
+    return packet;
+}
+
+} // namespace platform::data

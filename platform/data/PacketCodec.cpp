@@ -1,0 +1,321 @@
+#include "Abort.h"
+#include "DataPacket.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+
+namespace platform::data {
+
+namespace {
+
+[[noreturn]] void malformed(const QString& detail)
+{
+    throw Error(QStringLiteral("Pacote de dados inválido: %1.").arg(detail));
+}
+
+const char* typeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::String: return "string";
+    case FieldType::Float: return "float";
+    case FieldType::DateTime: return "datetime";
+    case FieldType::Boolean: return "boolean";
+    }
+    return "";
+}
+
+const char* typeWords(FieldType type)
+{
+    switch (type) {
+    case FieldType::String: return "texto";
+    case FieldType::Float: return "número";
+    case FieldType::DateTime: return "data ISO 8601";
+    case FieldType::Boolean: return "lógico";
+    }
+    return "";
+}
+
+QString isoText(const QDateTime& value)
+{
+    return value.toString(value.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+QJsonValue valueToJson(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
+        return QJsonValue::Null;
+    switch (type) {
+    case FieldType::String:
+        return value.toString();
+    case FieldType::Float: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? QJsonValue(number) : QJsonValue(QJsonValue::Null);
+    }
+    case FieldType::DateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.isValid() ? QJsonValue(isoText(moment)) : QJsonValue(QJsonValue::Null);
+    }
+    case FieldType::Boolean:
+        return value.toBool();
+    }
+    return QJsonValue::Null;
+}
+
+/// Reads the values of one field; remembers the last date text, since dates repeat down a column.
+class ValueReader {
+public:
+    explicit ValueReader(const FieldDef& def) : def_(def) {}
+
+    /// `place` and `number` say where the value stands, for the error text ("na linha", 3).
+    QVariant read(const QJsonValue& json, const char* place, int number)
+    {
+        switch (json.type()) {
+        case QJsonValue::Null:
+            return {};
+        case QJsonValue::String:
+            if (def_.type == FieldType::String)
+                return json.toString();
+            if (def_.type == FieldType::DateTime)
+                return readDate(json.toString(), place, number);
+            break;
+        case QJsonValue::Double:
+            if (def_.type == FieldType::Float)
+                return json.toDouble();
+            break;
+        case QJsonValue::Bool:
+            if (def_.type == FieldType::Boolean)
+                return json.toBool();
+            break;
+        default:
+            break;
+        }
+        wrongType(place, number);
+    }
+
+private:
+    QVariant readDate(const QString& text, const char* place, int number)
+    {
+        if (text != lastText_) {
+            QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+            if (!moment.isValid()) {
+                const QDate day = QDate::fromString(text, Qt::ISODate);
+                if (!day.isValid())
+                    wrongType(place, number);
+                moment = day.startOfDay();
+            }
+            lastText_ = text;
+            lastValue_ = moment;
+        }
+        return lastValue_;
+    }
+
+    [[noreturn]] void wrongType(const char* place, int number) const
+    {
+        malformed(QStringLiteral("o valor do campo \"%1\" %2 %3 não é %4")
+                      .arg(def_.name, QString::fromUtf8(place), QString::number(number),
+                           QString::fromUtf8(typeWords(def_.type))));
+    }
+
+    const FieldDef& def_;
+    QString lastText_;
+    QDateTime lastValue_;
+};
+
+QJsonArray fieldsToJson(const QList<FieldDef>& fields)
+{
+    QJsonArray list;
+    for (const FieldDef& def : fields) {
+        QJsonObject field{{QStringLiteral("name"), def.name},
+                          {QStringLiteral("type"), QString::fromLatin1(typeName(def.type))}};
+        if (def.type == FieldType::String && def.size > 0)
+            field.insert(QStringLiteral("size"), def.size);
+        list.append(field);
+    }
+    return list;
+}
+
+QJsonArray requireArray(const QJsonObject& json, const char* key)
+{
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (!value.isArray())
+        malformed(QStringLiteral("falta a lista \"%1\"").arg(QLatin1String(key)));
+    return value.toArray();
+}
+
+FieldType typeFromName(const QString& name, const QString& field)
+{
+    for (FieldType type : {FieldType::String, FieldType::Float, FieldType::DateTime, FieldType::Boolean})
+        if (name == QLatin1String(typeName(type)))
+            return type;
+    malformed(QStringLiteral("o campo \"%1\" tem o tipo desconhecido \"%2\"").arg(field, name));
+}
+
+QList<FieldDef> fieldsFromJson(const QJsonObject& json)
+{
+    QList<FieldDef> fields;
+    QSet<QString> seen;
+    const QJsonArray list = requireArray(json, "fields");
+    for (int i = 0; i < list.size(); ++i) {
+        const QJsonObject field = list.at(i).toObject();
+        FieldDef def;
+        def.name = field.value(QLatin1String("name")).toString();
+        if (def.name.isEmpty())
+            malformed(QStringLiteral("o campo %1 não tem nome").arg(i + 1));
+        if (seen.contains(def.name.toUpper()))
+            malformed(QStringLiteral("o campo \"%1\" aparece duas vezes").arg(def.name));
+        seen.insert(def.name.toUpper());
+        def.type = typeFromName(field.value(QLatin1String("type")).toString(), def.name);
+        const QJsonValue size = field.value(QLatin1String("size"));
+        if (!size.isUndefined()) {
+            if (!size.isDouble() || size.toDouble() < 0 || size.toDouble() != size.toInt())
+                malformed(QStringLiteral("o tamanho do campo \"%1\" não é um número inteiro")
+                              .arg(def.name));
+            def.size = size.toInt();
+        }
+        fields.append(def);
+    }
+    return fields;
+}
+
+QJsonObject valuesToJson(const QList<FieldDef>& fields, const QVariantMap& values)
+{
+    QJsonObject json;
+    for (const FieldDef& def : fields) {
+        const auto found = values.constFind(def.name);
+        if (found != values.cend())
+            json.insert(def.name, valueToJson(*found, def.type));
+    }
+    return json;
+}
+
+QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QJsonObject& change,
+                           const char* key, int number)
+{
+    const QJsonValue part = change.value(QLatin1String(key));
+    if (!part.isObject())
+        malformed(QStringLiteral("falta \"%1\" na alteração %2").arg(QLatin1String(key)).arg(number));
+    const QJsonObject json = part.toObject();
+    QVariantMap values;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const int index = [&] {
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].name == it.key())
+                    return i;
+            return -1;
+        }();
+        if (index < 0)
+            malformed(QStringLiteral("a alteração %1 cita o campo desconhecido \"%2\"")
+                          .arg(number)
+                          .arg(it.key()));
+        ValueReader reader(fields[index]);
+        values.insert(fields[index].name,
+                      reader.read(it.value(), "na alteração", number));
+    }
+    return values;
+}
+
+} // namespace
+
+QJsonObject packetToJson(const DataPacket& packet)
+{
+    QJsonArray rows;
+    for (const QVariantList& row : packet.rows) {
+        QJsonArray values;
+        for (int i = 0; i < packet.fields.size(); ++i)
+            values.append(valueToJson(row.value(i), packet.fields[i].type));
+        rows.append(values);
+    }
+    return {{QStringLiteral("fields"), fieldsToJson(packet.fields)}, {QStringLiteral("rows"), rows}};
+}
+
+DataPacket packetFromJson(const QJsonObject& json)
+{
+    DataPacket packet;
+    packet.fields = fieldsFromJson(json);
+    const QJsonArray rows = requireArray(json, "rows");
+    const int width = int(packet.fields.size());
+    std::vector<ValueReader> readers;
+    readers.reserve(width);
+    for (const FieldDef& def : packet.fields)
+        readers.emplace_back(def);
+
+    packet.rows.reserve(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        const QJsonValue rowValue = rows.at(r);
+        if (!rowValue.isArray())
+            malformed(QStringLiteral("a linha %1 não é uma lista").arg(r + 1));
+        const QJsonArray row = rowValue.toArray();
+        if (row.size() != width)
+            malformed(QStringLiteral("a linha %1 tem %2 valores para %3 campos")
+                          .arg(r + 1)
+                          .arg(row.size())
+                          .arg(width));
+        QVariantList values;
+        values.reserve(width);
+        for (int f = 0; f < width; ++f)
+            values.append(readers[f].read(row.at(f), "na linha", r + 1));
+        packet.rows.append(std::move(values));
+    }
+    return packet;
+}
+
+QJsonObject changePacketToJson(const ChangePacket& packet)
+{
+    QJsonArray changes;
+    for (const Change& change : packet.changes) {
+        QJsonObject json;
+        switch (change.op) {
+        case Change::Op::Insert:
+            json.insert(QStringLiteral("op"), QStringLiteral("insert"));
+            json.insert(QStringLiteral("new"), valuesToJson(packet.fields, change.newValues));
+            break;
+        case Change::Op::Modify:
+            json.insert(QStringLiteral("op"), QStringLiteral("modify"));
+            json.insert(QStringLiteral("old"), valuesToJson(packet.fields, change.oldValues));
+            json.insert(QStringLiteral("new"), valuesToJson(packet.fields, change.newValues));
+            break;
+        case Change::Op::Delete:
+            json.insert(QStringLiteral("op"), QStringLiteral("delete"));
+            json.insert(QStringLiteral("old"), valuesToJson(packet.fields, change.oldValues));
+            break;
+        }
+        changes.append(json);
+    }
+    return {{QStringLiteral("fields"), fieldsToJson(packet.fields)},
+            {QStringLiteral("changes"), changes}};
+}
+
+ChangePacket changePacketFromJson(const QJsonObject& json)
+{
+    ChangePacket packet;
+    packet.fields = fieldsFromJson(json);
+    const QJsonArray changes = requireArray(json, "changes");
+    for (int i = 0; i < changes.size(); ++i) {
+        const int number = i + 1;
+        const QJsonObject entry = changes.at(i).toObject();
+        const QString op = entry.value(QLatin1String("op")).toString();
+        Change change;
+        if (op == u"insert") {
+            change.op = Change::Op::Insert;
+            change.newValues = valuesFromJson(packet.fields, entry, "new", number);
+        } else if (op == u"modify") {
+            change.op = Change::Op::Modify;
+            change.oldValues = valuesFromJson(packet.fields, entry, "old", number);
+            change.newValues = valuesFromJson(packet.fields, entry, "new", number);
+        } else if (op == u"delete") {
+            change.op = Change::Op::Delete;
+            change.oldValues = valuesFromJson(packet.fields, entry, "old", number);
+        } else {
+            malformed(QStringLiteral("a alteração %1 tem a operação desconhecida \"%2\"")
+                          .arg(number)
+                          .arg(op));
+        }
+        packet.changes.append(std::move(change));
+    }
+    return packet;
+}
+
+} // namespace platform::data
