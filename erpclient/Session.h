@@ -1,5 +1,6 @@
 #pragma once
 
+#include "erpclient/MsgEventFormSlot.h"
 #include "erpclient/TDBPicture.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@ public:
     int WebPort = 0;
     QString Token;     ///< bearer token of the login; never shown or logged
     QString stProduto; ///< product filter the screens send by reference
+    MsgEventFormSlot MsgEventForm;
 
     /// Processing date of a branch; invalid when the session holds none for it.
     QDateTime DataProc(const QString& branch) const;

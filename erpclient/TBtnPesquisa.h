@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/data/DataSource.h"
+#include "platform/ui/ToolButton.h"
+
+#include <functional>
+
+namespace erpclient {
+
+/// Lookup button beside a code input. A click runs OnBeforePesq (the screen fills the record
+/// set behind DataSource), then offers that record set's visible fields as a pick list under
+/// Title; a pick runs OnAfterPesq with the record set on the picked row. An empty record set
+/// shows EmptyError as information instead, and runs no after handler.
+class TBtnPesquisa : public platform::ui::ToolButton {
+public:
+    TBtnPesquisa();
+
+    platform::ui::Control* Associate = nullptr; ///< the input it serves (placed beside it)
+    QString Title;
+    platform::data::DataSource* DataSource = nullptr;
+    QString EmptyError;
+    std::function<void()> OnBeforePesq;
+    std::function<void()> OnAfterPesq;
+
+    void clickDefault() override;
+};
+
+} // namespace erpclient

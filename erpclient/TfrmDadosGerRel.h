@@ -1,0 +1,43 @@
+#pragma once
+
+#include "erpclient/TButtonFlat.h"
+#include "erpclient/TMessages.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Panel.h"
+
+#include <functional>
+
+namespace erpclient {
+
+/// Base report-parameter dialog: the screen's inputs go into `grbDadosRel`; `lblCodRel`
+/// holds the report code whose definition the preview runs, `cbbReportNames` the reports
+/// offered. The preview itself is done by the report engine, which installs itself with
+/// setPreviewEngine (the engine lives above this library).
+class TfrmDadosGerRel : public platform::ui::Form {
+public:
+    using PreviewEngine = std::function<void(TfrmDadosGerRel& dialog)>;
+
+    TfrmDadosGerRel(platform::ui::Application& application, const QString& name);
+
+    platform::ui::Panel* panMenu;
+    TButtonFlat *sbtPreview, *sbtFechar;
+    platform::ui::Label *lblCodTela, *lblCodRel;
+    platform::ui::GroupBox* grbDadosRel;
+    platform::ui::Panel* panRelat;
+    platform::ui::ListBox* cbbReportNames;
+    TMessages msgPadrao; ///< also holds the keys the preview asks for (`Arq_Rel_Err`, ...)
+
+    virtual void FormCreate();
+    virtual void FormActivate();
+    virtual void FormClose(platform::ui::CloseAction& action); ///< releases the dialog
+    /// Hands the dialog to the report engine; a derived dialog checks its inputs first and
+    /// calls this at its end.
+    virtual void sbtPreviewClick();
+
+    static void setPreviewEngine(PreviewEngine engine);
+};
+
+} // namespace erpclient
