@@ -96,6 +96,8 @@ public:
     // --- steps of event dispatch, run by Application and Form --------------------------
     /// Before the exit handler: a data-bound input writes its text into its field (may throw).
     virtual void commitInput() {}
+    /// The focus arrived, before the enter handlers run.
+    virtual void focusArrived() {}
     /// After the focus left the control and its exit handler ran.
     virtual void focusLeft() {}
     /// The built-in reaction to a key after onKeyDown; true when it used the key.
@@ -104,8 +106,6 @@ public:
     virtual void keyPressDefault(QChar ch) {}
     /// The built-in reaction to a click, before onClick.
     virtual void clickDefault() {}
-    /// True when the control handles Tab itself instead of the form walking the tab order.
-    virtual bool wantsTab(ShiftState shift) const { return false; }
     /// False for a container that does not show this child (inactive tab sheet).
     virtual bool showsChild(const Control& child) const { return true; }
 

@@ -49,13 +49,13 @@ protected:
     virtual QString fieldText(const platform::data::Field& field) const;
     /// Writes the input's text into the field.
     virtual void writeField(platform::data::Field& field, const QString& text);
+    void runChange() override;
 
 private:
     void load();
 
     platform::data::DataSource* dataSource_ = nullptr;
     QString dataField_;
-    QString maskFromField_; ///< the field's edit mask last applied
     int loadedRow_ = -1;
     QVariant loadedValue_;
     bool inChange_ = false;

@@ -78,7 +78,6 @@ public:
     void focusLeft() override;
     bool keyDownDefault(int key, ShiftState shift) override;
     void keyPressDefault(QChar ch) override;
-    bool wantsTab(ShiftState shift) const override;
 
     // DataLink
     void dataChanged() override;
@@ -90,7 +89,7 @@ private:
     platform::data::RecordSet* recordSet() const;
     bool cellEditable() const;
     void loadEditor();
-    void leaveRow();
+    bool leaveRow(); ///< true when it dropped the pending new row
     void moveRows(int delta);
     void append();
     void remove();

@@ -24,9 +24,14 @@ public:
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
 
+    /// Arriving by focus selects the whole text: the first character typed replaces it.
+    bool allSelected() const { return allSelected_; }
+    void selectAll() { allSelected_ = true; }
+
     std::function<void()> onChange;
 
     bool focusable() const override { return true; }
+    void focusArrived() override { selectAll(); }
     void keyPressDefault(QChar ch) override;
 
 protected:
@@ -38,13 +43,16 @@ protected:
     virtual int effectiveMaxLength() const { return maxLength_; }
     /// Stores the text and tells observers, without running onChange.
     void storeText(const QString& text);
-    void runChange();
+    virtual void runChange();
 
 private:
+    std::optional<QString> nextText(QChar ch) const;
+
     QString text_;
     int maxLength_ = 0;
     bool readOnly_ = false;
     bool modified_ = false;
+    bool allSelected_ = false;
 };
 
 } // namespace platform::ui

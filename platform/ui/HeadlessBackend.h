@@ -69,11 +69,11 @@ public:
 private:
     struct Expectation {
         BackendCall::Kind kind;
-        QString text;
+        QString text = {};
         int answer = 0;
-        std::optional<int> row;
-        QList<int> rows;
-        ModalScript modal;
+        std::optional<int> row = {};
+        QList<int> rows = {};
+        ModalScript modal = {};
     };
     Expectation take(BackendCall::Kind kind, const QString& text);
 

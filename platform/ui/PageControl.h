@@ -29,7 +29,7 @@ protected:
     void adopted() override;
 
 private:
-    friend class TabSheet;
+    void show(TabSheet* page);
     TabSheet* activePage_ = nullptr;
 };
 

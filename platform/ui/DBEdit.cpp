@@ -1,0 +1,145 @@
+#include "DBEdit.h"
+#include "Form.h"
+
+#include "platform/data/Abort.h"
+#include "platform/data/Field.h"
+#include "platform/data/RecordSet.h"
+
+namespace platform::ui {
+
+using platform::data::Field;
+using platform::data::RecordState;
+
+DBEdit::~DBEdit()
+{
+    // while the form is destroyed, its own data sources may be gone already
+    if (dataSource_ && !(form() && form()->destroying()))
+        dataSource_->removeLink(this);
+}
+
+void DBEdit::setDataSource(platform::data::DataSource* source)
+{
+    if (source == dataSource_)
+        return;
+    if (dataSource_)
+        dataSource_->removeLink(this);
+    dataSource_ = source;
+    if (dataSource_)
+        dataSource_->addLink(this);
+    load();
+}
+
+void DBEdit::setDataField(const QString& fieldName)
+{
+    dataField_ = fieldName;
+    load();
+}
+
+Field* DBEdit::field() const
+{
+    if (!dataSource_ || !dataSource_->dataSet() || !dataSource_->dataSet()->active())
+        return nullptr;
+    return dataSource_->dataSet()->findField(dataField_);
+}
+
+QString DBEdit::fieldText(const Field& field) const
+{
+    return field.displayText();
+}
+
+void DBEdit::writeField(Field& field, const QString& text)
+{
+    field.setText(text);
+}
+
+void DBEdit::load()
+{
+    Field* f = field();
+    if (f && !f->def().editMask.isEmpty())
+        setEditMask(f->def().editMask);
+    loadedRow_ = f ? f->recordSet().recNo() : -1;
+    loadedValue_ = f ? f->value() : QVariant();
+    notify(ControlChange::Data);
+    setText(f ? fieldText(*f) : QString());
+}
+
+void DBEdit::updateField()
+{
+    Field* f = field();
+    if (!f || !modified())
+        return;
+    if (f->recordSet().state() == RecordState::Browse)
+        f->recordSet().edit();
+    writeField(*f, text());
+    load();
+}
+
+void DBEdit::reset()
+{
+    load();
+}
+
+void DBEdit::commitInput()
+{
+    MaskEdit::commitInput();
+    updateField();
+}
+
+void DBEdit::dataChanged()
+{
+    Field* f = field();
+    // the input's own change handler writing other fields must not drop what the user typed
+    if (inChange_ && modified() && f && f->recordSet().recNo() == loadedRow_ && f->value() == loadedValue_)
+        return;
+    load();
+}
+
+void DBEdit::stateChanged()
+{
+    const RecordState state = dataSource_ ? dataSource_->state() : RecordState::Inactive;
+    if (state == RecordState::Browse || state == RecordState::Inactive || !modified())
+        load();
+}
+
+void DBEdit::updateRecord()
+{
+    updateField();
+}
+
+bool DBEdit::focusField(const QString& fieldName)
+{
+    if (fieldName.compare(dataField_, Qt::CaseInsensitive) != 0 || !canFocus())
+        return false;
+    setFocus();
+    return true;
+}
+
+void DBEdit::beforeUserChange()
+{
+    Field* f = field();
+    if (!f || f->def().calculated)
+        throw Abort();
+    if (f->recordSet().state() == RecordState::Browse)
+        f->recordSet().edit();
+}
+
+int DBEdit::effectiveMaxLength() const
+{
+    if (maxLength() > 0)
+        return maxLength();
+    Field* f = field();
+    return f && f->type() == platform::data::FieldType::String ? f->def().size : 0;
+}
+
+void DBEdit::runChange()
+{
+    struct InChange {
+        bool& flag;
+        bool previous;
+        explicit InChange(bool& f) : flag(f), previous(f) { flag = true; }
+        ~InChange() { flag = previous; }
+    } guard(inChange_);
+    MaskEdit::runChange();
+}
+
+} // namespace platform::ui
