@@ -197,9 +197,7 @@ void DBGrid::moveRows(int delta)
 void DBGrid::append()
 {
     RecordSet* rs = recordSet();
-    if (!rs || !rs->active() || !editable || readOnly_)
-        return;
-    if (rs->state() == RecordState::Insert && appendedByGrid_ && !rowTyped_)
+    if (!editable || readOnly_)
         return;
     commitEditor();
     if (rs->state() == RecordState::Insert || rs->state() == RecordState::Edit)
@@ -244,8 +242,9 @@ bool DBGrid::keyDownDefault(int key, ShiftState shift)
         return true;
     case Key::Down: {
         RecordSet* rs = recordSet();
-        const bool onLast = rs && rs->active() && (rs->isEmpty() || rs->recNo() == rs->recordCount() - 1);
-        if (onLast && !(rs->state() == RecordState::Insert && appendedByGrid_))
+        if (!rs || !rs->active() || (rs->state() == RecordState::Insert && appendedByGrid_ && !rowTyped_))
+            return true; // already on a new row nobody typed into
+        if (rs->isEmpty() || rs->recNo() == rs->recordCount() - 1)
             append();
         else
             moveRows(1);

@@ -59,8 +59,10 @@ Control* FocusTransition::hop(Control* to)
         if (from) {
             from->commitInput();
             takeRedirect();
-            if (to == from)
+            if (to == from) {
+                from->focusArrived();
                 return from;
+            }
             runHandler(*from, false);
             from->focusLeft();
             takeRedirect();
@@ -69,13 +71,20 @@ Control* FocusTransition::hop(Control* to)
             runHandler(*c, false);
             takeRedirect();
         }
-        if (to == from)
+        if (to == from) {
+            from->focusArrived();
             return from;
+        }
     } catch (...) {
         keep(std::current_exception());
         // abandoned: the focus stays, or lands where the handler put it
-        if (!redirected_ || redirect_ == from)
+        if (!redirected_)
             return from;
+        if (redirect_ == from) {
+            // put back on purpose: the input is selected again, as on any arrival
+            from->focusArrived();
+            return from;
+        }
         to = redirect_;
         redirected_ = false;
     }
@@ -94,11 +103,10 @@ void FocusTransition::enterPhase(Control* from, Control* to)
         to->focusArrived();
     form_.notifyObservers(to ? *to : static_cast<Control&>(form_), ControlChange::Focus);
     try {
-        for (Control* c : containersEntered(from, to, form_)) {
+        // a redirect asked for here takes effect once the focus has fully arrived, so every
+        // enter the control gets is matched by an exit
+        for (Control* c : containersEntered(from, to, form_))
             runHandler(*c, true);
-            if (redirected_)
-                return;
-        }
         if (to)
             runHandler(*to, true);
     } catch (...) {

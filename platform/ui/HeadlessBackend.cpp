@@ -99,9 +99,11 @@ HeadlessBackend::Expectation HeadlessBackend::take(BackendCall::Kind kind, const
     const bool matches = next.kind == kind
         && (kind != BackendCall::Kind::Question || text.contains(next.text))
         && (kind != BackendCall::Kind::Modal || next.text.compare(text, Qt::CaseInsensitive) == 0);
-    if (!matches)
+    if (!matches) {
+        script_.pop_front();
         throw UnexpectedDialog{QStringLiteral("expected %1 \"%2\", got %3: %4")
                                    .arg(kindName(next.kind), next.text, kindName(kind), text)};
+    }
     script_.pop_front();
     return next;
 }
