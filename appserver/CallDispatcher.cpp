@@ -1,0 +1,127 @@
+#include "CallDispatcher.h"
+
+#include "CallError.h"
+#include "PacketQuery.h"
+
+#include <platform/data/Abort.h>
+#include <platform/data/WireValue.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace appserver {
+namespace {
+
+/// A write transaction that rolls back unless committed. SQLite takes its write lock at the
+/// start, so two posting calls wait for each other instead of failing half-way.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(QSqlDatabase& db) : db_(db)
+    {
+        const bool started = sqlite() ? QSqlQuery(db_).exec(QStringLiteral("BEGIN IMMEDIATE"))
+                                      : db_.transaction();
+        if (!started)
+            throw platform::Error(QStringLiteral("Não foi possível iniciar a transação."));
+    }
+    ~WriteTransaction()
+    {
+        if (open_)
+            sqlite() ? void(QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"))) : void(db_.rollback());
+    }
+    void commit()
+    {
+        const bool done = sqlite() ? QSqlQuery(db_).exec(QStringLiteral("COMMIT")) : db_.commit();
+        if (!done)
+            throw platform::Error(QStringLiteral("Falha ao gravar a transação: %1")
+                                      .arg(db_.lastError().text()));
+        open_ = false;
+    }
+
+private:
+    bool sqlite() const { return db_.driverName() == QLatin1String("QSQLITE"); }
+    QSqlDatabase& db_;
+    bool open_ = true;
+};
+
+QJsonObject answer(const QVariant& result, const QVariantList& args)
+{
+    QJsonArray wireArgs;
+    for (const QVariant& arg : args)
+        wireArgs.append(platform::data::toWire(arg));
+    return QJsonObject{{QStringLiteral("result"), platform::data::toWire(result)},
+                       {QStringLiteral("args"), wireArgs}};
+}
+
+// false when another call already holds the key (its answer is then read instead)
+bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
+{
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO CHAMADAIDEMP (CDOPERADOR, CDCHAVE, DTREGISTRO) VALUES (?, ?, ?)"));
+    insert.addBindValue(operatorCode);
+    insert.addBindValue(key);
+    insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return insert.exec();
+}
+
+std::optional<QJsonObject> storedAnswer(QSqlDatabase& db, const QString& operatorCode,
+                                        const QString& key)
+{
+    QSqlQuery query = runQuery(db, QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
+                                                  "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
+                               {{QStringLiteral(":op"), operatorCode},
+                                {QStringLiteral(":key"), key}});
+    if (!query.next())
+        return std::nullopt;
+    return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+}
+
+void storeAnswer(QSqlDatabase& db, const QString& operatorCode, const QString& key,
+                 const QJsonObject& response)
+{
+    runQuery(db, QStringLiteral("UPDATE CHAMADAIDEMP SET DSRESPOSTA = :answer "
+                                "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
+             {{QStringLiteral(":answer"),
+               QString::fromUtf8(QJsonDocument(response).toJson(QJsonDocument::Compact))},
+              {QStringLiteral(":op"), operatorCode},
+              {QStringLiteral(":key"), key}});
+}
+
+} // namespace
+
+QJsonObject CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
+                                 const QString& module, const QString& method, QVariantList args,
+                                 const QString& idempotencyKey) const
+{
+    const MethodSpec* spec = registry_.find(module, method);
+    if (!spec)
+        throw CallError(404, registry_.hasModule(module)
+                                 ? QStringLiteral("Método %1 não existe em %2.").arg(method, module)
+                                 : QStringLiteral("Módulo %1 não existe.").arg(module));
+    MethodRegistry::checkArguments(*spec, args);
+    CallContext context{db, operatorCode, args};
+
+    if (!spec->writes && idempotencyKey.isEmpty())
+        return answer(spec->handler(context), args);
+
+    if (idempotencyKey.size() > 100)
+        throw CallError(400, QStringLiteral("Chave de idempotência longa demais."));
+    std::optional<WriteTransaction> transaction(std::in_place, db);
+    if (!idempotencyKey.isEmpty() && !claimKey(db, operatorCode, idempotencyKey)) {
+        transaction.reset();
+        if (const auto stored = storedAnswer(db, operatorCode, idempotencyKey))
+            return *stored;
+        throw platform::Error(QStringLiteral("Não foi possível registrar a chamada; tente novamente."));
+    }
+    const QJsonObject response = answer(spec->handler(context), args);
+    if (!idempotencyKey.isEmpty())
+        storeAnswer(db, operatorCode, idempotencyKey, response);
+    transaction->commit();
+    return response;
+}
+
+} // namespace appserver

@@ -1,0 +1,225 @@
+#include "EstoqueMethods.h"
+
+#include "AnswerLayouts.h"
+#include "MethodRegistry.h"
+#include "OperatorAccounts.h"
+#include "PacketQuery.h"
+#include "StockPosition.h"
+
+#include <platform/data/Abort.h>
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+
+namespace appserver {
+namespace {
+
+using platform::data::DataPacket;
+
+const QString moduleName = QStringLiteral("Est00000.rdmEstoque");
+
+struct Product {
+    QString code, name, unit, controlsStock, stockProduct;
+    double factor = 0;
+    /// stock quantities are in the stock product's unit: this many per unit of the product
+    double perUnit() const { return factor > 0 ? factor : 1; }
+};
+
+std::optional<Product> findProduct(QSqlDatabase& db, const QString& code)
+{
+    QSqlQuery query = runQuery(db,
+                               QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
+                                              " CDPRODESTO, VRFATOCONV FROM PRODUTO"
+                                              " WHERE CDPRODUTO = :code"),
+                               {{QStringLiteral(":code"), code}});
+    if (!query.next())
+        return std::nullopt;
+    Product product{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                    query.value(3).toString(), query.value(4).toString(), query.value(5).toDouble()};
+    if (product.stockProduct.trimmed().isEmpty())
+        product.stockProduct = product.code;
+    return product;
+}
+
+struct BranchUse {
+    bool warehouses = false, locations = false, lots = false;
+    QString defaultWarehouse, defaultLocation;
+};
+
+BranchUse branchUse(QSqlDatabase& db, const QString& branch)
+{
+    QSqlQuery query = runQuery(db,
+                               QStringLiteral("SELECT IDUTILALMOX, IDUTILLCESTQ, IDUTILLOTE,"
+                                              " CDALMOXPADRAO, CDLOCESTPADRAO FROM PARAMFILIAL"
+                                              " WHERE CDFILIAL = :branch"),
+                               {{QStringLiteral(":branch"), branch}});
+    if (!query.next())
+        throw platform::Error(QStringLiteral("Filial %1 sem parâmetros de estoque.").arg(branch));
+    const auto yes = [&](int i) { return query.value(i).toString() == QLatin1String("S"); };
+    return {yes(0), yes(1), yes(2), query.value(3).toString(), query.value(4).toString()};
+}
+
+// quantity the posting itself moved on the position up to the date: leaving it out shows the
+// stock as it stands without the posting being altered
+double postingMovement(QSqlDatabase& db, const QString& postingBranch, const QString& postingNumber,
+                       const StockKey& filter, const QDate& date)
+{
+    if (postingNumber.trimmed().isEmpty())
+        return 0;
+    QString sql = QStringLiteral(
+        "SELECT L.IDTIPOLANC, SUM(I.QTLANCTOEST) FROM ITLANCTOEST I"
+        " JOIN LANCTOEST L ON L.CDFILIAL = I.CDFILIAL AND L.NRLANCESTQ = I.NRLANCESTQ"
+        " WHERE I.CDFILIAL = :postingBranch AND I.NRLANCESTQ = :postingNumber"
+        " AND I.CDFILIMOVI = :branch AND I.CDPRODMOVI = :product AND I.DTLANCMOVI <= :date");
+    QVariantMap parameters{{QStringLiteral(":postingBranch"), postingBranch},
+                           {QStringLiteral(":postingNumber"), postingNumber},
+                           {QStringLiteral(":branch"), filter.branch},
+                           {QStringLiteral(":product"), filter.stockProduct},
+                           {QStringLiteral(":date"), date}};
+    const std::pair<const char*, QString> codes[] = {{"CDALMOXARIFE", filter.warehouse},
+                                                     {"CDLOCALESTOQ", filter.location},
+                                                     {"NRLOTEESTQ", filter.lot},
+                                                     {"NRSUBLOTE", filter.subLot}};
+    for (const auto& [column, code] : codes) {
+        if (code.isEmpty())
+            continue;
+        const QString name = QStringLiteral(":") + QLatin1String(column);
+        sql += QStringLiteral(" AND I.%1 = %2").arg(QLatin1String(column), name);
+        parameters.insert(name, code);
+    }
+    sql += QStringLiteral(" GROUP BY L.IDTIPOLANC");
+    QSqlQuery query = runQuery(db, sql, parameters);
+    double moved = 0;
+    while (query.next())
+        moved += (query.value(0).toString() == QLatin1String("S") ? -1 : 1) * query.value(1).toDouble();
+    return moved;
+}
+
+QVariant consultaPosEstLanc(CallContext& call)
+{
+    // arguments: branch, product, warehouse, location, lot, sub-lot, date, posting number,
+    // posting branch, cost type, -1. One moving-average cost is kept: every cost type reads it.
+    const QString branch = call.args[0].toString();
+    DataPacket answer;
+    answer.fields = layouts::posEstDia();
+    const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
+    if (!product)
+        return QVariant::fromValue(answer);
+    const QDate date = call.args[6].toDateTime().date();
+    if (!date.isValid())
+        throw platform::Error(QStringLiteral("Data da posição de estoque deve ser informada."));
+    const StockKey filter{branch, product->stockProduct, call.args[2].toString(),
+                          call.args[3].toString(), call.args[4].toString(), call.args[5].toString()};
+    StockBalance balance = StockPosition::totalOn(call.db, filter, date);
+    balance.quantity -= postingMovement(call.db, call.args[8].toString(), call.args[7].toString(),
+                                        filter, date);
+    answer.rows.append(QVariantList{product->code, product->name, product->unit,
+                                    product->controlsStock, product->factor,
+                                    balance.quantity / product->perUnit(), product->stockProduct,
+                                    balance.unitCost * product->perUnit(),
+                                    balance.grossUnitCost * product->perUnit()});
+    return QVariant::fromValue(answer);
+}
+
+bool hasRight(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
+              const QString& warehouse, const QString& location)
+{
+    QSqlQuery total = runQuery(db,
+                               QStringLiteral("SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = :op"),
+                               {{QStringLiteral(":op"), operatorCode}});
+    if (total.next() && total.value(0).toString() == QLatin1String("S"))
+        return true;
+    QString sql = QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op"
+                                 " AND CDFILIAL = :branch AND CDALMOXARIFE = :warehouse");
+    QVariantMap parameters{{QStringLiteral(":op"), operatorCode},
+                           {QStringLiteral(":branch"), branch},
+                           {QStringLiteral(":warehouse"), warehouse}};
+    if (!location.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND (CDLOCALESTOQ = '*' OR CDLOCALESTOQ = :location)");
+        parameters.insert(QStringLiteral(":location"), location);
+    }
+    return runQuery(db, sql, parameters).next();
+}
+
+QVariant habilitaOperador(CallContext& call)
+{
+    // arguments: branch, operator, warehouse, location
+    const QString branch = call.args[0].toString();
+    const QString operatorCode = OperatorAccounts::normalCode(call.args[1].toString());
+    const QString warehouse = call.args[2].toString();
+    const QString location = call.args[3].toString();
+    if (operatorCode != call.operatorCode)
+        throw platform::Error(QStringLiteral("Operador %1 não é o operador da sessão.")
+                                  .arg(call.args[1].toString()));
+    if (hasRight(call.db, operatorCode, branch, warehouse, location))
+        return {};
+    if (location.trimmed().isEmpty())
+        throw platform::Error(QStringLiteral("Operador %1 sem permissão para o almoxarifado %2 da filial %3.")
+                                  .arg(operatorCode, warehouse, branch));
+    throw platform::Error(
+        QStringLiteral("Operador %1 sem permissão para o almoxarifado %2, localização %3, da filial %4.")
+            .arg(operatorCode, warehouse, location, branch));
+}
+
+QString given(const QVariant& value) { return value.toString().trimmed().isEmpty() ? QString() : value.toString(); }
+
+QVariant descEstoqProdCli(CallContext& call)
+{
+    // arguments: branch, product, quantity (product's unit), date, warehouse, location, lot,
+    // sub-lot; answers where to take the quantity from
+    const QString branch = call.args[0].toString();
+    const BranchUse use = branchUse(call.db, branch);
+    const QString blank = QStringLiteral(" ");
+    StockKey wanted{branch, QString(),
+                    use.warehouses ? given(call.args[4]) : blank,
+                    use.locations ? given(call.args[5]) : blank,
+                    use.lots ? given(call.args[6]) : blank,
+                    use.lots ? given(call.args[7]) : blank};
+    const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
+    if (!product)
+        throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(call.args[1].toString()));
+    wanted.stockProduct = product->stockProduct;
+    const double needed = call.args[2].toDouble() * product->perUnit();
+    const QDate date = call.args[3].toDateTime().date();
+
+    StockKey origin = wanted;
+    const bool complete = !wanted.warehouse.isEmpty() && !wanted.location.isEmpty()
+                          && !wanted.lot.isEmpty() && !wanted.subLot.isEmpty();
+    if (!complete && date.isValid()) {
+        QList<StockPosition::Entry> positions = StockPosition::positionsOn(call.db, wanted, date);
+        const auto enough = std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
+            return entry.balance.quantity >= needed && entry.balance.quantity > 0;
+        });
+        if (enough != positions.cend())
+            origin = enough->key;
+    }
+    if (origin.warehouse.isEmpty())
+        origin.warehouse = use.defaultWarehouse;
+    if (origin.location.isEmpty() && origin.warehouse == use.defaultWarehouse)
+        origin.location = use.defaultLocation;
+
+    DataPacket answer;
+    answer.fields = layouts::origemEstoque();
+    answer.rows.append(QVariantList{origin.warehouse, origin.location, origin.lot, origin.subLot});
+    return QVariant::fromValue(answer);
+}
+
+} // namespace
+
+void addEstoqueMethods(MethodRegistry& registry)
+{
+    using A = ArgType;
+    registry.add({moduleName, QStringLiteral("ConsultaPosEstLanc"),
+                  {A::Text, A::Text, A::Text, A::Text, A::Text, A::Text, A::Date, A::Text, A::Text,
+                   A::Integer, A::Integer},
+                  consultaPosEstLanc});
+    registry.add({moduleName, QStringLiteral("HabilitaOperador"),
+                  {A::Text, A::Text, A::Text, A::Text}, habilitaOperador});
+    registry.add({moduleName, QStringLiteral("DescEstoqProdCli"),
+                  {A::Text, A::Text, A::Number, A::Date, A::Text, A::Text, A::Text, A::Text},
+                  descEstoqProdCli});
+}
+
+} // namespace appserver

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "AnswerLayouts.h"
+
+#include <platform/data/DataPacket.h>
+
+#include <QString>
+#include <QVariantMap>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace appserver {
+
+/// Runs a parameterised SELECT whose columns are, in order, the fields of the layout, and
+/// answers the rows as a data packet of that layout (values converted to the field types).
+platform::data::DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout,
+                                       const QString& sql, const QVariantMap& parameters);
+
+/// Prepares and runs a parameterised statement; raises platform::Error on a database error.
+QSqlQuery runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
+
+/// A database value as the field type expects it (null stays null).
+QVariant fieldValue(const QVariant& value, platform::data::FieldType type);
+
+} // namespace appserver

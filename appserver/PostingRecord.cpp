@@ -1,0 +1,179 @@
+#include "PostingRecord.h"
+
+#include "PacketQuery.h"
+
+#include <platform/data/Abort.h>
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace appserver {
+namespace {
+
+using Kind = PostingColumn::Kind;
+
+QVariant normalised(const QVariant& value, Kind kind)
+{
+    const bool null = !value.isValid() || value.isNull();
+    switch (kind) {
+    case Kind::Text:
+        return null ? QString() : value.toString().trimmed();
+    case Kind::Place: {
+        // a place the branch does not use is stored as one blank
+        const QString text = null ? QString() : value.toString().trimmed();
+        return text.isEmpty() ? QStringLiteral(" ") : text;
+    }
+    case Kind::Date:
+        return null ? QVariant() : QVariant(databaseDate(value));
+    case Kind::Number: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return null || !ok ? QVariant() : QVariant(number);
+    }
+    }
+    return value;
+}
+
+QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
+{
+    const auto exact = values.constFind(name);
+    if (exact != values.cend()) {
+        *found = true;
+        return exact.value();
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return it.value();
+        }
+    }
+    *found = false;
+    return {};
+}
+
+} // namespace
+
+const PostingTable& withdrawalTable()
+{
+    static const PostingTable table{
+        QStringLiteral("RETIPRODACAB"),
+        {{"CDFILIAL", Kind::Text},     {"NRCTRLMOVEST", Kind::Text}, {"NRLANESTENTR", Kind::Text},
+         {"CDFILIALSAID", Kind::Text}, {"NRLANESTSAID", Kind::Text}, {"DTMOVIESTQ", Kind::Date},
+         {"CDALMOXENTR", Kind::Place}, {"CDLCESTENTR", Kind::Place}, {"CDPRODUTO", Kind::Text},
+         {"CDFILIALENTR", Kind::Text}, {"CDALMOXSAID", Kind::Place}, {"CDLCESTSAID", Kind::Place},
+         {"QTTOTLANCTO", Kind::Number}, {"CDPRODMOVI", Kind::Text}, {"VRTOTLANCTO", Kind::Number},
+         {"VRUNILANCTO", Kind::Number}, {"CDFILIMOVI", Kind::Text}, {"CDTIPORETI", Kind::Text},
+         {"CDOPERADOR", Kind::Text}},
+        {QStringLiteral("CDFILIAL"), QStringLiteral("NRCTRLMOVEST")}};
+    return table;
+}
+
+const PostingTable& lineTable()
+{
+    static const PostingTable table{
+        QStringLiteral("ITLANCTOEST"),
+        {{"CDFILIAL", Kind::Text},      {"NRLANCESTQ", Kind::Text},    {"NRSEQUITEM", Kind::Text},
+         {"CDPRODUTO", Kind::Text},     {"CDFILIMOVI", Kind::Text},    {"IDTIPOMOVI", Kind::Text},
+         {"IDORDEMCLC", Kind::Text},    {"DTLANCMOVI", Kind::Date},    {"CDALMOXARIFE", Kind::Place},
+         {"CDLOCALESTOQ", Kind::Place}, {"NRLOTEESTQ", Kind::Place},   {"NRSUBLOTE", Kind::Place},
+         {"QTLANCTOEST", Kind::Number}, {"QTTOTLANCTO", Kind::Number}, {"VRTOTLANCTO", Kind::Number},
+         {"VRUNILANCTO", Kind::Number}, {"VRLANCTOBRUT", Kind::Number}, {"VRLANCTOEST", Kind::Number},
+         {"CDPRODMOVI", Kind::Text}},
+        {QStringLiteral("CDFILIAL"), QStringLiteral("NRLANCESTQ"), QStringLiteral("NRSEQUITEM")}};
+    return table;
+}
+
+PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& values)
+{
+    PostingRecord record;
+    for (const PostingColumn& column : table.columns) {
+        bool found = false;
+        record.insert(column.name, normalised(valueNamed(values, column.name, &found), column.kind));
+    }
+    return record;
+}
+
+void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values)
+{
+    for (const PostingColumn& column : table.columns) {
+        bool found = false;
+        const QVariant value = valueNamed(values, column.name, &found);
+        if (found)
+            record.insert(column.name, normalised(value, column.kind));
+    }
+}
+
+QString textOf(const PostingRecord& record, const QString& column)
+{
+    return record.value(column).toString();
+}
+
+double numberOf(const PostingRecord& record, const QString& column)
+{
+    return record.value(column).toDouble();
+}
+
+QDate dateOf(const PostingRecord& record, const QString& column)
+{
+    return record.value(column).toDate();
+}
+
+QDate databaseDate(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate: return value.toDate();
+    case QMetaType::QDateTime: return value.toDateTime().date();
+    default: return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+}
+
+void insertRecord(QSqlDatabase& db, const PostingTable& table, const PostingRecord& record)
+{
+    QStringList names;
+    QStringList marks;
+    for (const PostingColumn& column : table.columns) {
+        names << column.name;
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+        throw platform::Error(insert.lastError().text());
+    for (const PostingColumn& column : table.columns)
+        insert.addBindValue(record.value(column.name));
+    if (!insert.exec())
+        throw platform::Error(QStringLiteral("Falha ao gravar %1: %2")
+                                  .arg(table.name, insert.lastError().text()));
+}
+
+QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,
+                                   const QVariantMap& equalTo, const QString& orderBy)
+{
+    QStringList names;
+    for (const PostingColumn& column : table.columns)
+        names << column.name;
+    QStringList conditions;
+    QVariantMap parameters;
+    for (auto it = equalTo.cbegin(); it != equalTo.cend(); ++it) {
+        conditions << QStringLiteral("%1 = :%1").arg(it.key());
+        parameters.insert(QLatin1Char(':') + it.key(), it.value());
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(names.join(QLatin1Char(',')), table.name,
+                           conditions.join(QStringLiteral(" AND ")));
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    QSqlQuery query = runQuery(db, sql, parameters);
+    QList<PostingRecord> records;
+    while (query.next()) {
+        QVariantMap values;
+        for (int i = 0; i < names.size(); ++i)
+            values.insert(names[i], query.value(i));
+        records.append(recordFromValues(table, values));
+    }
+    return records;
+}
+
+} // namespace appserver

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class QSqlDatabase;
+
+namespace appserver {
+
+/// One row of a posting table (RETIPRODACAB, ITLANCTOEST) as column name → value: texts as
+/// QString (never null), dates as QDate, numbers as double or null. Column names come from the
+/// fixed lists below, never from a request.
+using PostingRecord = QVariantMap;
+
+struct PostingColumn {
+    enum class Kind { Text, Place, Date, Number };
+    QString name;
+    Kind kind;
+};
+
+struct PostingTable {
+    QString name;
+    QList<PostingColumn> columns;
+    QStringList key;
+};
+
+const PostingTable& withdrawalTable(); ///< RETIPRODACAB
+const PostingTable& lineTable();       ///< ITLANCTOEST
+
+/// The table's columns taken from packet values (other fields are left out), normalised.
+PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& values);
+
+/// Writes the values a change carries over the record's columns, normalised.
+void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values);
+
+QString textOf(const PostingRecord& record, const QString& column);
+double numberOf(const PostingRecord& record, const QString& column);
+QDate dateOf(const PostingRecord& record, const QString& column);
+
+/// A date as the database hands it back (QDate on PostgreSQL, ISO text on SQLite).
+QDate databaseDate(const QVariant& value);
+
+void insertRecord(QSqlDatabase& db, const PostingTable& table, const PostingRecord& record);
+
+/// The rows whose columns equal the given values (an equality filter on fixed column names).
+QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,
+                                   const QVariantMap& equalTo, const QString& orderBy = {});
+
+} // namespace appserver

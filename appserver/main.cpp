@@ -1,0 +1,132 @@
+// erp-appserver: serves the remote data modules over HTTP/JSON (PROTOCOL.md).
+#include "AppServer.h"
+#include "DatabaseUrl.h"
+#include "DemoSeed.h"
+#include "OperatorAccounts.h"
+#include "PasswordHash.h"
+#include "Schema.h"
+
+#include <platform/data/Abort.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+
+namespace {
+
+QString generatedPassword()
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 16; ++i)
+        password.append(alphabet.at(int(QRandomGenerator::system()->bounded(alphabet.size()))));
+    return password;
+}
+
+QSqlDatabase openDatabase(const QString& url)
+{
+    return appserver::DatabaseUrl::parse(url).open(QStringLiteral("erp-appserver-main"));
+}
+
+int seed(const QString& url, const QString& kind)
+{
+    if (kind != QLatin1String("demo"))
+        throw platform::Error(QStringLiteral("Semente desconhecida: %1 (só há \"demo\").").arg(kind));
+    QString password = qEnvironmentVariable("ERP_SEED_PASSWORD");
+    const bool generated = password.isEmpty();
+    if (generated)
+        password = generatedPassword();
+    QSqlDatabase db = openDatabase(url);
+    appserver::seedDemo(db, {password});
+    if (generated)
+        std::cout << "Senha dos operadores ADMIN e ESTOQUE: " << password.toStdString() << std::endl;
+    std::cout << "Dados de demonstração gravados." << std::endl;
+    return 0;
+}
+
+int setPassword(const QString& url, const QString& operatorCode)
+{
+    std::string line;
+    std::getline(std::cin, line);
+    QSqlDatabase db = openDatabase(url);
+    appserver::migrateSchema(db);
+    appserver::OperatorAccounts::setPassword(db, operatorCode, QString::fromStdString(line),
+                                             appserver::PasswordHash::defaultIterations);
+    std::cout << "Senha alterada." << std::endl;
+    return 0;
+}
+
+int serve(const QString& url, const QString& listen)
+{
+    const int colon = int(listen.lastIndexOf(QLatin1Char(':')));
+    bool portOk = false;
+    const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : 0;
+    if (!portOk || port < 0 || port > 65535)
+        throw platform::Error(QStringLiteral("Endereço de escuta inválido: %1 (use HOST:PORTA).").arg(listen));
+
+    // workers inherit the blocked signals, so only the wait below receives them
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    appserver::AppServerOptions options;
+    options.databaseUrl = url;
+    options.host = listen.left(colon);
+    options.port = port;
+    appserver::AppServer server(options);
+    server.start();
+    std::cout << "listening on " << options.host.toStdString() << ':' << server.port() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("erp-appserver"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Servidor de aplicação: Est59000.rdmRetProdAcab e Est00000.rdmEstoque sobre HTTP/JSON.\n"
+        "A senha do PostgreSQL vem de PGPASSWORD ou do arquivo de senhas do libpq."));
+    parser.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Endereço de escuta HOST:PORTA (porta 0 = livre)."),
+                                    QStringLiteral("host:porta"), QStringLiteral("127.0.0.1:8400"));
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("Banco: sqlite:CAMINHO ou postgresql://usuario@host:porta/banco."),
+                                QStringLiteral("url"), QStringLiteral("sqlite:erp.sqlite"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+                                        QStringLiteral("Grava os dados de demonstração e termina "
+                                                       "(senha de ERP_SEED_PASSWORD ou gerada)."),
+                                        QStringLiteral("demo"));
+    const QCommandLineOption password(QStringLiteral("set-password"),
+                                      QStringLiteral("Lê da entrada a nova senha do operador e termina."),
+                                      QStringLiteral("operador"));
+    parser.addOptions({listen, db, seedOption, password});
+    parser.process(app);
+
+    try {
+        if (parser.isSet(seedOption))
+            return seed(parser.value(db), parser.value(seedOption));
+        if (parser.isSet(password))
+            return setPassword(parser.value(db), parser.value(password));
+        return serve(parser.value(db), parser.value(listen));
+    } catch (const platform::Error& error) {
+        std::cerr << error.message().toStdString() << std::endl;
+        return 1;
+    }
+}
