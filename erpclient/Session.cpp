@@ -4,6 +4,7 @@
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace erpclient {
@@ -34,13 +35,30 @@ void Session::setDatabaseConnection(const QString& connectionName) {
     databaseConnection_ = connectionName;
 }
 
+namespace {
+void raiseErrorAnswer(const QJsonObject& answer) {
+    if (answer.contains(QStringLiteral("error")))
+        throw platform::Error(
+            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+}
+} // namespace
+
+void Session::login(const QString& host, int port, const QString& operatorCode,
+                    const QString& password) {
+    auto transport = makeTransport(host, port, QString(), TransportTimeouts{});
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("operator"), operatorCode},
+                                                      {QStringLiteral("password"), password}})
+                                .toJson(QJsonDocument::Compact);
+    const QJsonObject answer = requestJson(*transport, host, port, QStringLiteral("/v1/login"), &body);
+    raiseErrorAnswer(answer);
+    loadFromServer(host, port, answer.value(QStringLiteral("token")).toString());
+}
+
 void Session::loadFromServer(const QString& host, int port, const QString& token) {
     auto transport = makeTransport(host, port, token, TransportTimeouts{});
     const QJsonObject answer =
         requestJson(*transport, host, port, QStringLiteral("/v1/session"), nullptr);
-    if (answer.contains(QStringLiteral("error")))
-        throw platform::Error(
-            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+    raiseErrorAnswer(answer);
     WebURL = host;
     WebPort = port;
     Token = token;
@@ -49,6 +67,9 @@ void Session::loadFromServer(const QString& host, int port, const QString& token
     const QJsonObject dates = answer.value(QStringLiteral("processingDates")).toObject();
     for (auto it = dates.begin(); it != dates.end(); ++it)
         processingDates_[it.key()] = platform::data::fromWire(it.value()).toDateTime();
+    const QString picture = answer.value(QStringLiteral("productPicture")).toString();
+    if (!picture.isEmpty())
+        setDBPict(0, picture);
 }
 
 void Session::clear() { *this = Session(); }

@@ -36,9 +36,14 @@ public:
     void setDatabaseConnection(const QString& connectionName);
     const QString& databaseConnection() const { return databaseConnection_; }
 
-    /// Asks the server for the session of a token (operator and processing dates) and keeps
-    /// host, port and token. Raises platform::Error when the server refuses or cannot be reached.
+    /// Asks the server for the session of a token (operator, processing dates and, when the
+    /// server gives it, the product-code picture) and keeps host, port and token.
+    /// Raises platform::Error when the server refuses or cannot be reached.
     void loadFromServer(const QString& host, int port, const QString& token);
+    /// Logs the operator in and loads the session; the server's refusal is raised as
+    /// platform::Error with its text ("Operador ou senha inválidos.").
+    void login(const QString& host, int port, const QString& operatorCode,
+               const QString& password);
 
     /// Back to an empty session.
     void clear();

@@ -37,6 +37,14 @@ TfrmPadrao::TfrmPadrao(platform::ui::Application& application, const QString& na
     // the screen binds printing itself
     sbtImprimir = addCommand(QStringLiteral("Imprimir"), QStringLiteral("I&mprimir"),
                              QStringLiteral("Imprimir"), nullptr);
+    mnuIncluir = menuOfCommand_.value(sbtIncluir);
+    mnuAlterar = menuOfCommand_.value(sbtAlterar);
+    mnuExcluir = menuOfCommand_.value(sbtExcluir);
+    mnuConfirmar = menuOfCommand_.value(sbtConfirmar);
+    mnuCancelar = menuOfCommand_.value(sbtCancelar);
+    mnuProcurar = menuOfCommand_.value(sbtProcurar);
+    mnuVerificar = menuOfCommand_.value(sbtVerificar);
+    mnuImprimir = menuOfCommand_.value(sbtImprimir);
     dbnPadrao = panMenu->add<TDBNavigator>(QStringLiteral("dbnPadrao"));
     dbnPadrao->DataSource = &dtsPadrao;
     lblCodTela = panMenu->add<platform::ui::Label>(QStringLiteral("lblCodTela"));

@@ -155,7 +155,7 @@ TEST_F(NetConnectionTest, InjectedTransportCarriesEveryCallOfNewConnections) {
 
 TEST_F(NetConnectionTest, SessionIsLoadedFromTheServer) {
     StubServer server([](const httplib::Request&, httplib::Response& response) {
-        StubServer::reply(response, R"({"operator":"ADMIN","processingDates":{"0001":{"$date":"2024-03-05T00:00:00"}}})");
+        StubServer::reply(response, R"({"operator":"ADMIN","processingDates":{"0001":{"$date":"2024-03-05T00:00:00"}},"productPicture":"99.999.9999"})");
     });
     session().loadFromServer("127.0.0.1", server.port(), "tok");
     EXPECT_EQ(server.lastPath(), "/v1/session");
@@ -164,6 +164,8 @@ TEST_F(NetConnectionTest, SessionIsLoadedFromTheServer) {
     EXPECT_EQ(session().WebPort, server.port());
     EXPECT_EQ(session().DataProc("0001").date(), QDate(2024, 3, 5));
     EXPECT_FALSE(session().DataProc("0002").isValid());
+    EXPECT_EQ(session().DBPict(0), "99.999.9999;0; ");
+    EXPECT_EQ(session().DBPictObj(0).GetTtNiveis(), 3);
 }
 
 TEST_F(NetConnectionTest, RefusedSessionKeepsNothing) {
