@@ -1,5 +1,6 @@
 #include "ChangeLog.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::data {
@@ -101,24 +102,39 @@ const QVariantList* ChangeLog::original(quint64 id, bool* inserted) const
     return &entry.oldRow;
 }
 
-static QVariantMap toMap(const QList<FieldDef>& defs, const QVariantList& row)
+namespace {
+
+/// Data fields in name order, so that maps fill from the end without searching.
+QList<int> columnsByName(const QList<FieldDef>& defs)
 {
-    QVariantMap map;
+    QList<int> columns;
     for (int i = 0; i < defs.size(); ++i)
         if (!defs[i].calculated)
-            map.insert(defs[i].name, row.value(i));
+            columns.append(i);
+    std::sort(columns.begin(), columns.end(),
+              [&](int a, int b) { return defs[a].name < defs[b].name; });
+    return columns;
+}
+
+QVariantMap toMap(const QList<FieldDef>& defs, const QList<int>& columns, const QVariantList& row)
+{
+    QVariantMap map;
+    for (int i : columns)
+        map.insert(map.cend(), defs[i].name, row.value(i));
     return map;
 }
 
-static QVariantMap changedValues(const QList<FieldDef>& defs, const QVariantList& before,
-                                 const QVariantList& after)
+QVariantMap changedValues(const QList<FieldDef>& defs, const QList<int>& columns,
+                          const QVariantList& before, const QVariantList& after)
 {
     QVariantMap map;
-    for (int i = 0; i < defs.size(); ++i)
-        if (!defs[i].calculated && before.value(i) != after.value(i))
-            map.insert(defs[i].name, after.value(i));
+    for (int i : columns)
+        if (before.value(i) != after.value(i))
+            map.insert(map.cend(), defs[i].name, after.value(i));
     return map;
 }
+
+} // namespace
 
 ChangePacket ChangeLog::packet(const QList<FieldDef>& defs) const
 {
@@ -126,6 +142,7 @@ ChangePacket ChangeLog::packet(const QList<FieldDef>& defs) const
     for (const FieldDef& def : defs)
         if (!def.calculated)
             packet.fields.append(def);
+    const QList<int> columns = columnsByName(defs);
     packet.changes.reserve(s_.live);
     for (const Entry& entry : s_.entries) {
         if (!entry.live)
@@ -134,14 +151,14 @@ ChangePacket ChangeLog::packet(const QList<FieldDef>& defs) const
         change.op = entry.op;
         switch (entry.op) {
         case Change::Op::Insert:
-            change.newValues = toMap(defs, entry.newRow);
+            change.newValues = toMap(defs, columns, entry.newRow);
             break;
         case Change::Op::Modify:
-            change.oldValues = toMap(defs, entry.oldRow);
-            change.newValues = changedValues(defs, entry.oldRow, entry.newRow);
+            change.oldValues = toMap(defs, columns, entry.oldRow);
+            change.newValues = changedValues(defs, columns, entry.oldRow, entry.newRow);
             break;
         case Change::Op::Delete:
-            change.oldValues = toMap(defs, entry.oldRow);
+            change.oldValues = toMap(defs, columns, entry.oldRow);
             break;
         }
         packet.changes.append(std::move(change));

@@ -64,20 +64,23 @@ QJsonValue valueToJson(const QVariant& value, FieldType type)
     return QJsonValue::Null;
 }
 
-/// Reads the values of one field; remembers the last date text, since dates repeat down a column.
+/// Reads the values of one field. A text or date often repeats the one above it (branch,
+/// warehouse, day): the repeat shares the value, which keeps a big list small and quick to free.
 class ValueReader {
 public:
     explicit ValueReader(const FieldDef& def) : def_(def) {}
 
     /// `place` and `number` say where the value stands, for the error text ("na linha", 3).
-    QVariant read(const QJsonValue& json, const char* place, int number)
+    /// Takes a QJsonValue or, to read rows without temporaries, a QJsonValueConstRef.
+    template <class JsonValue>
+    QVariant read(const JsonValue& json, const char* place, int number)
     {
         switch (json.type()) {
         case QJsonValue::Null:
             return {};
         case QJsonValue::String:
             if (def_.type == FieldType::String)
-                return json.toString();
+                return shared(json.toString());
             if (def_.type == FieldType::DateTime)
                 return readDate(json.toString(), place, number);
             break;
@@ -96,6 +99,14 @@ public:
     }
 
 private:
+    QString shared(QString text)
+    {
+        if (text == lastString_)
+            return lastString_;
+        lastString_ = text;
+        return text;
+    }
+
     QVariant readDate(const QString& text, const char* place, int number)
     {
         if (text != lastText_) {
@@ -120,6 +131,7 @@ private:
     }
 
     const FieldDef& def_;
+    QString lastString_;
     QString lastText_;
     QDateTime lastValue_;
 };
@@ -180,13 +192,16 @@ QList<FieldDef> fieldsFromJson(const QJsonObject& json)
     return fields;
 }
 
-QJsonObject valuesToJson(const QList<FieldDef>& fields, const QVariantMap& values)
+using FieldTypes = QHash<QString, FieldType>;
+
+// maps come sorted by name, so the object fills from its end
+QJsonObject valuesToJson(const FieldTypes& types, const QVariantMap& values)
 {
     QJsonObject json;
-    for (const FieldDef& def : fields) {
-        const auto found = values.constFind(def.name);
-        if (found != values.cend())
-            json.insert(def.name, valueToJson(*found, def.type));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto type = types.constFind(it.key());
+        if (type != types.cend())
+            json.insert(it.key(), valueToJson(it.value(), *type));
     }
     return json;
 }
@@ -243,11 +258,11 @@ DataPacket packetFromJson(const QJsonObject& json)
         readers.emplace_back(def);
 
     packet.rows.reserve(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        const QJsonValue rowValue = rows.at(r);
-        if (!rowValue.isArray())
+    int r = 0;
+    for (auto rowIt = rows.constBegin(); rowIt != rows.constEnd(); ++rowIt, ++r) {
+        if (!(*rowIt).isArray())
             malformed(QStringLiteral("a linha %1 não é uma lista").arg(r + 1));
-        const QJsonArray row = rowValue.toArray();
+        const QJsonArray row = (*rowIt).toArray();
         if (row.size() != width)
             malformed(QStringLiteral("a linha %1 tem %2 valores para %3 campos")
                           .arg(r + 1)
@@ -255,8 +270,9 @@ DataPacket packetFromJson(const QJsonObject& json)
                           .arg(width));
         QVariantList values;
         values.reserve(width);
-        for (int f = 0; f < width; ++f)
-            values.append(readers[f].read(row.at(f), "na linha", r + 1));
+        int f = 0;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it, ++f)
+            values.append(readers[f].read(*it, "na linha", r + 1));
         packet.rows.append(std::move(values));
     }
     return packet;
@@ -264,22 +280,25 @@ DataPacket packetFromJson(const QJsonObject& json)
 
 QJsonObject changePacketToJson(const ChangePacket& packet)
 {
+    FieldTypes types;
+    for (const FieldDef& def : packet.fields)
+        types.insert(def.name, def.type);
     QJsonArray changes;
     for (const Change& change : packet.changes) {
         QJsonObject json;
         switch (change.op) {
         case Change::Op::Insert:
             json.insert(QStringLiteral("op"), QStringLiteral("insert"));
-            json.insert(QStringLiteral("new"), valuesToJson(packet.fields, change.newValues));
+            json.insert(QStringLiteral("new"), valuesToJson(types, change.newValues));
             break;
         case Change::Op::Modify:
             json.insert(QStringLiteral("op"), QStringLiteral("modify"));
-            json.insert(QStringLiteral("old"), valuesToJson(packet.fields, change.oldValues));
-            json.insert(QStringLiteral("new"), valuesToJson(packet.fields, change.newValues));
+            json.insert(QStringLiteral("old"), valuesToJson(types, change.oldValues));
+            json.insert(QStringLiteral("new"), valuesToJson(types, change.newValues));
             break;
         case Change::Op::Delete:
             json.insert(QStringLiteral("op"), QStringLiteral("delete"));
-            json.insert(QStringLiteral("old"), valuesToJson(packet.fields, change.oldValues));
+            json.insert(QStringLiteral("old"), valuesToJson(types, change.oldValues));
             break;
         }
         changes.append(json);
