@@ -18,7 +18,7 @@ platform::data::DataPacket Consulta_PosEstLanc(TNetConnection& net, const QStrin
                                                const QString& postingBranch, int costType,
                                                int option) {
     const QVariant answer = net.call(
-        QStringLiteral("Consulta_PosEstLanc"),
+        QStringLiteral("ConsultaPosEstLanc"),
         {byValue(branch), byValue(product), byValue(warehouse), byValue(location), byValue(lot),
          byValue(subLot), byValue(date), byValue(postingNumber), byValue(postingBranch),
          byValue(costType), byValue(option)});
@@ -30,31 +30,33 @@ void HabilitaOperador(TNetConnection& net, const QString& branch, const QString&
     const QVariant answer =
         net.call(QStringLiteral("HabilitaOperador"),
                  {byValue(branch), byValue(operatorCode), byValue(warehouse), byValue(location)});
+    // the server answers null for a permitted operator and a business error otherwise
     if (isServerError(answer))
         MensErro(answer.value<ServerError>().message, true);
-    if (answer.toString() == QLatin1String("N") || answer == QVariant(false))
-        MensErro(QStringLiteral("Operador %1 sem permissão para o almoxarifado %2 da filial %3.")
-                     .arg(operatorCode, warehouse, branch),
-                 true);
 }
 
+namespace {
+QVariant valueOf(platform::data::RecordSet& items, const char* name) {
+    platform::data::Field* field = items.findField(QLatin1String(name));
+    return field ? field->value() : QVariant();
+}
+} // namespace
+
 void DescEstoqProdCli(TNetConnection& netEstoque, TNetConnection&, const QString& branch,
-                      platform::data::RecordSet& items, const std::array<bool, 9>& flags,
-                      const std::array<QString, 5>& texts,
-                      const std::array<QDateTime, 2>& dates) {
-    QList<CallArg> args = {byValue(branch),
-                           byValue(items.fieldByName(QStringLiteral("CDPRODUTO")).asString())};
-    for (bool flag : flags)
-        args.append(byValue(flag));
-    for (const QString& text : texts)
-        args.append(byValue(text));
-    for (const QDateTime& date : dates)
-        args.append(byValue(date));
-    const platform::data::DataPacket origin =
-        CheckResultServ(netEstoque.call(QStringLiteral("DescEstoqProdCli"), args), true, 0);
+                      platform::data::RecordSet& items, const std::array<bool, 9>&,
+                      const std::array<QString, 5>&, const std::array<QDateTime, 2>&) {
+    const QString product = valueOf(items, "CDPRODUTO").toString();
+    const QVariant answer = netEstoque.call(
+        QStringLiteral("DescEstoqProdCli"),
+        {byValue(branch), byValue(product), byValue(valueOf(items, "QTTOTLANCTO").toDouble()),
+         byValue(valueOf(items, "DTLANCMOVI")), byValue(valueOf(items, "CDALMOXARIFE").toString()),
+         byValue(valueOf(items, "CDLOCALESTOQ").toString()),
+         byValue(valueOf(items, "NRLOTEESTQ").toString()),
+         byValue(valueOf(items, "NRSUBLOTE").toString())});
+    const platform::data::DataPacket origin = CheckResultServ(answer, true, 0);
     if (origin.rows.isEmpty())
-        throw platform::Error(QStringLiteral("O servidor não informou a origem de estoque do produto %1.")
-                                  .arg(items.fieldByName(QStringLiteral("CDPRODUTO")).asString()));
+        throw platform::Error(
+            QStringLiteral("O servidor não informou a origem de estoque do produto %1.").arg(product));
     if (items.state() == RecordState::Browse)
         items.edit();
     for (const char* name : {"CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"}) {

@@ -15,8 +15,8 @@ namespace erpclient {
 class TNetConnection;
 
 // Stock routines of the suite, run on the stock module "Est00000.rdmEstoque" through the
-// connection handed to them. Each server method has the routine's name; an error answer is
-// shown and the command abandoned.
+// connection handed to them (methods ConsultaPosEstLanc, HabilitaOperador, DescEstoqProdCli of
+// appserver/PROTOCOL.md); an error answer is shown and the command abandoned.
 
 /// The stock position of a product on a date (fields of the position packet: CDPRODUTO,
 /// NMPRODUTO, SGUNIDADE, IDCNTRESTOQ, VRFATOCONV, QTESTOQDIA, CDPRODESTO, VRCUSTOPROD,
@@ -35,10 +35,12 @@ void HabilitaOperador(TNetConnection& net, const QString& branch, const QString&
                       const QString& warehouse, const QString& location);
 
 /// Completes the stock origin of the record set's current record (CDALMOXARIFE, CDLOCALESTOQ,
-/// NRLOTEESTQ, NRSUBLOTE where the record has them) from the server's answer for the record's
-/// CDPRODUTO in the branch; the record is left in edit (or insert) state. Values the server
-/// leaves null do not overwrite what the record holds. The flags, texts and dates are passed
-/// on to the server as they come.
+/// NRLOTEESTQ, NRSUBLOTE where the record has them): the server finds the first position of
+/// the record's CDPRODUTO that holds its QTTOTLANCTO on its DTLANCMOVI, keeping the codes the
+/// record already has, else the branch's default warehouse and location. The record is left
+/// in edit (or insert) state; null answers do not overwrite. The flags, texts and dates keep
+/// the callers' argument order and choose nothing here. `netInfoProd` is not used: the stock
+/// module answers the product's origin alone.
 void DescEstoqProdCli(TNetConnection& netEstoque, TNetConnection& netInfoProd,
                       const QString& branch, platform::data::RecordSet& items,
                       const std::array<bool, 9>& flags, const std::array<QString, 5>& texts,

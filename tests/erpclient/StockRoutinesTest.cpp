@@ -64,7 +64,7 @@ TEST_F(StockRoutinesTest, StockPositionSendsItsArgumentsInOrderAndGivesThePacket
     EXPECT_EQ(got.rows, position.rows);
     const QJsonObject request = server.lastRequest();
     EXPECT_EQ(request["module"].toString(), "Est00000.rdmEstoque");
-    EXPECT_EQ(request["method"].toString(), "Consulta_PosEstLanc");
+    EXPECT_EQ(request["method"].toString(), "ConsultaPosEstLanc");
     const QJsonArray args = request["args"].toArray();
     ASSERT_EQ(args.size(), 11);
     EXPECT_EQ(args[0].toString(), "0001");
@@ -82,11 +82,9 @@ TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage) {
         bool allowed;
         QString message;
     } cases[] = {
-        {"allowed", answerWith("S"), true, ""},
-        {"refused", answerWith("N"), false,
-         "Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."},
-        {"refused by the server's error", R"({"error":{"message":"Operador sem acesso."}})", false,
-         "Operador sem acesso."},
+        {"allowed", answerWith(QVariant()), true, ""},
+        {"refused", R"({"error":{"message":"Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."}})",
+         false, "Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,10 +105,15 @@ TEST_F(StockRoutinesTest, StockOriginFillsTheCurrentItemAndLeavesItInEdit) {
     for (auto [name, size] : {std::pair{"CDPRODUTO", 10}, {"CDALMOXARIFE", 6}, {"CDLOCALESTOQ", 6},
                               {"NRLOTEESTQ", 10}})
         cdsItemRetAcab.addField(textField(name, size));
+    FieldDef quantity;
+    quantity.name = "QTTOTLANCTO";
+    quantity.type = platform::data::FieldType::Float;
+    cdsItemRetAcab.addField(quantity);
     cdsItemRetAcab.createDataSet();
     cdsItemRetAcab.append();
     cdsItemRetAcab.fieldByName("CDPRODUTO").setString("0000000007");
     cdsItemRetAcab.fieldByName("NRLOTEESTQ").setString("L1");
+    cdsItemRetAcab.fieldByName("QTTOTLANCTO").setFloat(2.5);
     cdsItemRetAcab.post();
 
     DataPacket origin;
@@ -127,9 +130,11 @@ TEST_F(StockRoutinesTest, StockOriginFillsTheCurrentItemAndLeavesItInEdit) {
     EXPECT_EQ(cdsItemRetAcab.fieldByName("CDLOCALESTOQ").asString(), "000010");
     EXPECT_EQ(cdsItemRetAcab.fieldByName("NRLOTEESTQ").asString(), "L1") << "null keeps the value";
     const QJsonArray args = server.lastRequest()["args"].toArray();
-    ASSERT_EQ(args.size(), 2 + 9 + 5 + 2);
+    ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[1].toString(), "0000000007");
-    EXPECT_TRUE(args[3].toBool());
+    EXPECT_EQ(args[2].toDouble(), 2.5);
+    EXPECT_EQ(args[4].toString(), "") << "no warehouse yet: to be found";
+    EXPECT_EQ(args[6].toString(), "L1");
 }
 
 } // namespace
