@@ -1,0 +1,132 @@
+#pragma once
+
+#include "collaborators/SharedClientLibrary.h"
+#include "platform/data/RecordSet.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QPoint>
+
+/// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
+/// withdrawals on the browse page, one withdrawal with its component items on the form page.
+///
+/// Member definitions are split by concern: TfrmRetProdAcab.cpp (creation, activation,
+/// closing, connections), TfrmRetProdAcabLayout.cpp (controls), TfrmRetProdAcabDataSets.cpp
+/// (record sets), TfrmRetProdAcabLookups.cpp (queries and lookup buttons),
+/// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
+/// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabCommands.cpp.
+class TfrmRetProdAcab : public erpclient::TfrmPadrao {
+public:
+    explicit TfrmRetProdAcab(platform::ui::Application& application);
+    ~TfrmRetProdAcab() override;
+
+    // --- record sets ---------------------------------------------------------------------
+    platform::data::RecordSet cdsRetiProdAcab{QStringLiteral("cdsRetiProdAcab")};
+    platform::data::RecordSet cdsItemRetAcab{QStringLiteral("cdsItemRetAcab")};
+    platform::data::RecordSet cdsItemAcabado{QStringLiteral("cdsItemAcabado")};
+    platform::data::RecordSet cdsProdAcabado{QStringLiteral("cdsProdAcabado")};
+    platform::data::RecordSet cdslote{QStringLiteral("cdslote")};
+    platform::data::RecordSet cdsParamFilial{QStringLiteral("cdsParamFilial")};
+    platform::data::RecordSet cdsParamEstoque{QStringLiteral("cdsParamEstoque")};
+    platform::data::RecordSet cdsPosEstdia{QStringLiteral("cdsPosEstdia")};
+    platform::data::RecordSet cdsItemCompos{QStringLiteral("cdsItemCompos")};
+    platform::data::RecordSet cdsTipoReti{QStringLiteral("cdsTipoReti")};
+    /// Error records of the last server answer; its fields are those of the packet loaded.
+    platform::data::RecordSet cdsErros{QStringLiteral("cdsErros")};
+
+    // --- SQL lookups -----------------------------------------------------------------------
+    erpclient::TADOIBQuery qryFilial{QStringLiteral("qryFilial")};
+    erpclient::TADOIBQuery qryAlmoxarifado{QStringLiteral("qryAlmoxarifado")};
+    erpclient::TADOIBQuery qryLocalizacao{QStringLiteral("qryLocalizacao")};
+    erpclient::TADOIBQuery qryProduto{QStringLiteral("qryProduto")};
+
+    // --- data sources (dtsPadrao is the base screen's, over cdsRetiProdAcab) ----------------
+    platform::data::DataSource dtsItemRetAcab{QStringLiteral("dtsItemRetAcab"), &cdsItemRetAcab};
+    platform::data::DataSource dtsItemAcabado{QStringLiteral("dtsItemAcabado"), &cdsItemAcabado};
+    platform::data::DataSource dtsProdAcabado{QStringLiteral("dtsProdAcabado"), &cdsProdAcabado};
+    platform::data::DataSource dtsLote{QStringLiteral("dtsLote"), &cdslote};
+    platform::data::DataSource dtsTipoReti{QStringLiteral("dtsTipoReti"), &cdsTipoReti};
+    platform::data::DataSource dtsfilial{QStringLiteral("dtsfilial"), &qryFilial.recordSet()};
+    platform::data::DataSource dtsAlmoxarifado{QStringLiteral("dtsAlmoxarifado"),
+                                               &qryAlmoxarifado.recordSet()};
+    platform::data::DataSource dtsLocalizacao{QStringLiteral("dtsLocalizacao"),
+                                              &qryLocalizacao.recordSet()};
+
+    // --- server connections --------------------------------------------------------------
+    erpclient::TNetConnection netRetProdAcab;
+    erpclient::TNetConnection netEstoque;
+    erpclient::TNetConnection netInfoProd;
+
+    // --- branch panel --------------------------------------------------------------------
+    platform::ui::Panel* panFiltro;
+    platform::ui::Label* lblFilial;
+    platform::ui::MaskEdit* medCdFilial;
+    erpclient::TBtnPesquisa* btpFilial;
+    platform::ui::Edit* edtNmFilial;
+
+    // --- form page -----------------------------------------------------------------------
+    platform::ui::GroupBox* grbDados;
+    platform::ui::Label *lblDtReti, *lblProdAcab, *lblAlmox, *lblLocal, *lblTipoReti, *lblNrLote,
+        *lblSubLote, *lblQuantidade, *lblVrUnitRet, *lblVrTotal;
+    erpclient::TDBDateEditPlus* dbdDtMoviEstq;
+    platform::ui::DBEdit *dbeProdAcab, *dbeNmProdAcab, *dbeCdAlmox, *dbeDsAlmox, *dbeCdLocal,
+        *dbeDsLocal, *dbeNrLote, *dbeSubLote, *dbQuantidade, *dbeVrUnitRet, *dbVrTotal;
+    platform::ui::MaskEdit* medCdTipoReti;
+    platform::ui::Edit* edtNmTipoReti;
+    erpclient::TBtnPesquisa *btnProdAcab, *btpAlmox, *btpLocal, *btpTipoReti, *btnLote;
+    platform::ui::GroupBox* grbItens;
+    platform::ui::DBGrid* dbgItens;
+    /// Under the pages: the name of the current withdrawal's product.
+    platform::ui::Panel* panNavegador;
+    platform::ui::DBEdit* dbeNmProdNavegador;
+
+    // --- handlers ------------------------------------------------------------------------
+    void FormCreate() override;
+    void FormActivate();
+    void FormClose(platform::ui::CloseAction& action) override;
+    void OnMessage(platform::ui::KeyMessage& message, bool& handled);
+    void panFiltroEnter();
+    void panFiltroExit();
+    void Vd_Filial(bool final);
+    void btpFilialBeforePesq();
+    void btpFilialAfterPesq();
+    void medCdFilialChange();
+    void netRetProdAcabBeforeConnect(erpclient::TNetConnection& connection);
+    void netEstoqueBeforeConnect(erpclient::TNetConnection& connection);
+    void netInfoProdBeforeConnect(erpclient::TNetConnection& connection);
+
+    /// Enables the commands, pages and input groups for the state of the data source.
+    void ControlaBotoes(platform::data::DataSource& source);
+    /// Alter and delete only for a withdrawal inside the permitted date window.
+    void applyDateWindowToAlterDelete();
+
+    // --- private values ------------------------------------------------------------------
+    QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
+    QString stTodasDatas;
+    QString stSegmento;
+    bool boVerificaItem = false;
+    QPoint ptMenuErros;
+
+private:
+    void declareDataSets();
+    void declareQueries();
+    void declareMessages();
+    void declareBranchPanel();
+    void declareBrowsePage();
+    void declareFormPage();
+    void declareHeaderGroup();
+    void declareItemGroup();
+    void declareLookupButtons();
+
+    /// Runs qryFilial for one branch (all = false) or for every branch.
+    void openBranchQuery(const QString& code, bool all);
+    void adaptHeaderToBranch();
+    void useSessionServer(erpclient::TNetConnection& connection);
+    bool isFloatInput(const platform::ui::Control* control) const;
+    void walkToNextContainer(bool forward);
+};
+
+/// Creates the entry screen once, as a child of the host application, and shows it.
+void CriaRetiProdAcab();

@@ -1,0 +1,162 @@
+#include "Cli_Est59000/TfrmRetProdAcab.h"
+
+using platform::data::FieldDef;
+using platform::data::FieldType;
+
+namespace {
+
+// Each text line by line, blanks included.
+
+const QStringList filialText = {
+    QStringLiteral("SELECT"),
+    QStringLiteral("   CDFILIAL,   NMFILIAL,   CDEMPRESA,"),
+    QStringLiteral("   CDINSCMUNI, CDINSCESTA, CDSERIE,"),
+    QStringLiteral("   CDSEGMER"),
+    QStringLiteral("FROM"),
+    QStringLiteral("   FILIAL"),
+    QStringLiteral("WHERE"),
+    QStringLiteral("   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))"),
+    QStringLiteral("ORDER BY"),
+    QStringLiteral("   CDFILIAL")};
+
+const QStringList almoxarifadoText = {
+    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
+    QStringLiteral("FROM ALMOXARIFADO"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
+    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
+    QStringLiteral("      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
+    QStringLiteral("ORDER BY CDALMOXARIFE")};
+
+const QStringList almoxarifadoTextMssql = {
+    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
+    QStringLiteral("FROM ALMOXARIFADO"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
+    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
+    QStringLiteral("      (CDALMOXARIFE = ISNULL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
+    QStringLiteral("ORDER BY CDALMOXARIFE")};
+
+const QStringList almoxarifadoTextIb = {
+    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
+    QStringLiteral("FROM ALMOXARIFADO, PARAM(:P_CDALMOXARIFE) P_CDALMOXARIFE"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
+    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
+    QStringLiteral("      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))"),
+    QStringLiteral("ORDER BY CDALMOXARIFE")};
+
+const QStringList localizacaoText = {
+    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
+    QStringLiteral("FROM LOCALESTOQUE"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
+    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
+    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
+    QStringLiteral("      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
+    QStringLiteral("ORDER BY CDLOCALESTOQ")};
+
+const QStringList localizacaoTextMssql = {
+    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
+    QStringLiteral("FROM LOCALESTOQUE"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
+    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
+    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
+    QStringLiteral("      (CDLOCALESTOQ = ISNULL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
+    QStringLiteral("ORDER BY CDLOCALESTOQ")};
+
+const QStringList localizacaoTextIb = {
+    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
+    QStringLiteral("FROM LOCALESTOQUE, PARAM(:P_CDLOCALESTOQ) P_CDLOCALESTOQ"),
+    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
+    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
+    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
+    QStringLiteral("      (CDLOCALESTOQ = NVLSTR(P_CDLOCALESTOQ.PARAM, CDLOCALESTOQ))"),
+    QStringLiteral("ORDER BY CDLOCALESTOQ")};
+
+const QStringList produtoText = {
+    QStringLiteral("SELECT CDPRODESTO, VRFATOCONV"),
+    QStringLiteral("FROM PRODUTO"),
+    QStringLiteral("WHERE CDPRODUTO = :P_CDPRODUTO")};
+
+FieldDef text(const QString& name, int size, const QString& label = {}, bool visible = true)
+{
+    FieldDef def;
+    def.name = name;
+    def.size = size;
+    def.label = label;
+    def.visible = visible;
+    return def;
+}
+
+FieldDef real(const QString& name)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = FieldType::Float;
+    return def;
+}
+
+} // namespace
+
+void TfrmRetProdAcab::declareQueries()
+{
+    qryFilial.SQL = filialText;
+    qryFilial.SQL_ORACLE = filialText;
+    qryFilial.SQL_MSSQL = filialText;
+    qryFilial.SQL_IB = filialText;
+    qryFilial.addField(text(QStringLiteral("CDFILIAL"), 4, QStringLiteral("Código")));
+    qryFilial.addField(text(QStringLiteral("NMFILIAL"), 30, QStringLiteral("Nome")));
+    qryFilial.addField(text(QStringLiteral("CDEMPRESA"), 2, {}, false));
+    qryFilial.addField(text(QStringLiteral("CDINSCMUNI"), 16, {}, false));
+    qryFilial.addField(text(QStringLiteral("CDINSCESTA"), 16, {}, false));
+    qryFilial.addField(text(QStringLiteral("CDSERIE"), 5, {}, false));
+    qryFilial.addField(text(QStringLiteral("CDSEGMER"), 5, {}, false));
+
+    qryAlmoxarifado.SQL = almoxarifadoText;
+    qryAlmoxarifado.SQL_ORACLE = almoxarifadoText;
+    qryAlmoxarifado.SQL_MSSQL = almoxarifadoTextMssql;
+    qryAlmoxarifado.SQL_IB = almoxarifadoTextIb;
+    qryAlmoxarifado.addField(text(QStringLiteral("CDALMOXARIFE"), 6, QStringLiteral("Código")));
+    qryAlmoxarifado.addField(text(QStringLiteral("DSALMOXARIFE"), 30, QStringLiteral("Descrição")));
+
+    qryLocalizacao.SQL = localizacaoText;
+    qryLocalizacao.SQL_ORACLE = localizacaoText;
+    qryLocalizacao.SQL_MSSQL = localizacaoTextMssql;
+    qryLocalizacao.SQL_IB = localizacaoTextIb;
+    qryLocalizacao.addField(text(QStringLiteral("CDLOCALESTOQ"), 6, QStringLiteral("Código")));
+    qryLocalizacao.addField(text(QStringLiteral("DSLOCALESTOQ"), 30, QStringLiteral("Descrição")));
+
+    qryProduto.SQL = produtoText;
+    qryProduto.addField(real(QStringLiteral("VRFATOCONV")));
+    qryProduto.addField(text(QStringLiteral("CDPRODESTO"), 10));
+}
+
+void TfrmRetProdAcab::declareLookupButtons()
+{
+    struct Lookup {
+        erpclient::TBtnPesquisa* button;
+        platform::ui::Control* input;
+        QString title;
+        platform::data::DataSource* source;
+        QString emptyError;
+    };
+    const Lookup lookups[] = {
+        {btpFilial, medCdFilial, QStringLiteral("Filial"), &dtsfilial,
+         QStringLiteral("Não há filial cadastrada.")},
+        {btnProdAcab, dbeProdAcab, QStringLiteral("Produto Acabado"), &dtsProdAcabado,
+         QStringLiteral("Não há produto com composição cadastrado.")},
+        {btpAlmox, dbeCdAlmox, QStringLiteral("Almoxarifado"), &dtsAlmoxarifado,
+         QStringLiteral("Não há almoxarifado cadastrado.")},
+        {btpLocal, dbeCdLocal, QStringLiteral("Localização"), &dtsLocalizacao,
+         QStringLiteral("Não há localização cadastrada.")},
+        {btnLote, dbeNrLote, QStringLiteral("Lote"), &dtsLote,
+         QStringLiteral("Não há lote cadastrado.")},
+        {btpTipoReti, medCdTipoReti, QStringLiteral("Tipo de Retirada"), &dtsTipoReti,
+         QStringLiteral("Não há Tipo de Retirada cadastrado.")},
+    };
+    for (const Lookup& lookup : lookups) {
+        lookup.button->Associate = lookup.input;
+        lookup.button->Title = lookup.title;
+        lookup.button->DataSource = lookup.source;
+        lookup.button->EmptyError = lookup.emptyError;
+    }
+    btpFilial->OnBeforePesq = [this] { btpFilialBeforePesq(); };
+    btpFilial->OnAfterPesq = [this] { btpFilialAfterPesq(); };
+}

@@ -1,0 +1,23 @@
+#include "Pkg_Est59000/Est59000.h"
+
+#include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
+
+extern "C" {
+
+void IniProc()
+{
+    CriaRetiProdAcab();
+}
+
+void ModuleLoad()
+{
+    initRetProdAcabUnit();
+}
+
+void ModuleUnload()
+{
+    initRetProdAcabUnit();
+}
+
+}

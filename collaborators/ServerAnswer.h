@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/data/DataPacket.h"
+
+#include <QVariant>
+
+namespace collaborators {
+
+/// The data packet of an answer loaded "as it comes" (no CheckResultServ). An error answer, or
+/// an answer that is no packet, raises platform::Error with the server's text: loading it
+/// anyway would silently empty the record set.
+platform::data::DataPacket packetOf(const QVariant& answer);
+
+/// Element `index` of an answer that is an array of packets (GetParamFilial, ConfirmaProdAcab).
+platform::data::DataPacket packetAt(const QVariant& answer, int index);
+
+} // namespace collaborators
