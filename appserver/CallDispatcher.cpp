@@ -75,7 +75,7 @@ std::optional<QJsonObject> storedAnswer(QSqlDatabase& db, const QString& operato
                                                   "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
                                {{QStringLiteral(":op"), operatorCode},
                                 {QStringLiteral(":key"), key}});
-    if (!query.next())
+    if (!query.next() || query.value(0).isNull())
         return std::nullopt;
     return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
 }

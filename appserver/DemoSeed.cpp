@@ -57,6 +57,7 @@ const ProductRow products[] = {
     {"000034", "030010005", "Banqueta de madeira", "UN", "", 1, "S", "COM"},
     {"000035", "030010006", "Kit de fixação M8", "KIT", "", 1, "S", "IND"},
     {"000036", "030010007", "Kit de fixação M8 pacote com 10", "PCT", "000035", 10, "S", "IND"},
+    {"000037", "030010008", "Painel decorativo sob encomenda", "UN", "", 1, "N", "IND"},
 };
 
 struct ComponentRow {
@@ -81,6 +82,7 @@ const ComponentRow compositions[] = {
     {"000034", "000003", 0.3},
     {"000035", "000010", 10},  {"000035", "000011", 10},   {"000035", "000012", 10},
     {"000036", "000018", 1},   {"000036", "000011", 100},  {"000036", "000012", 100},
+    {"000037", "000003", 1},   {"000037", "000004", 0.1},
 };
 
 // opening stock of the components: quantity (stock unit) and unit cost
@@ -292,24 +294,36 @@ private:
         const QString number = nextNumber(branch, "LANCTOEST");
         insert("LANCTOEST", {"CDFILIAL", "NRLANCESTQ", "DTLANCESTQ", "IDTIPOLANC", "CDOPERADOR"},
                {branch, number, date, kind, "ADMIN"});
+        const bool entry = qstrcmp(kind, "E") == 0;
+        StockLedger ledger;
         int sequence = 0;
         for (const Line& line : lines) {
-            const double stockQuantity = line.quantity * line.factor;
             const double stockUnit = line.unitValue / line.factor;
-            insert("ITLANCTOEST",
-                   {"CDFILIAL", "NRLANCESTQ", "NRSEQUITEM", "CDPRODUTO", "CDFILIMOVI", "IDTIPOMOVI",
-                    "IDORDEMCLC", "DTLANCMOVI", "CDALMOXARIFE", "CDLOCALESTOQ", "NRLOTEESTQ",
-                    "NRSUBLOTE", "QTLANCTOEST", "QTTOTLANCTO", "VRTOTLANCTO", "VRUNILANCTO",
-                    "VRLANCTOBRUT", "VRLANCTOEST", "CDPRODMOVI"},
-                   {branch, number, QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0')),
-                    line.product, line.key.branch, moveType, order, date, line.key.warehouse,
-                    line.key.location, line.key.lot, line.key.subLot, stockQuantity, line.quantity,
-                    line.quantity * line.unitValue, line.unitValue, stockUnit, stockUnit,
-                    line.key.stockProduct});
-            const bool entry = qstrcmp(kind, "E") == 0;
-            StockLedger::applyMovement(db_, line.key, date, entry ? stockQuantity : -stockQuantity,
-                                       stockUnit, stockUnit * 1.08);
+            // entries cost 8% more gross (taxes); exits carry the position's gross cost
+            const double grossUnit = entry ? stockUnit * 1.08
+                                           : StockPosition::balanceOn(db_, line.key, date).grossUnitCost;
+            const PostingRecord record{
+                {"CDFILIAL", branch}, {"NRLANCESTQ", number},
+                {"NRSEQUITEM", QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'))},
+                {"CDPRODUTO", line.product}, {"CDFILIMOVI", line.key.branch},
+                {"IDTIPOMOVI", QLatin1String(moveType)}, {"IDORDEMCLC", QLatin1String(order)},
+                {"DTLANCMOVI", date}, {"CDALMOXARIFE", line.key.warehouse},
+                {"CDLOCALESTOQ", line.key.location}, {"NRLOTEESTQ", line.key.lot},
+                {"NRSUBLOTE", line.key.subLot}, {"QTLANCTOEST", line.quantity * line.factor},
+                {"QTTOTLANCTO", line.quantity}, {"VRTOTLANCTO", line.quantity * line.unitValue},
+                {"VRUNILANCTO", line.unitValue}, {"VRLANCTOBRUT", grossUnit},
+                {"VRLANCTOEST", stockUnit}, {"CDPRODMOVI", line.key.stockProduct}};
+            QStringList columns;
+            QVariantList values;
+            for (auto it = record.cbegin(); it != record.cend(); ++it) {
+                columns << it.key();
+                values << it.value();
+            }
+            insert("ITLANCTOEST", columns, values);
+            ledger.add(record, entry, 1);
         }
+        ledger.plan(db_);
+        ledger.write(db_);
         return number;
     }
 
@@ -385,16 +399,19 @@ private:
         const QDate date = day(offset);
         QList<Line> components;
         double total = 0;
+        // read the whole composition first: PostgreSQL drops a pending result on the next query
+        QList<std::pair<QString, double>> composition;
         QSqlQuery rows = runQuery(db_,
                                   QStringLiteral("SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
                                                  " WHERE CDPRODACAB = :p ORDER BY NRSEQUE"),
                                   {{QStringLiteral(":p"), finished}});
-        while (rows.next()) {
-            const QString code = rows.value(0).toString();
+        while (rows.next())
+            composition.append({rows.value(0).toString(), rows.value(1).toDouble()});
+        for (const auto& [code, perUnit] : composition) {
             const ProductRow& p = product(code);
             const StockKey key = componentPlace(branch, stockProductOf(code));
             const double cost = StockPosition::balanceOn(db_, key, date).unitCost * p.factor;
-            const double itemQuantity = quantity * rows.value(1).toDouble();
+            const double itemQuantity = quantity * perUnit;
             components.append({code, key, itemQuantity, p.factor, cost});
             total += itemQuantity * cost;
         }

@@ -1,0 +1,153 @@
+#include "ServerHarness.h"
+
+#include <appserver/DatabaseUrl.h>
+#include <appserver/DemoSeed.h>
+#include <platform/data/WireValue.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <httplib.h>
+#include <stdexcept>
+
+namespace appserver::tests {
+namespace {
+
+QString uniqueName() { return QUuid::createUuid().toString(QUuid::Id128).left(16); }
+
+HttpAnswer toAnswer(const httplib::Result& result)
+{
+    if (!result)
+        throw std::runtime_error("no answer from the server");
+    HttpAnswer answer;
+    answer.status = result->status;
+    answer.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
+    return answer;
+}
+
+httplib::Headers bearer(const QString& token)
+{
+    if (token.isEmpty())
+        return {};
+    return {{"Authorization", "Bearer " + token.toStdString()}};
+}
+
+} // namespace
+
+std::string backendName(Backend backend)
+{
+    return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+std::optional<QString> postgresAddress()
+{
+    const QString address = qEnvironmentVariable("ERP_TEST_PG");
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
+}
+
+ServerHarness::ServerHarness(Backend backend, AppServerOptions options)
+    : backend_(backend), connectionName_(QStringLiteral("harness-") + uniqueName())
+{
+    if (backend == Backend::Sqlite) {
+        folder_ = QDir::temp().filePath(QStringLiteral("erp-appserver-test-") + uniqueName());
+        QDir().mkpath(folder_);
+        url_ = QStringLiteral("sqlite:") + folder_ + QStringLiteral("/erp.sqlite");
+    } else {
+        // a schema of its own: test processes run side by side on one database
+        url_ = *postgresAddress() + QStringLiteral("?schema=t_") + uniqueName();
+    }
+    db_ = DatabaseUrl::parse(url_).open(connectionName_);
+    password = QStringLiteral("senha-") + uniqueName();
+    DemoSeedOptions seed;
+    seed.password = password;
+    seed.iterations = 1000;
+    seedDemo(db_, seed);
+
+    options.databaseUrl = url_;
+    server_ = std::make_unique<AppServer>(options);
+    server_->start();
+    adminToken = server_->addTrustedToken(QStringLiteral("ADMIN"));
+    estoqueToken = server_->addTrustedToken(QStringLiteral("ESTOQUE"));
+}
+
+ServerHarness::~ServerHarness()
+{
+    server_->stop();
+    server_.reset();
+    if (backend_ == Backend::Postgresql) {
+        const QString schema = DatabaseUrl::parse(url_).schema();
+        QSqlQuery(db_).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+    }
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+    if (!folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+}
+
+HttpAnswer ServerHarness::post(const std::string& path, const std::string& body,
+                               const QString& token) const
+{
+    httplib::Client client("127.0.0.1", port());
+    return toAnswer(client.Post(path.c_str(), bearer(token), body, "application/json"));
+}
+
+HttpAnswer ServerHarness::get(const std::string& path, const QString& token) const
+{
+    httplib::Client client("127.0.0.1", port());
+    return toAnswer(client.Get(path.c_str(), bearer(token)));
+}
+
+HttpAnswer ServerHarness::call(const QString& module, const QString& method,
+                               const QVariantList& args, const QString& token) const
+{
+    QJsonArray wire;
+    for (const QVariant& arg : args)
+        wire.append(platform::data::toWire(arg));
+    const QJsonObject body{{"module", module}, {"method", method}, {"args", wire}};
+    return post("/v1/call", QJsonDocument(body).toJson().toStdString(),
+                token.isEmpty() ? adminToken : token);
+}
+
+QVariant ServerHarness::result(const QString& module, const QString& method,
+                               const QVariantList& args, const QString& token) const
+{
+    const HttpAnswer answer = call(module, method, args, token);
+    if (answer.status != 200 || answer.body.contains("error"))
+        throw std::runtime_error(QStringLiteral("%1 failed: %2 %3")
+                                     .arg(method)
+                                     .arg(answer.status)
+                                     .arg(answer.errorMessage())
+                                     .toStdString());
+    return platform::data::fromWire(answer.body.value("result"));
+}
+
+platform::data::DataPacket ServerHarness::packet(const QString& module, const QString& method,
+                                                 const QVariantList& args,
+                                                 const QString& token) const
+{
+    return result(module, method, args, token).value<platform::data::DataPacket>();
+}
+
+QVariant cell(const platform::data::DataPacket& packet, int row, const QString& field)
+{
+    const int index = packet.fieldIndex(field);
+    if (index < 0 || row >= packet.rows.size())
+        throw std::runtime_error(("no cell " + field).toStdString());
+    return packet.rows[row][index];
+}
+
+QStringList column(const platform::data::DataPacket& packet, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < packet.rows.size(); ++row)
+        values << cell(packet, row, field).toString();
+    return values;
+}
+
+} // namespace appserver::tests
