@@ -10,6 +10,16 @@
 
 namespace erpclient {
 
+namespace {
+// an empty date (a screen's date 0) travels as null: the server takes no empty date text
+QJsonValue wireOf(const QVariant& value) {
+    const bool emptyDate =
+        (value.metaType() == QMetaType::fromType<QDateTime>() && !value.toDateTime().isValid()) ||
+        (value.metaType() == QMetaType::fromType<QDate>() && !value.toDate().isValid());
+    return emptyDate ? QJsonValue(QJsonValue::Null) : platform::data::toWire(value);
+}
+} // namespace
+
 TNetConnection::TNetConnection() = default;
 TNetConnection::~TNetConnection() = default;
 
@@ -28,7 +38,7 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
     Connect();
     QJsonArray wireArgs;
     for (const CallArg& arg : args)
-        wireArgs.append(platform::data::toWire(arg.value()));
+        wireArgs.append(wireOf(arg.value()));
     QJsonObject request{{QStringLiteral("module"), ServerName},
                         {QStringLiteral("method"), method},
                         {QStringLiteral("args"), wireArgs}};

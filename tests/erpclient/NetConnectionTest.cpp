@@ -56,7 +56,9 @@ TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
     QDateTime first(QDate(2024, 3, 1), QTime(0, 0));
     QString byValueText = "kept";
     const QVariant answer = net.call("GetRetiProdAcab",
-                                     {byRef(product), byRef(first), byValue(byValueText)}, "key-1");
+                                     {byRef(product), byRef(first), byValue(byValueText),
+                                      byValue(QDateTime())},
+                                     "key-1");
 
     EXPECT_EQ(answer.toString(), "ok");
     EXPECT_EQ(product, "T2");
@@ -69,7 +71,8 @@ TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
     EXPECT_EQ(request["module"].toString(), "Est59000.rdmRetProdAcab");
     EXPECT_EQ(request["method"].toString(), "GetRetiProdAcab");
     EXPECT_EQ(request["idempotencyKey"].toString(), "key-1");
-    ASSERT_EQ(request["args"].toArray().size(), 3);
+    ASSERT_EQ(request["args"].toArray().size(), 4);
+    EXPECT_TRUE(request["args"].toArray()[3].isNull()) << "an empty date travels as null";
     EXPECT_EQ(request["args"].toArray()[0].toString(), "T");
     EXPECT_EQ(request["args"].toArray()[2].toString(), "kept");
 }

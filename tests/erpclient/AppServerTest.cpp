@@ -1,0 +1,171 @@
+#include "HeadlessFixture.h"
+
+#include "appserver/testing/TestServer.h"
+#include "erpclient/Consiste.h"
+#include "erpclient/ServerError.h"
+#include "erpclient/Session.h"
+#include "erpclient/SharedDatabase.h"
+#include "erpclient/StockRoutines.h"
+#include "erpclient/TADOIBQuery.h"
+#include "erpclient/TNetConnection.h"
+#include "erpclient/testing/FaultInjectingTransport.h"
+#include "platform/data/Abort.h"
+
+using namespace erpclient;
+using platform::data::DataPacket;
+
+namespace {
+
+// The client library against a real application server on a fresh demonstration database.
+class AppServerTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        session().clear();
+        session().login("127.0.0.1", server.port(), "ADMIN", server.password());
+        for (TNetConnection* net : {&netRetProdAcab, &netEstoque}) {
+            net->ThrowException = false;
+            net->OnBeforeConnect = [](TNetConnection& c) {
+                c.Host = session().WebURL;
+                c.Port = session().WebPort;
+            };
+        }
+        netRetProdAcab.ServerName = "Est59000.rdmRetProdAcab";
+        netEstoque.ServerName = "Est00000.rdmEstoque";
+    }
+    void TearDown() override {
+        HeadlessTest::TearDown();
+        session().setDatabaseConnection({});
+        QSqlDatabase::removeDatabase("shared");
+        session().clear();
+    }
+
+    appserver::testing::TestServer server;
+    TNetConnection netRetProdAcab, netEstoque;
+};
+
+TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer) {
+    EXPECT_EQ(session().Operador, "ADMIN");
+    EXPECT_FALSE(session().Token.isEmpty());
+    EXPECT_TRUE(session().DataProc("0001").isValid());
+    EXPECT_EQ(session().DBPict(0), "99.999.9999;0; ");
+    EXPECT_EQ(session().DBPictObj(0).TamAcNivel("3"), 9);
+
+    Session other;
+    try {
+        other.login("127.0.0.1", server.port(), "ADMIN", "senha errada");
+        FAIL() << "a wrong password logged in";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.message(), "Operador ou senha inválidos.");
+    }
+    EXPECT_TRUE(other.Token.isEmpty());
+}
+
+TEST_F(AppServerTest, CallsByNameWithArgumentsByReference) {
+    netRetProdAcab.Connect();
+    QString product = "T";
+    QDateTime first, last;
+    QString allDates = "T";
+    QString segment = "T";
+    const QVariant answer = netRetProdAcab.call(
+        "getRetiProdAcab", {byRef(product), byRef(first), byRef(last), byRef(allDates),
+                            byValue("0001"), byRef(segment), byValue("3")});
+    ASSERT_FALSE(isServerError(answer)) << answer.value<ServerError>().message.toStdString();
+    const DataPacket list = CheckResultServ(answer, true, 0);
+    EXPECT_GE(list.fieldIndex("NRCTRLMOVEST"), 0);
+    EXPECT_EQ(product, "T");
+    EXPECT_EQ(allDates, "T");
+    EXPECT_EQ(segment, "T");
+
+    const QVariantList parameters = netRetProdAcab.call("GetParamFilial", {byValue("0001")}).toList();
+    ASSERT_EQ(parameters.size(), 2);
+    const DataPacket branch = parameters[0].value<DataPacket>();
+    ASSERT_EQ(branch.rows.size(), 1);
+    EXPECT_EQ(branch.rows[0][branch.fieldIndex("IDUTILALMOX")].toString(), "S");
+}
+
+TEST_F(AppServerTest, ErrorAnswersAreReportedByCheckResultServ) {
+    const QVariant badLevel =
+        netRetProdAcab.call("GetProdAcab", {byValue(""), byValue("9"), byValue("0001"), byValue("T")});
+    ASSERT_TRUE(isServerError(badLevel));
+    EXPECT_FALSE(app.dispatch([&] { CheckResultServ(badLevel, true, 0); }));
+    EXPECT_EQ(backend.errors(), QStringList{badLevel.value<ServerError>().message});
+    EXPECT_FALSE(backend.lastError().isEmpty());
+
+    EXPECT_TRUE(isServerError(netRetProdAcab.call("MetodoInexistente")));
+    netRetProdAcab.ThrowException = true;
+    EXPECT_THROW(netRetProdAcab.call("GetTipoReti", {byValue("argumento a mais")}), platform::Error);
+}
+
+TEST_F(AppServerTest, StockRoutinesRunOnTheStockModule) {
+    session().Token = server.tokenFor("ESTOQUE");
+    EXPECT_TRUE(app.dispatch([&] { HabilitaOperador(netEstoque, "0001", "ESTOQUE", "01", ""); }));
+    EXPECT_FALSE(app.dispatch([&] { HabilitaOperador(netEstoque, "0001", "ESTOQUE", "03", ""); }));
+    EXPECT_EQ(backend.errors(),
+              QStringList{"Operador ESTOQUE sem permissão para o almoxarifado 03 da filial 0001."});
+
+    const DataPacket position = Consulta_PosEstLanc(netEstoque, "0001", "PRODUTO?", "", "", "", "",
+                                                    session().DataProc("0001"), "", "0001", 1, -1);
+    EXPECT_TRUE(position.rows.isEmpty()) << "an unknown product has no position";
+    for (const char* field : {"QTESTOQDIA", "VRCUSTOPROD", "VRCUSTOBRUT", "CDPRODESTO"})
+        EXPECT_GE(position.fieldIndex(field), 0) << field;
+}
+
+TEST_F(AppServerTest, ALostServerIsAClearErrorNamingIt) {
+    netRetProdAcab.Connect();
+    ASSERT_NO_THROW(netRetProdAcab.call("GetTipoReti"));
+    server.stop();
+    try {
+        netRetProdAcab.call("GetTipoReti");
+        FAIL() << "a stopped server answered";
+    } catch (const platform::Error& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QString("Não foi possível comunicar com o servidor de aplicação 127.0.0.1:%1: ")
+                .arg(session().WebPort)))
+            << error.message().toStdString();
+    }
+}
+
+TEST_F(AppServerTest, InjectedFaultsReachConnectionsMadeAfterwards) {
+    auto plan = std::make_shared<erpclient::testing::FaultPlan>();
+    setTransportFactory(erpclient::testing::FaultInjectingTransport::factory(plan));
+    plan->loseConnection();
+    plan->serverException("Falha interna simulada.");
+    TNetConnection net;
+    net.ServerName = "Est59000.rdmRetProdAcab";
+    net.ThrowException = false;
+    net.Host = session().WebURL;
+    net.Port = session().WebPort;
+
+    EXPECT_THROW(net.call("GetTipoReti"), platform::Error);
+    const QVariant failed = net.call("GetTipoReti");
+    ASSERT_TRUE(isServerError(failed));
+    EXPECT_EQ(failed.value<ServerError>().message, "Falha interna simulada.");
+    EXPECT_FALSE(isServerError(net.call("GetTipoReti"))) << "the plan is used up";
+    setTransportFactory({});
+}
+
+TEST_F(AppServerTest, QueriesAndBranchCheckReadTheServersDatabase) {
+    SharedDatabase::openSqlite(server.databasePath(), "shared");
+    session().setDatabaseConnection("shared");
+
+    EXPECT_TRUE(ValidaFilial("0001", true));
+    EXPECT_FALSE(ValidaFilial("0009", false));
+    EXPECT_FALSE(app.dispatch([&] { ValidaFilial("0009", true); }));
+    EXPECT_EQ(backend.errors(), QStringList{"Filial 0009 não cadastrada."});
+
+    TADOIBQuery qryAlmoxarifado("qryAlmoxarifado");
+    qryAlmoxarifado.SQL = {"SELECT CDALMOXARIFE, DSALMOXARIFE", "FROM ALMOXARIFADO",
+                           "WHERE (CDFILIAL     = :P_CDFILIAL) AND",
+                           "      (CDALMOXARIFE <> ' ')                  AND ",
+                           "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))",
+                           "ORDER BY CDALMOXARIFE"};
+    qryAlmoxarifado.ParamByName("P_CDFILIAL").setAsString("0001");
+    qryAlmoxarifado.ParamByName("P_CDALMOXARIFE").Clear();
+    qryAlmoxarifado.Open();
+    ASSERT_FALSE(qryAlmoxarifado.IsEmpty());
+    auto& rows = qryAlmoxarifado.recordSet();
+    for (rows.first(); !rows.eof(); rows.next())
+        EXPECT_NE(rows.fieldByName("CDALMOXARIFE").asString(), " ");
+}
+
+} // namespace
