@@ -1,0 +1,119 @@
+#include "host/DesktopShell.h"
+
+#include "host/EmbeddedServer.h"
+#include "host/LoginDialog.h"
+#include "host/MainWindow.h"
+#include "host/ModuleLoader.h"
+#include "host/QtBackend.h"
+#include "host/Renderer.h"
+#include "host/SessionSetup.h"
+
+#include "erpclient/Session.h"
+#include "platform/data/Abort.h"
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QTimer>
+#include <QUrl>
+#include <iostream>
+
+namespace host {
+
+DesktopShell::DesktopShell(DesktopOptions options)
+    : options_(std::move(options)), backend_(std::make_unique<QtBackend>()),
+      application_(std::make_unique<platform::ui::Application>(*backend_)),
+      renderer_(std::make_unique<Renderer>(*application_)),
+      module_(std::make_unique<ModuleLoader>(options_.modulePath))
+{
+    backend_->setRenderer(renderer_.get());
+}
+
+DesktopShell::~DesktopShell()
+{
+    // the module's windows go before the renderer, the forms with the application
+    mainWindow_.reset();
+    renderer_.reset();
+    backend_->setRenderer(nullptr);
+    application_.reset();
+    erpclient::session().clear();
+}
+
+bool DesktopShell::start()
+{
+    QString serverText;
+    if (options_.serverUrl.isEmpty())
+        serverText = startEmbedded();
+    else if ((serverText = connectToServer()).isEmpty())
+        return false;
+    mainWindow_ = std::make_unique<MainWindow>([this] { openModule(); });
+    renderer_->setMdiArea(mainWindow_->mdiArea());
+    mainWindow_->showSession(serverText);
+    mainWindow_->show();
+    return true;
+}
+
+QString DesktopShell::startEmbedded()
+{
+    const QString dataDir = options_.dataDir.isEmpty() ? EmbeddedServer::defaultDataDir() : options_.dataDir;
+    server_ = std::make_unique<EmbeddedServer>(dataDir, options_.port);
+    SessionSetup::openSharedDatabase(QStringLiteral("sqlite:") + server_->databaseFile());
+    const QString token = server_->trustedToken(QString::fromLatin1(EmbeddedServer::demoOperator));
+    SessionSetup::loadSession(server_->host(), server_->port(), token, options_.branch);
+    return QStringLiteral("%1:%2 (embutido)").arg(server_->host()).arg(server_->port());
+}
+
+QString DesktopShell::connectToServer()
+{
+    QUrl url = QUrl::fromUserInput(options_.serverUrl);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
+        throw platform::Error(QStringLiteral("Endereço de servidor inválido: %1 (use http://host:porta).")
+                                  .arg(options_.serverUrl));
+    SessionSetup::openSharedDatabase(options_.databaseUrl);
+    const QString branch = options_.branch.isEmpty() ? SessionSetup::firstBranch() : options_.branch;
+    LoginDialog login(url.host(), url.port(), branch);
+    if (login.exec() != QDialog::Accepted)
+        return {};
+    return QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+}
+
+bool DesktopShell::openModule(bool quiet)
+{
+    if (!module_->load()) {
+        if (quiet)
+            std::cerr << module_->errorText().toStdString() << std::endl;
+        else
+            backend_->showError(module_->errorText());
+        return false;
+    }
+    auto iniProc = module_->iniProc();
+    return renderer_->dispatch([iniProc] { iniProc(); });
+}
+
+void DesktopShell::saveScreenshot(const QString& file)
+{
+    // nobody answers dialogs in a screenshot run: any that opens is closed unanswered
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(100);
+    const bool opened = openModule(true);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (opened)
+        if (QMdiSubWindow* sub = mainWindow_->mdiArea()->currentSubWindow())
+            sub->showMaximized();
+    QApplication::processEvents();
+    closer.stop();
+    if (!mainWindow_->grab().save(file, "PNG"))
+        throw platform::Error(QStringLiteral("Não foi possível gravar a imagem %1.").arg(file));
+}
+
+} // namespace host

@@ -1,0 +1,189 @@
+#include "host/FormLayout.h"
+
+#include "erpclient/TBtnPesquisa.h"
+#include "erpclient/TDBNavigator.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolButton.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QWidget>
+#include <algorithm>
+
+namespace host {
+
+using platform::ui::Control;
+
+namespace {
+
+bool isLabel(const Control& c) { return dynamic_cast<const platform::ui::Label*>(&c); }
+
+bool isStretching(const Control& c)
+{
+    return dynamic_cast<const platform::ui::DBGrid*>(&c) || dynamic_cast<const platform::ui::PageControl*>(&c)
+           || dynamic_cast<const platform::ui::ListBox*>(&c);
+}
+
+bool isWide(const Control& c)
+{
+    return isStretching(c) || dynamic_cast<const platform::ui::Panel*>(&c)
+           || dynamic_cast<const platform::ui::GroupBox*>(&c);
+}
+
+bool isToolbar(const Control& container)
+{
+    if (!dynamic_cast<const platform::ui::Panel*>(&container) || container.children().empty())
+        return false;
+    return std::all_of(container.children().begin(), container.children().end(), [](const auto& child) {
+        return dynamic_cast<const platform::ui::ToolButton*>(child.get()) || isLabel(*child)
+               || dynamic_cast<const erpclient::TDBNavigator*>(child.get()) || !child->visible();
+    });
+}
+
+struct Row {
+    const Control* label = nullptr;
+    QList<const Control*> items;
+    bool wide = false;
+};
+
+QList<const Control*> placedChildren(const Control& container, const FormLayout::WidgetLookup& widgetOf)
+{
+    QList<const Control*> children;
+    for (const auto& child : container.children())
+        if (widgetOf(*child))
+            children.append(child.get());
+    const bool bounded = !children.isEmpty() && std::all_of(children.begin(), children.end(), [](const Control* c) {
+        return !c->bounds().isEmpty();
+    });
+    if (bounded)
+        std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {
+            return a->bounds().top() != b->bounds().top() ? a->bounds().top() < b->bounds().top()
+                                                          : a->bounds().left() < b->bounds().left();
+        });
+    else
+        std::stable_sort(children.begin(), children.end(),
+                         [](const Control* a, const Control* b) { return a->tabOrder() < b->tabOrder(); });
+    // a lookup button sits right of the input it serves
+    for (const Control* child : QList<const Control*>(children)) {
+        const auto* button = dynamic_cast<const erpclient::TBtnPesquisa*>(child);
+        if (!button || !button->Associate || !children.contains(button->Associate))
+            continue;
+        children.removeOne(child);
+        children.insert(children.indexOf(button->Associate) + 1, child);
+    }
+    return children;
+}
+
+QList<Row> rowsByOrder(const QList<const Control*>& children)
+{
+    QList<Row> rows;
+    for (const Control* child : children) {
+        if (isWide(*child)) {
+            rows.append(Row{nullptr, {child}, true});
+        } else if (isLabel(*child)) {
+            rows.append(Row{child, {}, false});
+        } else {
+            if (rows.isEmpty() || rows.last().wide)
+                rows.append(Row{});
+            rows.last().items.append(child);
+        }
+    }
+    return rows;
+}
+
+QList<Row> rowsByBounds(const QList<const Control*>& children)
+{
+    QList<Row> rows;
+    int rowTop = 0;
+    for (const Control* child : children) {
+        const QRect b = child->bounds();
+        if (rows.isEmpty() || b.top() - rowTop > qMax(4, b.height() / 2)) {
+            rows.append(Row{});
+            rowTop = b.top();
+        }
+        Row& row = rows.last();
+        if (row.items.isEmpty() && !row.label && isLabel(*child))
+            row.label = child;
+        else
+            row.items.append(child);
+    }
+    for (Row& row : rows)
+        row.wide = !row.label && row.items.size() == 1 && isWide(*row.items.first());
+    return rows;
+}
+
+void layOutToolbar(const Control& container, QWidget& widget, const FormLayout::WidgetLookup& widgetOf)
+{
+    auto* layout = new QHBoxLayout(&widget);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    QList<QWidget*> trailing;
+    for (const Control* child : placedChildren(container, widgetOf)) {
+        if (isLabel(*child))
+            trailing.append(widgetOf(*child));
+        else
+            layout->addWidget(widgetOf(*child));
+    }
+    layout->addStretch(1);
+    for (QWidget* label : trailing)
+        layout->addWidget(label);
+}
+
+} // namespace
+
+void FormLayout::apply(const Control& container, QWidget& widget, const WidgetLookup& widgetOf)
+{
+    if (isToolbar(container)) {
+        layOutToolbar(container, widget, widgetOf);
+        return;
+    }
+    const QList<const Control*> children = placedChildren(container, widgetOf);
+    const bool bounded = !children.isEmpty() && !children.first()->bounds().isEmpty()
+                         && std::all_of(children.begin(), children.end(),
+                                        [](const Control* c) { return !c->bounds().isEmpty(); });
+    const QList<Row> rows = bounded ? rowsByBounds(children) : rowsByOrder(children);
+
+    auto* grid = new QGridLayout(&widget);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    bool anyStretch = false;
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        if (row.wide) {
+            grid->addWidget(widgetOf(*row.items.first()), r, 0, 1, 2);
+            if (isStretching(*row.items.first())) {
+                grid->setRowStretch(r, 1);
+                anyStretch = true;
+            }
+            continue;
+        }
+        if (row.label)
+            grid->addWidget(widgetOf(*row.label), r, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        bool expands = false;
+        for (const Control* item : row.items) {
+            QWidget* w = widgetOf(*item);
+            line->addWidget(w);
+            expands = expands || w->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+            if (isStretching(*item)) {
+                grid->setRowStretch(r, 1);
+                anyStretch = true;
+            }
+        }
+        if (!expands)
+            line->addStretch(1);
+        grid->addLayout(line, r, 1);
+    }
+    if (!anyStretch)
+        grid->setRowStretch(int(rows.size()), 1);
+}
+
+} // namespace host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QListWidget;
+
+namespace host {
+
+/// A list of rows to tick for the multiple selection.
+class MultiSelectDialog : public QDialog {
+public:
+    MultiSelectDialog(const QString& title, const QStringList& rows, QWidget* parent);
+
+    /// Runs the dialog; the rows ticked, or none when cancelled.
+    QList<int> choose();
+    QListWidget* list() const { return list_; }
+
+private:
+    QListWidget* list_;
+};
+
+} // namespace host

@@ -1,0 +1,77 @@
+#include "host/PickListDialog.h"
+
+#include "host/RecordSetTableModel.h"
+
+#include "platform/data/RecordSet.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace host {
+
+PickListDialog::PickListDialog(Kind kind, const QString& title, platform::data::RecordSet& rows,
+                               const QStringList& fieldNames, QWidget* parent)
+    : QDialog(parent), model_(new RecordSetTableModel(rows, fieldNames, this)), table_(new QTableView(this))
+{
+    setWindowTitle(title);
+    setObjectName(QStringLiteral("PickListDialog"));
+    auto* layout = new QVBoxLayout(this);
+    if (kind == Kind::Search) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel(QStringLiteral("Procurar:"), this));
+        search_ = new QLineEdit(this);
+        line->addWidget(search_);
+        layout->addLayout(line);
+        connect(search_, &QLineEdit::textEdited, this, &PickListDialog::findText);
+    }
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->resizeColumnsToContents();
+    layout->addWidget(table_);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(table_, &QTableView::doubleClicked, this, &QDialog::accept);
+    const int start = rows.recNo() >= 0 ? rows.recNo() : 0;
+    if (model_->rowCount() > 0)
+        table_->selectRow(start);
+    const int width = table_->horizontalHeader()->length() + 40;
+    resize(qBound(320, width, 900), 360);
+}
+
+std::optional<int> PickListDialog::choose()
+{
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return current.row();
+}
+
+void PickListDialog::findText(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        for (int column = 0; column < model_->columnCount(); ++column)
+            if (model_->index(row, column).data().toString().contains(text, Qt::CaseInsensitive)) {
+                table_->selectRow(row);
+                return;
+            }
+}
+
+} // namespace host

@@ -1,0 +1,368 @@
+#include "host/Renderer.h"
+
+#include "host/FormView.h"
+#include "host/KeyRouter.h"
+#include "host/ModalFormDialog.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/TabSheet.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace host {
+
+using namespace platform::ui;
+
+namespace {
+
+// Keys a line edit carries out itself once the model let them through: caret moves,
+// deleting forwards, and the clipboard and undo with Ctrl.
+bool isLineEditingKey(int key, ShiftState shift)
+{
+    if (shift.ctrl)
+        return key != Key::Tab && key != Key::Enter && key != Key::PageUp && key != Key::PageDown;
+    return key == Key::Left || key == Key::Right || key == Key::Home || key == Key::End
+           || key == Key::Delete;
+}
+
+} // namespace
+
+Renderer::Renderer(Application& application) : application_(application)
+{
+    qApp->installEventFilter(this);
+}
+
+Renderer::~Renderer()
+{
+    qApp->removeEventFilter(this);
+    // views must not outlive the renderer their forms report to
+    const QList<QPointer<FormView>> views = views_.values();
+    views_.clear();
+    for (const QPointer<FormView>& view : views) {
+        if (!view)
+            continue;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget()))
+            delete sub;
+        else
+            delete view.data();
+    }
+}
+
+bool Renderer::dispatch(const std::function<void()>& action)
+{
+    const bool completed = application_.dispatch(action);
+    refresh();
+    return completed;
+}
+
+void Renderer::refresh()
+{
+    if (refreshing_)
+        return;
+    ++refreshing_;
+    for (Form* form : application_.forms())
+        if (form->visible() && !form->modal() && !views_.value(form))
+            openWindow(ensureView(*form));
+    for (const QPointer<FormView>& view : views_.values()) {
+        if (!view || !view->alive())
+            continue;
+        if (view->needsRebuild())
+            view->rebuild();
+    }
+    if (Form* active = application_.activeForm(); active && views_.value(active)) {
+        FormView* view = views_.value(active);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+            sub && mdiArea_ && mdiArea_->activeSubWindow() != sub && sub->isVisible())
+            mdiArea_->setActiveSubWindow(sub);
+        view->syncFocus();
+    }
+    --refreshing_;
+}
+
+FormView& Renderer::ensureView(Form& form)
+{
+    if (FormView* view = views_.value(&form))
+        return *view;
+    auto* view = new FormView(form, *this);
+    views_.insert(&form, view);
+    view->syncAll();
+    return *view;
+}
+
+void Renderer::openWindow(FormView& view)
+{
+    Form& form = *view.form();
+    if (mdiArea_) {
+        QMdiSubWindow* sub = mdiArea_->addSubWindow(&view);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setWindowTitle(form.caption());
+        sub->installEventFilter(this);
+        connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* activated) {
+            if (activated != sub)
+                return;
+            auto* view = qobject_cast<FormView*>(sub->widget());
+            if (view && view->alive() && application_.activeForm() != view->form())
+                dispatch([this, view] { application_.activate(*view->form()); });
+        });
+        sub->adjustSize();
+        sub->show();
+    } else {
+        view.setWindowTitle(form.caption());
+        view.show();
+    }
+    view.syncFocus();
+}
+
+void Renderer::followVisibility(FormView& view)
+{
+    QWidget* window = windowOf(*view.form());
+    if (!window)
+        return;
+    window->setVisible(view.form()->visible());
+}
+
+void Renderer::formVisibilityChanged(FormView& view)
+{
+    Form* form = view.form();
+    if (QPointer<QDialog> dialog = modalDialogs_.value(form); dialog && !form->visible()) {
+        dialog->done(form->modalResult() != DialogResult::None ? form->modalResult() : DialogResult::Cancel);
+        return;
+    }
+    if (!form->modal())
+        followVisibility(view);
+}
+
+void Renderer::formGone(FormView& view)
+{
+    for (auto it = views_.begin(); it != views_.end(); ++it) {
+        if (it.value().data() != &view)
+            continue;
+        modalDialogs_.remove(it.key());
+        views_.erase(it);
+        break;
+    }
+    QWidget* window = qobject_cast<QMdiSubWindow*>(view.parentWidget()) ? view.parentWidget() : &view;
+    if (auto* dialog = qobject_cast<QDialog*>(view.parentWidget()); dialog && dialog->isVisible())
+        dialog->reject();
+    window->hide();
+    window->deleteLater();
+}
+
+int Renderer::runModal(Form& form)
+{
+    FormView& view = ensureView(form);
+    if (!form.visible())
+        return form.modalResult() != DialogResult::None ? form.modalResult() : DialogResult::Cancel;
+    ModalFormDialog dialog(*this, view, dialogParent());
+    modalDialogs_.insert(&form, &dialog);
+    view.syncAll();
+    const int result = dialog.exec();
+    if (view.alive()) {
+        modalDialogs_.remove(&form);
+        dialog.release(view);
+    }
+    return result == QDialog::Rejected ? DialogResult::Cancel : result;
+}
+
+FormView* Renderer::viewOf(const Form& form) const
+{
+    return views_.value(&form);
+}
+
+QWidget* Renderer::widgetOf(const Control& control) const
+{
+    FormView* view = control.form() ? views_.value(control.form()) : nullptr;
+    return view ? view->widgetOf(control) : nullptr;
+}
+
+QWidget* Renderer::windowOf(const Form& form) const
+{
+    FormView* view = views_.value(&form);
+    if (!view)
+        return nullptr;
+    if (QWidget* parent = view->parentWidget();
+        qobject_cast<QMdiSubWindow*>(parent) || qobject_cast<QDialog*>(parent))
+        return parent;
+    return view->isWindow() ? view : nullptr;
+}
+
+QWidget* Renderer::dialogParent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (Form* active = application_.activeForm())
+        if (QWidget* window = windowOf(*active); window && window->isVisible())
+            return window->window();
+    if (mdiArea_)
+        return mdiArea_->window();
+    return QApplication::activeWindow();
+}
+
+FormView* Renderer::viewContaining(const QObject* object) const
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (auto* view = qobject_cast<FormView*>(const_cast<QObject*>(o)))
+            return view->alive() && views_.value(view->form()) == view ? view : nullptr;
+    return nullptr;
+}
+
+bool Renderer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: return keyPressed(watched, *static_cast<QKeyEvent*>(event));
+    case QEvent::FocusIn: focusArrived(watched, static_cast<QFocusEvent*>(event)->reason()); return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: return mousePressed(watched, *event);
+    case QEvent::ContextMenu: return contextMenu(watched, *event);
+    case QEvent::Close: return closeRequested(watched);
+    default: return false;
+    }
+}
+
+bool Renderer::keyPressed(QObject* watched, QKeyEvent& event)
+{
+    if (watched != QApplication::focusWidget())
+        return false;
+    FormView* view = viewContaining(watched);
+    if (!view || !view->alive() || !view->controlOf(watched))
+        return false;
+    const std::optional<VirtualKey> key = virtualKeyOf(event);
+    if (!key)
+        return false;
+    QPointer<FormView> guard(view);
+    const KeyOutcome outcome =
+        KeyRouter::route(application_, *key, [guard] { return guard && guard->alive(); });
+    refresh();
+    if (!guard || !guard->alive())
+        return true;
+    Control* receiver = outcome.keyDownReceiver;
+    if (!receiver || receiver != application_.focusedControl() || outcome.key != key->key)
+        return true;
+    QWidget* widget = guard->widgetOf(*receiver);
+    if (dynamic_cast<Edit*>(receiver)) {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (!line)
+            return true;
+        if (outcome.pressReceiver == receiver) {
+            const bool replaced = outcome.ch != key->ch;
+            if (!replaced && line == watched)
+                return false;
+            if (outcome.ch.isPrint())
+                line->insert(QString(outcome.ch));
+            else if (outcome.ch.unicode() == Key::Backspace)
+                line->backspace();
+            return true;
+        }
+        return !(key->ch.isNull() && line == watched && isLineEditingKey(key->key, key->shift));
+    }
+    if (dynamic_cast<DBGrid*>(receiver))
+        return true;
+    // lists and buttons do the rest themselves
+    const bool characterPassed = key->ch.isNull() || outcome.pressReceiver == receiver;
+    return !(widget == watched && key->key != Key::Tab && key->key != Key::Enter && characterPassed);
+}
+
+void Renderer::focusArrived(QObject* watched, int reason)
+{
+    if (focusSyncing_ || refreshing_)
+        return;
+    FormView* view = viewContaining(watched);
+    if (!view || !view->alive() || view->syncing())
+        return;
+    Control* control = view->controlOf(watched);
+    Form* form = view->form();
+    if (!control || control == form || control == form->activeControl())
+        return;
+    if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+        dispatch([control] { control->form()->focusControl(control); });
+    // the model refused, or the widget took the focus on its own: the model's control has it
+    if (view->alive())
+        view->syncFocus();
+}
+
+bool Renderer::mousePressed(QObject* watched, QEvent& event)
+{
+    FormView* view = viewContaining(watched);
+    if (!view || !view->alive())
+        return false;
+    const QPoint position = static_cast<QMouseEvent&>(event).position().toPoint();
+    if (auto* tabBar = qobject_cast<QTabBar*>(watched)) {
+        auto* tabs = qobject_cast<QTabWidget*>(tabBar->parentWidget());
+        auto* pages = tabs ? dynamic_cast<PageControl*>(view->controlOf(tabs)) : nullptr;
+        const int index = tabBar->tabAt(position);
+        if (!pages || index < 0)
+            return false;
+        auto* sheet = dynamic_cast<TabSheet*>(view->controlOf(tabs->widget(index)));
+        if (sheet)
+            dispatch([this, pages, sheet] { application_.setPage(*pages, *sheet); });
+        return true;
+    }
+    auto* itemView = qobject_cast<QAbstractItemView*>(watched->parent());
+    if (!itemView || itemView->viewport() != watched)
+        return false;
+    Control* control = view->controlOf(itemView);
+    const QModelIndex index = itemView->indexAt(position);
+    if (auto* grid = dynamic_cast<DBGrid*>(control)) {
+        dispatch([this, grid, index] {
+            if (index.isValid())
+                application_.clickCell(*grid, index.row(), index.column());
+            else
+                application_.focus(*grid);
+        });
+        return true;
+    }
+    if (auto* list = dynamic_cast<ListBox*>(control)) {
+        if (index.isValid())
+            dispatch([this, list, index] { application_.clickItem(*list, index.row()); });
+        if (FormView* again = viewContaining(watched))
+            again->syncAll();
+        return true;
+    }
+    return false;
+}
+
+bool Renderer::contextMenu(QObject* watched, QEvent& event)
+{
+    FormView* view = viewContaining(watched);
+    Control* control = view && view->alive() ? view->controlOf(watched) : nullptr;
+    PopupMenu* menu = control ? control->popupMenu() : nullptr;
+    if (!menu)
+        return false;
+    const QPoint local = static_cast<QContextMenuEvent&>(event).pos();
+    const QPoint formPoint = control->mapToForm(local);
+    dispatch([this, menu, formPoint] { application_.popup(*menu, formPoint); });
+    return true;
+}
+
+bool Renderer::closeRequested(QObject* watched)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    FormView* view = sub ? qobject_cast<FormView*>(sub->widget()) : qobject_cast<FormView*>(watched);
+    if (!view || !view->alive() || views_.value(view->form()) != view || (!sub && !view->isWindow()))
+        return false;
+    Form* form = view->form();
+    dispatch([this, form] { application_.close(*form); });
+    // the model hides the window itself when it agrees
+    return true;
+}
+
+} // namespace host
