@@ -1,5 +1,7 @@
 #include "ModuleFixture.h"
 
+#include "erpclient/testing/FaultInjectingTransport.h"
+
 #include <QLibrary>
 
 namespace {
@@ -100,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedBranch{"Unknown", "99", "Filial não cadastrada.", ""},
         RefusedBranch{"NotControllingStock", "3", "Filial não controla estoque.", "0003"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EntryScreenTest, AnErrorAnswerForTheBranchParametersStopsTheExit)
+{
+    auto plan = std::make_shared<erpclient::testing::FaultPlan>();
+    erpclient::setTransportFactory(erpclient::testing::FaultInjectingTransport::factory(plan));
+    TfrmRetProdAcab& screen = openScreen();
+    screen.dbeCdAlmox->setEnabled(false);
+    plan->serverException("Falha interna simulada.");
+
+    chooseBranch(screen, "4");
+    erpclient::setTransportFactory({});
+
+    EXPECT_EQ(backend.errors(), QStringList{"Falha interna simulada."});
+    EXPECT_EQ(focusedName(*app), "medCdFilial");
+    EXPECT_FALSE(screen.cdsParamFilial.active());
+    EXPECT_FALSE(screen.dbeCdAlmox->enabled()) << "no adaptation for a branch never loaded";
+}
 
 TEST_F(EntryScreenTest, ABoundBranchIsTakenAtOnceWithThePanelDisabled)
 {

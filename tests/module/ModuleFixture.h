@@ -45,6 +45,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(backend.pendingExpectations(), 0);
+        erpclient::setTransportFactory({});
         app.reset();
         ModuleUnload();
     }
