@@ -68,9 +68,14 @@ QJsonValue toWire(const QVariant& value)
     case QMetaType::QString:
         return value.toString();
     case QMetaType::QDate:
+        // a blank date travels as null: an empty tag would be refused by the reader
+        if (!value.toDate().isValid())
+            return QJsonValue::Null;
         return tagged(dateTag, value.toDate().toString(Qt::ISODate));
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
+        if (!moment.isValid())
+            return QJsonValue::Null;
         return tagged(dateTag, moment.toString(moment.time().msec() ? Qt::ISODateWithMs : Qt::ISODate));
     }
     case QMetaType::QVariantList:

@@ -181,6 +181,12 @@ TEST(WireValue, PlainValuesTaggedDatesPacketsAndLists)
     EXPECT_EQ(back[9], args[9]);
 }
 
+TEST(WireValue, BlankDatesTravelAsNull)
+{
+    EXPECT_TRUE(toWire(QDate()).isNull());
+    EXPECT_TRUE(toWire(QDateTime()).isNull());
+}
+
 TEST(WireValue, UnknownShapesAreRefused)
 {
     for (const char* json : {R"({"x":1})", R"({"$date":"amanhã"})", R"({"$packet":[]})",
