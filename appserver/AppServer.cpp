@@ -7,6 +7,7 @@
 #include "MethodRegistry.h"
 #include "OperatorAccounts.h"
 #include "PacketQuery.h"
+#include "PostingMethods.h"
 #include "ProductPicture.h"
 #include "RetProdAcabMethods.h"
 #include "Schema.h"
@@ -127,6 +128,7 @@ struct AppServer::Impl {
           sessions(qint64(options.sessionIdleMinutes) * 60 * 1000)
     {
         addRetProdAcabMethods(registry);
+        addPostingMethods(registry);
         addEstoqueMethods(registry);
     }
 

@@ -161,6 +161,15 @@ const QStringList version1Tables = {
     " DSRESPOSTA TEXT, DTREGISTRO BIGINT NOT NULL, PRIMARY KEY (CDOPERADOR, CDCHAVE))",
 };
 
+// the day's movements beside each balance, so a back-dated posting recomputes later days
+// (moving average) from the balance rows alone
+const QStringList version2Steps = {
+    "ALTER TABLE SALDOESTOQUE ADD COLUMN QTENTRADA DOUBLE PRECISION NOT NULL DEFAULT 0",
+    "ALTER TABLE SALDOESTOQUE ADD COLUMN VRENTRADA DOUBLE PRECISION NOT NULL DEFAULT 0",
+    "ALTER TABLE SALDOESTOQUE ADD COLUMN VRENTRADABRUT DOUBLE PRECISION NOT NULL DEFAULT 0",
+    "ALTER TABLE SALDOESTOQUE ADD COLUMN QTSAIDA DOUBLE PRECISION NOT NULL DEFAULT 0",
+};
+
 const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
@@ -190,12 +199,14 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
             steps += postgresqlFunctions;
         return steps;
     }
+    if (version == 2)
+        return version2Steps;
     return {};
 }
 
 } // namespace
 
-int currentSchemaVersion() { return 1; }
+int currentSchemaVersion() { return 2; }
 
 int schemaVersion(QSqlDatabase& db)
 {

@@ -1,70 +1,247 @@
 #include "StockLedger.h"
 
 #include "PacketQuery.h"
-#include "StockPosition.h"
 
+#include <platform/data/Abort.h>
+
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace appserver {
 namespace {
 
-QVariantMap keyParameters(const StockKey& key)
-{
-    return {{QStringLiteral(":branch"), key.branch},   {QStringLiteral(":product"), key.stockProduct},
-            {QStringLiteral(":warehouse"), key.warehouse}, {QStringLiteral(":location"), key.location},
-            {QStringLiteral(":lot"), key.lot},         {QStringLiteral(":subLot"), key.subLot}};
-}
+// below this a quantity or value is a rounding residue of adding and taking back
+constexpr double tolerance = 1e-7;
 
-const QString keyCondition = QStringLiteral(
-    " CDFILIAL = :branch AND CDPRODESTO = :product AND CDALMOXARIFE = :warehouse"
+bool isZero(double value) { return std::abs(value) < tolerance; }
+
+const QString positionCondition = QStringLiteral(
+    "CDFILIAL = :branch AND CDPRODESTO = :product AND CDALMOXARIFE = :warehouse"
     " AND CDLOCALESTOQ = :location AND NRLOTEESTQ = :lot AND NRSUBLOTE = :subLot");
 
-double averaged(double oldQuantity, double oldCost, double quantity, double cost)
+QVariantMap positionParameters(const StockKey& position, const QDate& day)
 {
-    // a position at or below zero takes the entry's cost as it stands
-    if (oldQuantity <= 0 || oldQuantity + quantity <= 0)
-        return cost;
-    return (oldQuantity * oldCost + quantity * cost) / (oldQuantity + quantity);
+    return {{QStringLiteral(":branch"), position.branch},
+            {QStringLiteral(":product"), position.stockProduct},
+            {QStringLiteral(":warehouse"), position.warehouse},
+            {QStringLiteral(":location"), position.location},
+            {QStringLiteral(":lot"), position.lot},
+            {QStringLiteral(":subLot"), position.subLot},
+            {QStringLiteral(":day"), day}};
+}
+
+bool sameBalance(const StockBalance& a, const StockBalance& b)
+{
+    return a.quantity == b.quantity && a.unitCost == b.unitCost && a.grossUnitCost == b.grossUnitCost;
+}
+
+bool sameMovement(const DayMovement& a, const DayMovement& b)
+{
+    return a.entryQuantity == b.entryQuantity && a.entryValue == b.entryValue
+        && a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
+}
+
+// rows per statement: 14 values each, well under both databases' limits on parameters
+constexpr int rowsPerUpsert = 500;
+
+void upsertBatch(QSqlDatabase& db, const auto& rows)
+{
+    QStringList values;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        values << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QSqlQuery query(db);
+    const QString sql = QStringLiteral(
+        "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
+        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+        " VRENTRADABRUT, QTSAIDA) VALUES %1"
+        " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+        " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+        " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+        " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+        " QTSAIDA = excluded.QTSAIDA").arg(values.join(QLatin1Char(',')));
+    if (!query.prepare(sql))
+        throw platform::Error(query.lastError().text());
+    for (const auto& row : rows) {
+        const StockKey& p = row.position;
+        for (const QVariant& value :
+             {QVariant(p.branch), QVariant(p.stockProduct), QVariant(p.warehouse), QVariant(p.location),
+              QVariant(p.lot), QVariant(p.subLot), QVariant(row.day),
+              QVariant(row.balance.quantity), QVariant(row.balance.unitCost),
+              QVariant(row.balance.grossUnitCost), QVariant(row.moved.entryQuantity),
+              QVariant(row.moved.entryValue), QVariant(row.moved.entryGrossValue),
+              QVariant(row.moved.exitQuantity)})
+            query.addBindValue(value);
+    }
+    if (!query.exec())
+        throw platform::Error(QStringLiteral("Falha ao gravar o saldo de estoque: %1")
+                                  .arg(query.lastError().text()));
 }
 
 } // namespace
 
-void StockLedger::applyMovement(QSqlDatabase& db, const StockKey& key, const QDate& date,
-                                double quantity, double unitCost, double grossUnitCost)
+bool StockKeyLess::operator()(const StockKey& a, const StockKey& b) const
 {
-    const StockBalance before = StockPosition::balanceOn(db, key, date);
-    StockBalance after = before;
-    after.quantity += quantity;
-    if (quantity > 0) {
-        after.unitCost = averaged(before.quantity, before.unitCost, quantity, unitCost);
-        after.grossUnitCost = averaged(before.quantity, before.grossUnitCost, quantity, grossUnitCost);
+    return std::tie(a.branch, a.stockProduct, a.warehouse, a.location, a.lot, a.subLot)
+         < std::tie(b.branch, b.stockProduct, b.warehouse, b.location, b.lot, b.subLot);
+}
+
+StockKey StockLedger::keyOfLine(const PostingRecord& line)
+{
+    return {textOf(line, QStringLiteral("CDFILIMOVI")),   textOf(line, QStringLiteral("CDPRODMOVI")),
+            textOf(line, QStringLiteral("CDALMOXARIFE")), textOf(line, QStringLiteral("CDLOCALESTOQ")),
+            textOf(line, QStringLiteral("NRLOTEESTQ")),   textOf(line, QStringLiteral("NRSUBLOTE"))};
+}
+
+DayMovement& DayMovement::operator+=(const DayMovement& other)
+{
+    entryQuantity += other.entryQuantity;
+    entryValue += other.entryValue;
+    entryGrossValue += other.entryGrossValue;
+    exitQuantity += other.exitQuantity;
+    return *this;
+}
+
+bool DayMovement::isEmpty() const
+{
+    return isZero(entryQuantity) && isZero(entryValue) && isZero(entryGrossValue)
+        && isZero(exitQuantity);
+}
+
+StockBalance StockLedger::closeDay(const StockBalance& previous, const DayMovement& moved)
+{
+    StockBalance next = previous;
+    next.quantity = previous.quantity + moved.entryQuantity - moved.exitQuantity;
+    if (moved.entryQuantity > tolerance) {
+        // stock below zero carries no value into the average
+        const double base = std::max(previous.quantity, 0.0);
+        next.unitCost = (base * previous.unitCost + moved.entryValue) / (base + moved.entryQuantity);
+        next.grossUnitCost =
+            (base * previous.grossUnitCost + moved.entryGrossValue) / (base + moved.entryQuantity);
     }
+    return next;
+}
 
-    QVariantMap parameters = keyParameters(key);
-    parameters.insert(QStringLiteral(":date"), date);
-    parameters.insert(QStringLiteral(":quantity"), after.quantity);
-    parameters.insert(QStringLiteral(":cost"), after.unitCost);
-    parameters.insert(QStringLiteral(":gross"), after.grossUnitCost);
-    QSqlQuery update = runQuery(db,
-                                QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = :quantity,"
-                                               " VRCUSTOMEDIO = :cost, VRCUSTOBRUT = :gross WHERE")
-                                    + keyCondition + QStringLiteral(" AND DTSALDO = :date"),
-                                parameters);
-    if (update.numRowsAffected() == 0)
-        runQuery(db,
-                 QStringLiteral("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
-                                " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO,"
-                                " VRCUSTOMEDIO, VRCUSTOBRUT) VALUES (:branch, :product, :warehouse,"
-                                " :location, :lot, :subLot, :date, :quantity, :cost, :gross)"),
-                 parameters);
+void StockLedger::add(const PostingRecord& line, bool entry, int sign)
+{
+    const double quantity = numberOf(line, QStringLiteral("QTLANCTOEST"));
+    DayMovement moved;
+    if (entry) {
+        const QVariant total = line.value(QStringLiteral("VRTOTLANCTO"));
+        const QVariant gross = line.value(QStringLiteral("VRLANCTOBRUT"));
+        moved.entryQuantity = sign * quantity;
+        moved.entryValue = sign * total.toDouble();
+        moved.entryGrossValue = sign * (gross.isNull() ? total.toDouble() : gross.toDouble() * quantity);
+    } else {
+        moved.exitQuantity = sign * quantity;
+    }
+    changes_[keyOfLine(line)][dateOf(line, QStringLiteral("DTLANCMOVI"))] += moved;
+}
 
-    QVariantMap later = keyParameters(key);
-    later.insert(QStringLiteral(":date"), date);
-    later.insert(QStringLiteral(":quantity"), quantity);
-    runQuery(db,
-             QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = QTSALDO + :quantity WHERE")
-                 + keyCondition + QStringLiteral(" AND DTSALDO > :date"),
-             later);
+QDate StockLedger::firstDay() const
+{
+    QDate first;
+    for (const auto& [position, days] : changes_) {
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            if (!it.value().isEmpty() && (first.isNull() || it.key() < first))
+                first = it.key();
+        }
+    }
+    return first;
+}
+
+QList<StockKey> StockLedger::plan(QSqlDatabase& db)
+{
+    upserts_.clear();
+    removals_.clear();
+    QList<StockKey> negative;
+    for (const auto& [position, days] : changes_) {
+        bool turnsNegative = false;
+        planPosition(db, position, days, &turnsNegative);
+        if (turnsNegative)
+            negative.append(position);
+    }
+    return negative;
+}
+
+void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
+                               const QMap<QDate, DayMovement>& changes, bool* turnsNegative)
+{
+    QMap<QDate, DayMovement> moving;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (!it.value().isEmpty())
+            moving.insert(it.key(), it.value());
+    }
+    if (moving.isEmpty())
+        return;
+    const QDate from = moving.firstKey();
+
+    StockBalance state;
+    QSqlQuery previous = runQuery(
+        db, QStringLiteral("SELECT QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT FROM SALDOESTOQUE WHERE %1"
+                           " AND DTSALDO < :day ORDER BY DTSALDO DESC LIMIT 1").arg(positionCondition),
+        positionParameters(position, from));
+    if (previous.next())
+        state = {previous.value(0).toDouble(), previous.value(1).toDouble(), previous.value(2).toDouble()};
+    double oldQuantity = state.quantity;
+
+    QSqlQuery later = runQuery(
+        db, QStringLiteral("SELECT DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+                           " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %1 AND DTSALDO >= :day"
+                           " ORDER BY DTSALDO").arg(positionCondition),
+        positionParameters(position, from));
+
+    // walks the stored days and the days moved together, in date order
+    auto change = moving.cbegin();
+    bool haveRow = later.next();
+    while (haveRow || change != moving.cend()) {
+        const QDate rowDay = haveRow ? databaseDate(later.value(0)) : QDate();
+        const bool takeRow = haveRow && (change == moving.cend() || rowDay <= change.key());
+        const QDate day = takeRow ? rowDay : change.key();
+        DayMovement moved;
+        StockBalance stored;
+        if (takeRow) {
+            stored = {later.value(1).toDouble(), later.value(2).toDouble(), later.value(3).toDouble()};
+            moved = {later.value(4).toDouble(), later.value(5).toDouble(), later.value(6).toDouble(),
+                     later.value(7).toDouble()};
+            oldQuantity = stored.quantity;
+        }
+        const DayMovement storedMoved = moved;
+        if (change != moving.cend() && change.key() == day) {
+            moved += change.value();
+            ++change;
+        }
+        if (takeRow)
+            haveRow = later.next();
+
+        if (moved.isEmpty()) {
+            // nothing left on that day: the day has no balance row of its own any more
+            if (takeRow)
+                removals_.append({position, day});
+            continue;
+        }
+        const StockBalance next = closeDay(state, moved);
+        if (next.quantity < -tolerance && next.quantity < oldQuantity - tolerance)
+            *turnsNegative = true;
+        if (!takeRow || !sameBalance(next, stored) || !sameMovement(moved, storedMoved))
+            upserts_.append({position, day, next, moved});
+        state = next;
+    }
+}
+
+void StockLedger::write(QSqlDatabase& db) const
+{
+    for (const auto& [position, day] : removals_) {
+        runQuery(db, QStringLiteral("DELETE FROM SALDOESTOQUE WHERE %1 AND DTSALDO = :day")
+                         .arg(positionCondition),
+                 positionParameters(position, day));
+    }
+    for (qsizetype start = 0; start < upserts_.size(); start += rowsPerUpsert)
+        upsertBatch(db, upserts_.mid(start, rowsPerUpsert));
 }
 
 } // namespace appserver

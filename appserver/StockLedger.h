@@ -1,23 +1,74 @@
 #pragma once
 
+#include "PostingRecord.h"
 #include "StockKey.h"
 
 #include <QDate>
+#include <QList>
+#include <QMap>
+
+#include <map>
 
 class QSqlDatabase;
 
 namespace appserver {
 
-/// Keeps the daily balances in step with the posting lines. Call inside the posting's
-/// transaction, once per line.
+/// What moved in one position on one day (stock unit; values are totals).
+struct DayMovement {
+    double entryQuantity = 0;
+    double entryValue = 0;
+    double entryGrossValue = 0;
+    double exitQuantity = 0;
+
+    DayMovement& operator+=(const DayMovement& other);
+    bool isEmpty() const;
+};
+
+/// Orders stock positions, for the ledger's maps.
+struct StockKeyLess {
+    bool operator()(const StockKey& a, const StockKey& b) const;
+};
+
+/// The daily balances (SALDOESTOQUE) of the positions a posting moves. Movements are added
+/// (a reversal adds them with the opposite sign), `plan` works the new balances out from the
+/// earliest day moved on, and `write` stores them. The rows of a position from that day on are
+/// read and rewritten; nothing else is, so the cost follows the balances moved.
 class StockLedger {
 public:
-    /// Applies a movement of `quantity` (stock unit; positive enters, negative leaves) on `date`:
-    /// the day's balance is created or updated, and every later day of the position moves by
-    /// the same quantity. An entry re-averages the unit costs of its day from `unitCost` and
-    /// `grossUnitCost`; an exit leaves them. Later days keep their own costs.
-    static void applyMovement(QSqlDatabase& db, const StockKey& key, const QDate& date,
-                              double quantity, double unitCost, double grossUnitCost);
+    /// The day's closing balance: entries change the average cost, exits leave it.
+    static StockBalance closeDay(const StockBalance& previous, const DayMovement& moved);
+
+    /// The position a posting line moves: movement branch, CDPRODMOVI, warehouse, location, lot,
+    /// sub-lot.
+    static StockKey keyOfLine(const PostingRecord& line);
+
+    /// A posting line's movement: `entry` for an entry posting, `sign` -1 to take it back.
+    /// Its value is VRTOTLANCTO; its gross value VRLANCTOBRUT (per stock unit) x QTLANCTOEST.
+    void add(const PostingRecord& line, bool entry, int sign);
+
+    /// Reads the balances concerned and works out their new values. Answers the positions
+    /// whose balance the movements make negative (or more negative) on some day.
+    QList<StockKey> plan(QSqlDatabase& db);
+
+    /// Stores what `plan` worked out.
+    void write(QSqlDatabase& db) const;
+
+    /// The earliest day moved; null when nothing moves.
+    QDate firstDay() const;
+
+private:
+    struct Row {
+        StockKey position;
+        QDate day;
+        StockBalance balance;
+        DayMovement moved;
+    };
+    void planPosition(QSqlDatabase& db, const StockKey& position,
+                      const QMap<QDate, DayMovement>& changes, bool* turnsNegative);
+
+    std::map<StockKey, QMap<QDate, DayMovement>, StockKeyLess> changes_;
+    QList<Row> upserts_;
+    QList<std::pair<StockKey, QDate>> removals_;
 };
 
 } // namespace appserver

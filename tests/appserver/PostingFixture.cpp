@@ -23,8 +23,7 @@ const QString module = QStringLiteral("Est59000.rdmRetProdAcab");
 
 QString single(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
 {
-    QSqlQuery query = runQuery(db, sql, parameters);
-    return query.next() ? query.value(0).toString() : QString();
+    return firstValue(db, sql, parameters);
 }
 
 ChangePacket packetOf(const layouts::Layout& layout, QList<Change> changes)
@@ -240,6 +239,14 @@ QStringList ledgerMismatches(QSqlDatabase& db)
     if (days.toInt() != countRows(db, "SALDOESTOQUE"))
         mismatches << QStringLiteral("%1 days with lines, %2 balance rows").arg(days).arg(countRows(db, "SALDOESTOQUE"));
     return mismatches;
+}
+
+QString firstValue(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
+{
+    QSqlQuery query = runQuery(db, sql, parameters);
+    const QString value = query.next() ? query.value(0).toString() : QString();
+    query.finish();
+    return value;
 }
 
 int countRows(QSqlDatabase& db, const QString& table)

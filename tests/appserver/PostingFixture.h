@@ -60,6 +60,8 @@ PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, con
 QStringList ledgerMismatches(QSqlDatabase& db);
 
 int countRows(QSqlDatabase& db, const QString& table);
+/// The first column of the first row, read to the end so no read snapshot stays open.
+QString firstValue(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters = {});
 double balanceOn(QSqlDatabase& db, const QString& branch, const QString& stockProduct,
                  const QDate& day, double* unitCost = nullptr);
 

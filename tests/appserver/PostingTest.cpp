@@ -55,10 +55,12 @@ const PostingCase postingCases[] = {
     posted("KitInBranchWithoutPlaces", draftOf("0002", "000035", 3)),
     refused("ComponentInactiveInBranch", draftOf("0001", "000031"), {"EST59000_1"}, "020010008",
             "020010008  Etiqueta de identificação"),
-    refused("ComponentWithoutStockAndNotOfType", draftOf("0001", "000033"), {"EST59000_2", "EST59000_5"},
+    // the glue nobody stocks would also go below zero
+    refused("ComponentWithoutStockAndNotOfType", draftOf("0001", "000033"),
+            {"EST59000_2", "EST59000_5", "LIB00200_3"},
             "020010007", "020010007  Cola de contato"),
     refused("FinishedProductInactiveInBranch", draftOf("0004", "000033"),
-            {"EST59000_3", "EST59000_2", "EST59000_5"}, "030010004", "030010004  Prateleira de MDF"),
+            {"EST59000_3", "EST59000_2", "EST59000_5", "LIB00200_3"}, "030010004", "030010004  Prateleira de MDF"),
     refused("FinishedProductWithoutStock", draftOf("0001", "000037"), {"EST59000_4"}, "030010008",
             "030010008  Painel decorativo sob encomenda"),
     refused("InventoryPending", draftOf("0005", "000035"), {"LIB00200_4"}, "0005",
@@ -80,7 +82,7 @@ TEST_P(PostingCaseTest, AnswersItsErrorsOrPosts)
 
     const PostingAnswer answer = confirm(server, newWithdrawalArgs(server.db(), c.draft));
 
-    ASSERT_EQ(answer.status, 200) << answer.errorMessage.toStdString();
+    ASSERT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
     EXPECT_EQ(answer.codes(), c.codes);
     if (!c.object.isEmpty()) {
         EXPECT_EQ(cell(answer.errors, 0, "CDOBJETO").toString(), c.object);
@@ -119,7 +121,7 @@ protected:
     QString post(const WithdrawalDraft& draft)
     {
         const PostingAnswer answer = confirm(*server, newWithdrawalArgs(db(), draft));
-        EXPECT_EQ(answer.status, 200) << answer.errorMessage.toStdString();
+        EXPECT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
         EXPECT_EQ(answer.codes(), QStringList());
         return answer.number;
     }
@@ -130,7 +132,9 @@ protected:
 TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
 {
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
-    const QString number = post(draftOf("0001", "000030", 2));
+    WithdrawalDraft draft = draftOf("0001", "000030", 2);
+    draft.lot = QStringLiteral("L2026-003");
+    const QString number = post(draft);
 
     QSqlQuery header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID, CDTIPORETI, CDOPERADOR FROM RETIPRODACAB"
                                       " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr", {{":nr", number}});
@@ -150,29 +154,33 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
 
     // 1.5 m2 of MDF per table
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdfBefore - 3.0);
-    // the seed made 3 tables at their components' cost; these 2 enter at 2.0 per component unit
-    double cost = 0;
-    const double tables = balanceOn(db(), "0001", "000030", today, &cost);
-    EXPECT_DOUBLE_EQ(tables, 2.0);
-    const double components = 1.5 + 4 + 8 + 8 + 8 + 0.2 + 1 + 0.2;
-    EXPECT_NEAR(cost, 2.0 * components, 1e-9);
+    // a lot of its own: the tables enter at what their components cost, 2.0 per unit
+    {
+        QSqlQuery lot = runQuery(db(), "SELECT QTSALDO, VRCUSTOMEDIO FROM SALDOESTOQUE WHERE CDFILIAL = '0001'"
+                                       " AND CDPRODESTO = '000030' AND NRLOTEESTQ = 'L2026-003'", {});
+        ASSERT_TRUE(lot.next());
+        EXPECT_DOUBLE_EQ(lot.value(0).toDouble(), 2.0);
+        const double components = 1.5 + 4 + 8 + 8 + 8 + 0.2 + 1 + 0.2;
+        EXPECT_NEAR(lot.value(1).toDouble(), 2.0 * components, 1e-9);
+    }
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
 TEST_P(PostingTest, AlterationReplacesThePostingsUnderTheSameNumbers)
 {
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
+    const double tablesBefore = balanceOn(db(), "0001", "000030", today);
     const QString number = post(draftOf("0001", "000030", 2));
     const int postings = countRows(db(), "LANCTOEST");
 
     const PostingAnswer answer = confirm(*server, alterQuantityArgs(db(), "0001", number, 5));
 
-    ASSERT_EQ(answer.status, 200) << answer.errorMessage.toStdString();
+    ASSERT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
     EXPECT_EQ(answer.codes(), QStringList());
     EXPECT_EQ(answer.number, number);
     EXPECT_EQ(countRows(db(), "LANCTOEST"), postings);
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdfBefore - 7.5);
-    EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000030", today), 5.0);
+    EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000030", today), tablesBefore + 5.0);
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
@@ -180,16 +188,16 @@ TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
 {
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
     const int balances = countRows(db(), "SALDOESTOQUE");
+    const int withdrawals = countRows(db(), "RETIPRODACAB");
     const QString number = post(draftOf("0001", "000030", 2));
 
     const PostingAnswer answer = confirm(*server, reversalArgs(db(), "0001", number));
 
-    ASSERT_EQ(answer.status, 200) << answer.errorMessage.toStdString();
+    ASSERT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
     EXPECT_EQ(answer.codes(), QStringList());
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdfBefore);
     EXPECT_EQ(countRows(db(), "SALDOESTOQUE"), balances);
-    EXPECT_TRUE(runQuery(db(), "SELECT 1 FROM RETIPRODACAB WHERE NRCTRLMOVEST = :nr AND CDFILIAL = '0001'",
-                         {{":nr", number}}).next() == false);
+    EXPECT_EQ(countRows(db(), "RETIPRODACAB"), withdrawals);
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
@@ -199,18 +207,16 @@ TEST_P(PostingTest, ReversingAnEntryAlreadyConsumedIsIrregularUnlessAccepted)
     WithdrawalDraft consuming = draftOf("0002", "000034", 1);
     consuming.extraItems = {{"000035", 10}};
     post(consuming);
-    const QString seeded = runQuery(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
-                                          " AND CDPRODUTO = '000035'", {}).next() ? QString() : QString();
-    QSqlQuery kits = runQuery(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
-                                    " AND CDPRODUTO = '000035'", {});
-    ASSERT_TRUE(kits.next());
-    const QString kitWithdrawal = kits.value(0).toString();
+    const QString kitWithdrawal = firstValue(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
+                                                   " AND CDPRODUTO = '000035'");
+    ASSERT_FALSE(kitWithdrawal.isEmpty());
 
     const PostingAnswer refusedAnswer = confirm(*server, reversalArgs(db(), "0002", kitWithdrawal));
     EXPECT_EQ(refusedAnswer.codes(), QStringList{"LIB00200_3"});
     EXPECT_EQ(cell(refusedAnswer.errors, 0, "CDOBJETO").toString(), "030010006");
 
     const PostingAnswer forcedAnswer = confirm(*server, reversalArgs(db(), "0002", kitWithdrawal, true));
+    ASSERT_TRUE(forcedAnswer.errorMessage.isEmpty()) << forcedAnswer.errorMessage.toStdString();
     EXPECT_EQ(forcedAnswer.codes(), QStringList());
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0002", "000035", today), -10.0);
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
@@ -254,6 +260,8 @@ struct Refusal {
     std::function<void(QVariantList&)> spoil;
     QString token; ///< "ESTOQUE" for the restricted operator
     QString text;  ///< part of the error answer
+    const char* branch = "0001";
+    const char* finished = "000030";
 };
 
 TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
@@ -266,7 +274,7 @@ TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
     };
     const Refusal refusals[] = {
         {"AnotherOperator", [](QVariantList& a) { a[11] = QStringLiteral("ESTOQUE"); }, {}, "operador da sessão"},
-        {"BranchWithoutRights", [](QVariantList& a) { a[3] = a[4] = QStringLiteral("0005"); }, "ESTOQUE", "sem acesso"},
+        {"BranchWithoutRights", [](QVariantList&) {}, "ESTOQUE", "sem acesso", "0005", "000035"},
         {"WarehouseWithoutRights", [&](QVariantList& a) { header(a, "CDLCESTENTR", QStringLiteral("0202")); },
          "ESTOQUE", "sem acesso"},
         {"HeaderOfAnotherBranch", [&](QVariantList& a) { header(a, "CDFILIAL", QStringLiteral("0002")); }, {},
@@ -287,7 +295,7 @@ TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
     const int balances = countRows(db(), "SALDOESTOQUE");
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
-        WithdrawalDraft draft = draftOf("0001", "000030", 1);
+        WithdrawalDraft draft = draftOf(refusal.branch, refusal.finished, 1);
         if (refusal.token == QLatin1String("ESTOQUE"))
             draft.operatorCode = "ESTOQUE";
         QVariantList args = newWithdrawalArgs(db(), draft);

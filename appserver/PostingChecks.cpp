@@ -1,0 +1,85 @@
+#include "PostingChecks.h"
+
+#include "PacketQuery.h"
+#include "PostingRecord.h"
+
+#include <platform/data/Abort.h>
+
+#include <QSqlQuery>
+
+namespace appserver {
+
+PostingProduct PostingProduct::load(QSqlDatabase& db, const QString& code, const QString& branch,
+                                    const QString& withdrawalType)
+{
+    QSqlQuery query = runQuery(
+        db,
+        QStringLiteral("SELECT P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ, F.IDATIVO,"
+                       " T.CDPRODUTO FROM PRODUTO P"
+                       " LEFT JOIN PRODFILIAL F ON F.CDFILIAL = :branch AND F.CDPRODUTO = P.CDPRODUTO"
+                       " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = :type AND T.CDPRODUTO = P.CDPRODUTO"
+                       " WHERE P.CDPRODUTO = :code"),
+        {{QStringLiteral(":branch"), branch},
+         {QStringLiteral(":type"), withdrawalType},
+         {QStringLiteral(":code"), code}});
+    if (!query.next())
+        throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(code));
+    PostingProduct product;
+    product.code = code;
+    product.treeCode = query.value(0).toString();
+    product.name = query.value(1).toString();
+    product.stockProduct = query.value(2).toString().trimmed();
+    if (product.stockProduct.isEmpty())
+        product.stockProduct = code;
+    product.controlsStock = query.value(3).toString() == QLatin1String("S");
+    // a product the branch does not list is not active there
+    product.activeInBranch = !query.value(4).isNull() && query.value(4).toString() != QLatin1String("N");
+    product.ofWithdrawalType = !query.value(5).isNull();
+    return product;
+}
+
+namespace PostingChecks {
+
+QList<PostingError> productErrors(const PostingProduct& finished,
+                                  const QList<PostingProduct>& components)
+{
+    namespace codes = postingErrorCodes;
+    QList<PostingError> errors;
+    if (!finished.activeInBranch)
+        errors << PostingError::about(codes::finishedInactive, finished.treeCode, finished.name);
+    if (!finished.controlsStock)
+        errors << PostingError::about(codes::finishedWithoutStock, finished.treeCode, finished.name);
+    for (const PostingProduct& component : components) {
+        if (!component.activeInBranch)
+            errors << PostingError::about(codes::componentInactive, component.treeCode, component.name);
+        if (!component.controlsStock)
+            errors << PostingError::about(codes::componentWithoutStock, component.treeCode, component.name);
+        if (!component.ofWithdrawalType)
+            errors << PostingError::about(codes::componentNotOfType, component.treeCode, component.name);
+    }
+    return errors;
+}
+
+QList<PostingError> inventoryErrors(QSqlDatabase& db, const QString& branch, const QDate& day)
+{
+    QSqlQuery query = runQuery(
+        db,
+        QStringLiteral("SELECT F.NMFILIAL FROM INVENTARIO I JOIN FILIAL F ON F.CDFILIAL = I.CDFILIAL"
+                       " WHERE I.CDFILIAL = :branch AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= :day"
+                       " LIMIT 1"),
+        {{QStringLiteral(":branch"), branch}, {QStringLiteral(":day"), day}});
+    if (!query.next())
+        return {};
+    return {PostingError::about(postingErrorCodes::inventoryPending, branch, query.value(0).toString())};
+}
+
+QList<PostingError> irregularStockErrors(const QList<PostingProduct>& products)
+{
+    QList<PostingError> errors;
+    for (const PostingProduct& product : products)
+        errors << PostingError::about(postingErrorCodes::stockIrregular, product.treeCode, product.name);
+    return errors;
+}
+
+} // namespace PostingChecks
+} // namespace appserver

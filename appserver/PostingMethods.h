@@ -1,0 +1,10 @@
+#pragma once
+
+namespace appserver {
+
+class MethodRegistry;
+
+/// Registers "Est59000.rdmRetProdAcab".ConfirmaProdAcab, the posting method.
+void addPostingMethods(MethodRegistry& registry);
+
+} // namespace appserver

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PostingChecks.h"
+#include "PostingRequest.h"
+#include "PostingWithdrawal.h"
+#include "StockLedger.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+namespace appserver {
+
+/// ConfirmaProdAcab: posts a new withdrawal, replaces the postings of an altered one, or
+/// reverses a deleted one, with the stock ledger, inside the caller's write transaction.
+/// A request that does not fit (another operator, a place the operator may not use, packets
+/// that disagree with the arguments) raises platform::Error and writes nothing; a withdrawal
+/// that may not be posted is answered with error records and writes nothing either.
+class PostingService {
+public:
+    PostingService(QSqlDatabase& db, QString sessionOperator);
+
+    /// Answers [error records packet, withdrawal number as text]; when something was posted,
+    /// argument 11 becomes the first day whose balances moved.
+    QVariant run(QVariantList& args);
+
+private:
+    struct Outcome {
+        QList<PostingError> errors;
+        QString number;
+        QDate movedFrom; ///< null when nothing was posted
+    };
+
+    Outcome confirm(const PostingRequest& request);
+    Outcome reverse(const PostingRequest& request);
+
+    PostingWithdrawal draftOf(const PostingRequest& request, const PostingWithdrawal* posted);
+    void checkAgreement(const PostingRequest& request, PostingWithdrawal& draft,
+                        const PostingWithdrawal* posted);
+    void checkLines(QList<PostingRecord>& lines, const PostingRecord& header,
+                    const QString& postingBranch, const QString& postingNumber);
+    void checkPlaces(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
+    QList<PostingError> stockErrors(const PostingRequest& request, StockLedger& ledger,
+                                    const QList<PostingRecord>& lines, const QList<QDate>& days);
+    void numberNew(PostingWithdrawal& draft, const PostingRequest& request);
+    PostingProduct product(const QString& code, const QString& branch, const QString& type);
+
+    QSqlDatabase& db_;
+    QString sessionOperator_;
+    QHash<QString, PostingProduct> products_;
+};
+
+} // namespace appserver

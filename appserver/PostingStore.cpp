@@ -1,0 +1,125 @@
+#include "PostingStore.h"
+
+#include "PacketQuery.h"
+
+#include <QSqlQuery>
+
+namespace appserver::PostingStore {
+namespace {
+
+const QString entryKind = QStringLiteral("E");
+const QString exitKind = QStringLiteral("S");
+
+QString header(const PostingWithdrawal& withdrawal, const char* column)
+{
+    return textOf(withdrawal.header, QLatin1String(column));
+}
+
+QList<PostingRecord> postingLines(QSqlDatabase& db, const QString& branch, const QString& number)
+{
+    return selectRecords(db, lineTable(),
+                         {{QStringLiteral("CDFILIAL"), branch}, {QStringLiteral("NRLANCESTQ"), number}},
+                         QStringLiteral("NRSEQUITEM"));
+}
+
+std::optional<PostingWithdrawal> withLines(QSqlDatabase& db, const QList<PostingRecord>& headers)
+{
+    if (headers.size() != 1)
+        return std::nullopt;
+    PostingWithdrawal withdrawal;
+    withdrawal.header = headers.first();
+    withdrawal.finished = postingLines(db, header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"));
+    withdrawal.items = postingLines(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"));
+    return withdrawal;
+}
+
+void insertPostingHeader(QSqlDatabase& db, const QString& branch, const QString& number,
+                         const QDate& day, const QString& kind, const QString& operatorCode)
+{
+    runQuery(db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
+                                " CDOPERADOR) VALUES (:branch, :nr, :day, :kind, :op)"),
+             {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number},
+              {QStringLiteral(":day"), day}, {QStringLiteral(":kind"), kind},
+              {QStringLiteral(":op"), operatorCode}});
+}
+
+void insertLines(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+{
+    for (const PostingRecord& line : withdrawal.lines())
+        insertRecord(db, lineTable(), line);
+}
+
+void removeLines(QSqlDatabase& db, const QString& branch, const QString& number)
+{
+    runQuery(db, QStringLiteral("DELETE FROM ITLANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+             {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
+}
+
+void removeHeader(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+{
+    runQuery(db, QStringLiteral("DELETE FROM RETIPRODACAB WHERE CDFILIAL = :branch AND NRCTRLMOVEST = :nr"),
+             {{QStringLiteral(":branch"), header(withdrawal, "CDFILIAL")},
+              {QStringLiteral(":nr"), header(withdrawal, "NRCTRLMOVEST")}});
+}
+
+} // namespace
+
+std::optional<PostingWithdrawal> findByNumber(QSqlDatabase& db, const QString& branch,
+                                              const QString& number)
+{
+    return withLines(db, selectRecords(db, withdrawalTable(),
+                                       {{QStringLiteral("CDFILIAL"), branch},
+                                        {QStringLiteral("NRCTRLMOVEST"), number}}));
+}
+
+std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString& branch,
+                                                const QString& exitPosting,
+                                                const QString& entryPosting)
+{
+    return withLines(db, selectRecords(db, withdrawalTable(),
+                                       {{QStringLiteral("CDFILIAL"), branch},
+                                        {QStringLiteral("NRLANESTSAID"), exitPosting},
+                                        {QStringLiteral("NRLANESTENTR"), entryPosting}}));
+}
+
+void insert(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode)
+{
+    const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
+    insertPostingHeader(db, header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"), day,
+                        entryKind, operatorCode);
+    insertPostingHeader(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), day,
+                        exitKind, operatorCode);
+    insertLines(db, withdrawal);
+    insertRecord(db, withdrawalTable(), withdrawal.header);
+}
+
+void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+{
+    const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
+    for (const auto& [branch, number] :
+         {std::pair(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR")),
+          std::pair(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"))}) {
+        removeLines(db, branch, number);
+        runQuery(db, QStringLiteral("UPDATE LANCTOEST SET DTLANCESTQ = :day"
+                                    " WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+                 {{QStringLiteral(":day"), day}, {QStringLiteral(":branch"), branch},
+                  {QStringLiteral(":nr"), number}});
+    }
+    insertLines(db, withdrawal);
+    removeHeader(db, withdrawal);
+    insertRecord(db, withdrawalTable(), withdrawal.header);
+}
+
+void remove(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+{
+    for (const auto& [branch, number] :
+         {std::pair(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR")),
+          std::pair(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"))}) {
+        removeLines(db, branch, number);
+        runQuery(db, QStringLiteral("DELETE FROM LANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+                 {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
+    }
+    removeHeader(db, withdrawal);
+}
+
+} // namespace appserver::PostingStore

@@ -1,0 +1,94 @@
+// PostingService: the reversal of a deleted withdrawal (argument 14 "S").
+#include "PostingService.h"
+
+#include "PostingStore.h"
+
+#include <platform/data/Abort.h>
+
+namespace appserver {
+namespace {
+
+using platform::data::Change;
+using platform::data::ChangePacket;
+
+[[noreturn]] void refuse(const QString& text)
+{
+    throw platform::Error(QStringLiteral("Exclusão recusada: %1").arg(text));
+}
+
+QString valueOf(const QVariantMap& values, const char* column)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return it.value().toString().trimmed();
+    }
+    return {};
+}
+
+// a given value must match; an absent one says nothing
+void requireIfGiven(const QVariantMap& values, const char* column, const QString& expected)
+{
+    const QString given = valueOf(values, column);
+    if (!given.isEmpty() && given != expected)
+        refuse(QStringLiteral("%1 \"%2\" difere de \"%3\".").arg(QLatin1String(column), given, expected));
+}
+
+// the removals sent with the deletion must be of lines of that posting
+void checkLineRemovals(const std::optional<ChangePacket>& packet, const QList<PostingRecord>& lines,
+                       const QString& postingNumber)
+{
+    if (!packet)
+        return;
+    for (const Change& change : packet->changes) {
+        if (change.op != Change::Op::Delete)
+            refuse(QStringLiteral("o pacote dos itens traz algo além de exclusões."));
+        requireIfGiven(change.oldValues, "NRLANCESTQ", postingNumber);
+        const QString sequence = valueOf(change.oldValues, "NRSEQUITEM");
+        const bool known = std::any_of(lines.cbegin(), lines.cend(), [&](const PostingRecord& line) {
+            return textOf(line, QStringLiteral("NRSEQUITEM")) == sequence;
+        });
+        if (!known)
+            refuse(QStringLiteral("item %1 não pertence à retirada.").arg(sequence));
+    }
+}
+
+} // namespace
+
+PostingService::Outcome PostingService::reverse(const PostingRequest& request)
+{
+    if (!request.header || request.header->changes.size() != 1
+        || request.header->changes.first().op != Change::Op::Delete)
+        refuse(QStringLiteral("o pacote do cabeçalho deve trazer só a exclusão da retirada."));
+    if (request.exitPosting.isEmpty() || request.entryPosting.isEmpty())
+        refuse(QStringLiteral("lançamentos de saída e de entrada não informados."));
+    const QVariantMap& removed = request.header->changes.first().oldValues;
+    requireIfGiven(removed, "CDFILIAL", request.branch);
+    requireIfGiven(removed, "NRLANESTSAID", request.exitPosting);
+    requireIfGiven(removed, "NRLANESTENTR", request.entryPosting);
+
+    const std::optional<PostingWithdrawal> posted =
+        PostingStore::findByPostings(db_, request.branch, request.exitPosting, request.entryPosting);
+    if (!posted)
+        throw platform::Error(QStringLiteral("Retirada dos lançamentos %1 e %2 não encontrada na filial %3.")
+                                  .arg(request.exitPosting, request.entryPosting, request.branch));
+    requireIfGiven(removed, "NRCTRLMOVEST", textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
+    checkLineRemovals(request.finished, posted->finished, request.entryPosting);
+    checkLineRemovals(request.items, posted->items, request.exitPosting);
+    checkPlaces(request, {&*posted});
+
+    StockLedger ledger;
+    for (const PostingRecord& line : posted->finished)
+        ledger.add(line, true, -1);
+    for (const PostingRecord& line : posted->items)
+        ledger.add(line, false, -1);
+    const QList<PostingError> errors =
+        stockErrors(request, ledger, posted->lines(), {dateOf(posted->header, QStringLiteral("DTMOVIESTQ"))});
+    if (!errors.isEmpty())
+        return {errors, request.withdrawalNumber, {}};
+
+    PostingStore::remove(db_, *posted);
+    ledger.write(db_);
+    return {{}, request.withdrawalNumber, ledger.firstDay()};
+}
+
+} // namespace appserver
