@@ -44,7 +44,8 @@ std::string errorBody(const QString& message)
 void reply(httplib::Response& res, int status, const QJsonObject& body)
 {
     res.status = status;
-    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), jsonType);
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    res.set_content(bytes.constData(), size_t(bytes.size()), jsonType);
 }
 
 void replyError(httplib::Response& res, int status, const QString& message)

@@ -3,6 +3,7 @@
 #include <platform/data/Abort.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,11 +31,12 @@ QVariant fieldValue(const QVariant& value, FieldType type)
 {
     if (value.isNull())
         return {};
+    const int id = value.metaType().id();
     switch (type) {
     case FieldType::String:
-        return value.toString();
+        return id == QMetaType::QString ? value : QVariant(value.toString());
     case FieldType::Float:
-        return value.toDouble();
+        return id == QMetaType::Double ? value : QVariant(value.toDouble());
     case FieldType::Boolean:
         return value.toBool();
     case FieldType::DateTime: {
@@ -64,11 +66,22 @@ DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QS
     DataPacket packet;
     packet.fields = layout;
     const int columns = int(layout.size());
+    // a list holds few distinct dates: each text is parsed once
+    QHash<QString, QVariant> dates;
     while (query.next()) {
         QVariantList row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(fieldValue(query.value(i), layout[i].type));
+        for (int i = 0; i < columns; ++i) {
+            QVariant value = query.value(i);
+            if (layout[i].type == FieldType::DateTime && value.metaType().id() == QMetaType::QString) {
+                auto known = dates.constFind(value.toString());
+                if (known == dates.cend())
+                    known = dates.insert(value.toString(), fieldValue(value, FieldType::DateTime));
+                row.append(known.value());
+            } else {
+                row.append(fieldValue(value, layout[i].type));
+            }
+        }
         packet.rows.append(std::move(row));
     }
     return packet;

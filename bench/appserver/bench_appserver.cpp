@@ -148,7 +148,7 @@ public:
                                         QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
                                         "application/json");
         if (!answer || answer->status != 200 || answer->body.find("\"error\"") != std::string::npos)
-            throw std::runtime_error("call failed");
+            throw std::runtime_error("call failed: " + (answer ? std::to_string(answer->status) + " " + answer->body.substr(0, 300) : std::string("no answer")));
         return answer->body.size();
     }
 
@@ -206,6 +206,7 @@ void BM_GetRetiProdAcabAllDates(benchmark::State& state)
     fixture.startServer();
     const double direct = directSeconds(fixture.db());
     httplib::Client client("127.0.0.1", fixture.port());
+    client.set_read_timeout(120, 0);
     double total = 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -226,6 +227,7 @@ void BM_StockPosition(benchmark::State& state)
     fixture.ledger(int(state.range(0)));
     fixture.startServer();
     httplib::Client client("127.0.0.1", fixture.port());
+    client.set_read_timeout(120, 0);
     int i = 0;
     for (auto _ : state) {
         const QString product = Fixture::code(i++ % Fixture::products);
