@@ -1,0 +1,204 @@
+// Postings per second through HTTP against the physical limit: the same rows written by one
+// direct SQL transaction; and a back-dated posting with 100,000 later ledger lines.
+#include "PostingFixture.h"
+
+#include <appserver/PacketQuery.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using namespace appserver;
+using namespace appserver::tests;
+using platform::data::ChangePacket;
+
+namespace {
+
+ServerHarness& harness(Backend backend)
+{
+    static std::map<Backend, std::unique_ptr<ServerHarness>> servers;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    auto& server = servers[backend];
+    if (!server)
+        server = std::make_unique<ServerHarness>(backend);
+    return *server;
+}
+
+// ten components: the table's eight and two more
+QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate())
+{
+    WithdrawalDraft draft;
+    draft.branch = "0002";
+    draft.finished = "000030";
+    draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
+    draft.extraItems = {{"000006", 1}, {"000007", 1}};
+    draft.acceptIrregular = true;
+    draft.date = date;
+    return newWithdrawalArgs(db, draft);
+}
+
+void exec(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// the rows one posting writes, by hand: 3 numbers, 2 posting headers, 11 lines, the header, 11 balances
+double limitSecondsPerPosting(QSqlDatabase& db)
+{
+    static std::atomic<int> serial{0};
+    QSqlQuery number(db), posting(db), line(db), header(db), balance(db);
+    number.prepare("UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = '0002' AND CDSEQUENCIA = ?");
+    posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC, CDOPERADOR)"
+                    " VALUES ('0002', ?, ?, 'E', 'ADMIN')");
+    line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, CDFILIMOVI, DTLANCMOVI,"
+                 " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO,"
+                 " CDPRODMOVI) VALUES ('0002', ?, ?, '000003', '0002', ?, ' ', ' ', ' ', ' ', 1, 1, 2, '000003')");
+    header.prepare("INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO) VALUES ('0002', ?, ?, '000030')");
+    balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+                    " DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, -1, 2, 2)"
+                    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO)"
+                    " DO UPDATE SET QTSALDO = SALDOESTOQUE.QTSALDO - 1, QTSAIDA = SALDOESTOQUE.QTSAIDA + 1");
+    const QDate day = QDate::currentDate();
+    constexpr int rounds = 200;
+    QElapsedTimer timer;
+    timer.start();
+    for (int r = 0; r < rounds; ++r) {
+        const QString key = QStringLiteral("L%1").arg(serial++, 8, 10, QLatin1Char('0'));
+        db.transaction();
+        for (const char* kind : {"RETIRADA", "LANCTOEST", "LANCTOEST"}) {
+            number.addBindValue(QLatin1String(kind));
+            exec(number);
+        }
+        for (const QString& suffix : {QStringLiteral("E"), QStringLiteral("S")}) {
+            posting.addBindValue(key + suffix);
+            posting.addBindValue(day);
+            exec(posting);
+        }
+        for (int i = 1; i <= 11; ++i) {
+            line.addBindValue(key + (i == 1 ? "E" : "S"));
+            line.addBindValue(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
+            line.addBindValue(day);
+            exec(line);
+            balance.addBindValue(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+            balance.addBindValue(day);
+            exec(balance);
+        }
+        header.addBindValue(key);
+        header.addBindValue(day);
+        exec(header);
+        db.commit();
+    }
+    return timer.nsecsElapsed() / 1e9 / rounds;
+}
+
+void postingThroughHttp(benchmark::State& state, Backend backend)
+{
+    if (backend == Backend::Postgresql && !postgresAddress()) {
+        state.SkipWithError("ERP_TEST_PG not set");
+        return;
+    }
+    ServerHarness& server = harness(backend);
+    static std::map<Backend, QVariantList> args;
+    static std::map<Backend, double> limit;
+    static std::mutex mutex;
+    {
+        const std::lock_guard lock(mutex);
+        if (!args.count(backend)) {
+            args[backend] = tenComponentWithdrawal(server.db());
+            limit[backend] = limitSecondsPerPosting(server.db());
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const PostingAnswer answer = confirm(server, args[backend]);
+        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
+            state.SkipWithError("posting refused");
+    }
+    const double perPosting = timer.nsecsElapsed() / 1e9 / double(state.iterations()) / state.threads();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["postings_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["limit_us"] = benchmark::Counter(limit[backend] * 1e6, benchmark::Counter::kAvgThreads);
+    state.counters["ratio"] = benchmark::Counter(perPosting / limit[backend], benchmark::Counter::kAvgThreads);
+}
+
+// 100,000 later ledger lines (one a day) for the component the back-dated posting takes;
+// `samePosition` false puts the posting's line in another lot, so it moves one balance only
+void backDatedPosting(benchmark::State& state, bool samePosition)
+{
+    ServerHarness& server = harness(Backend::Sqlite);
+    static bool filled = false;
+    const QDate start(1700, 1, 1); // the 100,000 days end before the seed's
+    constexpr int laterLines = 100000;
+    if (!filled) {
+        QSqlDatabase& db = server.db();
+        db.transaction();
+        QSqlQuery posting(db), line(db), balance(db);
+        posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC) VALUES ('0002', ?, ?, 'E')");
+        line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, CDFILIMOVI, DTLANCMOVI,"
+                     " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO,"
+                     " CDPRODMOVI) VALUES ('0002', ?, '0001', '000003', '0002', ?, ' ', ' ', ' ', ' ', 1, 1, 40, '000003')");
+        balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
+                        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA, VRENTRADABRUT)"
+                        " VALUES ('0002', '000003', ' ', ' ', ' ', ' ', ?, ?, 40, 40, 1, 40, 40)");
+        for (int i = 1; i <= laterLines; ++i) {
+            const QString number = QStringLiteral("H%1").arg(i, 9, 10, QLatin1Char('0'));
+            const QDate day = start.addDays(i);
+            posting.addBindValue(number);
+            posting.addBindValue(day);
+            exec(posting);
+            line.addBindValue(number);
+            line.addBindValue(day);
+            exec(line);
+            balance.addBindValue(day);
+            balance.addBindValue(double(i));
+            exec(balance);
+        }
+        db.commit();
+        filled = true;
+    }
+    QVariantList args = tenComponentWithdrawal(server.db(), start);
+    if (!samePosition) {
+        ChangePacket items = args[2].value<ChangePacket>();
+        for (auto& change : items.changes)
+            change.newValues["NRLOTEESTQ"] = QStringLiteral("OUTRO");
+        args[2] = QVariant::fromValue(items);
+    }
+    for (auto _ : state) {
+        const PostingAnswer answer = confirm(server, args);
+        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty()) {
+            state.SkipWithError(qPrintable(answer.errorMessage + answer.codes().join(",")));
+            break;
+        }
+        state.PauseTiming();
+        confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
+        state.ResumeTiming();
+    }
+    state.counters["later_ledger_lines"] = laterLines;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(postingThroughHttp, SQLite, Backend::Sqlite)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_CAPTURE(backDatedPosting, SamePositionMoves100kBalances, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(backDatedPosting, OtherLotMovesOneBalance, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
