@@ -5,7 +5,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace erpclient {
 
@@ -38,7 +40,16 @@ QSqlDatabase SharedDatabase::openPostgres(const QString& url, const QString& con
     db.setUserName(address.userName());
     db.setPassword(address.password());
     // every transaction of this session refuses writes
-    db.setConnectOptions(QStringLiteral("options='-c default_transaction_read_only=on'"));
+    QString options = QStringLiteral("-c default_transaction_read_only=on");
+    const QString schema = QUrlQuery(address).queryItemValue(QStringLiteral("schema"));
+    if (!schema.isEmpty()) {
+        // a schema name only ever names a schema: it must not add options of its own
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!identifier.match(schema).hasMatch())
+            throw platform::Error(QStringLiteral("Esquema inválido no endereço do banco de dados: %1").arg(schema));
+        options += QStringLiteral(" -c search_path=") + schema;
+    }
+    db.setConnectOptions(QStringLiteral("options='%1'").arg(options));
     const QString shown = address.toDisplayString(QUrl::RemovePassword);
     opened(db, shown);
     return db;

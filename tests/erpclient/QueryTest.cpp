@@ -4,6 +4,8 @@
 #include "erpclient/TADOIBQuery.h"
 #include "platform/data/Abort.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -192,18 +194,22 @@ protected:
             writer.setUserName(address.userName());
             writer.setPassword(address.password());
             ASSERT_TRUE(writer.open()) << writer.lastError().text().toStdString();
-            run(writer, {"DROP TABLE IF EXISTS FILIAL", "DROP TABLE IF EXISTS ALMOXARIFADO",
-                         "DROP TABLE IF EXISTS LOCALESTOQUE",
+            // a schema of its own: test processes run side by side on one database
+            schema_ = QStringLiteral("q_%1_%2").arg(QCoreApplication::applicationPid()).arg(
+                QRandomGenerator::global()->generate());
+            run(writer, {QStringLiteral("CREATE SCHEMA %1").arg(schema_),
+                         QStringLiteral("SET search_path = %1").arg(schema_),
                          // as the server's schema creates it
                          "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
                          " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE"});
             run(writer, kSeed);
         }
         QSqlDatabase::removeDatabase("seed");
-        SharedDatabase::openPostgres(QString::fromUtf8(url), "shared");
+        SharedDatabase::openPostgres(QString::fromUtf8(url) + "?schema=" + schema_, "shared");
     }
 
     QTemporaryDir dir_;
+    QString schema_;
 };
 
 TEST_P(QueryOnDatabase, BranchQueryListsOneOrEveryBranch) {
