@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QSqlDatabase>
 #include <QTimer>
 #include <QUrl>
 #include <iostream>
@@ -40,6 +41,7 @@ DesktopShell::~DesktopShell()
     backend_->setRenderer(nullptr);
     application_.reset();
     erpclient::session().clear();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(SessionSetup::databaseConnection));
 }
 
 bool DesktopShell::start()

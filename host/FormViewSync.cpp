@@ -161,13 +161,22 @@ void FormView::syncText(Control& control)
         const bool hasMask = masked && !masked->mask().isEmpty();
         const MaskTranslation translation(hasMask ? masked->mask() : EditMask());
         const QString qtMask = hasMask ? translation.qtInputMask() : QString();
-        if (line->inputMask() != qtMask)
+        // Qt gives its mask back in another form: remember the one applied
+        if (line->property("qtMask").toString() != qtMask) {
             line->setInputMask(qtMask);
+            line->setProperty("qtMask", qtMask);
+        }
         if (!hasMask && edit->maxLength() > 0)
             line->setMaxLength(edit->maxLength());
         const QString shown = hasMask ? translation.modelText(line->displayText()) : line->text();
-        if (shown != edit->text())
-            line->setText(hasMask ? translation.widgetText(edit->text()) : edit->text());
+        if (shown == edit->text())
+            return;
+        line->setText(hasMask ? translation.widgetText(edit->text()) : edit->text());
+        // typing goes on where the model's typing would: over everything, or after the text
+        if (edit->focused() && edit->allSelected())
+            line->selectAll();
+        else if (hasMask)
+            line->setCursorPosition(translation.cursorAfter(edit->text()));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (auto* image = dynamic_cast<Image*>(&control))
             label->setPixmap(QPixmap::fromImage(image->picture()));

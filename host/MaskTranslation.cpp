@@ -87,4 +87,19 @@ QString MaskTranslation::modelText(const QString& widgetDisplay) const
     return mask_.text(entries);
 }
 
+int MaskTranslation::cursorAfter(const QString& modelText) const
+{
+    const QList<QChar> entries = mask_.entriesFromText(modelText);
+    int position = 0;
+    int cursor = 0;
+    for (int i = 0; i < items_.size(); ++i) {
+        if (!items_[i].literal.isNull())
+            continue;
+        if (position < entries.size() && !entries[position].isNull())
+            cursor = i + 1;
+        ++position;
+    }
+    return cursor;
+}
+
 } // namespace host

@@ -18,6 +18,8 @@ public:
     QString widgetText(const QString& modelText) const;
     /// The model's text for what the line edit shows (QLineEdit::displayText()).
     QString modelText(const QString& widgetDisplay) const;
+    /// Where the line edit's cursor goes after a model text: behind its last filled position.
+    int cursorAfter(const QString& modelText) const;
 
 private:
     struct Item {

@@ -10,6 +10,8 @@ namespace host {
 
 /// A list of rows to tick for the multiple selection.
 class MultiSelectDialog : public QDialog {
+    Q_OBJECT
+
 public:
     MultiSelectDialog(const QString& title, const QStringList& rows, QWidget* parent);
 

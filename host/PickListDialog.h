@@ -19,6 +19,8 @@ class RecordSetTableModel;
 /// and with a search line the search dialog (typing moves to the first row whose shown
 /// texts contain what was typed).
 class PickListDialog : public QDialog {
+    Q_OBJECT
+
 public:
     enum class Kind { Pick, Search };
 

@@ -255,8 +255,10 @@ bool Renderer::keyPressed(QObject* watched, QKeyEvent& event)
     if (!guard || !guard->alive())
         return true;
     Control* receiver = outcome.keyDownReceiver;
-    if (!receiver || receiver != application_.focusedControl() || outcome.key != key->key)
+    if (!receiver || receiver != application_.focusedControl())
         return true;
+    // the widget may only carry out the very key the user pressed
+    const bool sameKey = outcome.key == key->key;
     QWidget* widget = guard->widgetOf(*receiver);
     if (dynamic_cast<Edit*>(receiver)) {
         auto* line = qobject_cast<QLineEdit*>(widget);
@@ -264,7 +266,7 @@ bool Renderer::keyPressed(QObject* watched, QKeyEvent& event)
             return true;
         if (outcome.pressReceiver == receiver) {
             const bool replaced = outcome.ch != key->ch;
-            if (!replaced && line == watched)
+            if (!replaced && sameKey && line == watched)
                 return false;
             if (outcome.ch.isPrint())
                 line->insert(QString(outcome.ch));
@@ -272,13 +274,13 @@ bool Renderer::keyPressed(QObject* watched, QKeyEvent& event)
                 line->backspace();
             return true;
         }
-        return !(key->ch.isNull() && line == watched && isLineEditingKey(key->key, key->shift));
+        return !(sameKey && key->ch.isNull() && line == watched && isLineEditingKey(key->key, key->shift));
     }
     if (dynamic_cast<DBGrid*>(receiver))
         return true;
     // lists and buttons do the rest themselves
     const bool characterPassed = key->ch.isNull() || outcome.pressReceiver == receiver;
-    return !(widget == watched && key->key != Key::Tab && key->key != Key::Enter && characterPassed);
+    return !(sameKey && widget == watched && key->key != Key::Tab && key->key != Key::Enter && characterPassed);
 }
 
 void Renderer::focusArrived(QObject* watched, int reason)
