@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 
 namespace host {
 
@@ -65,9 +66,6 @@ QList<const Control*> placedChildren(const Control& container, const FormLayout:
             return a->bounds().top() != b->bounds().top() ? a->bounds().top() < b->bounds().top()
                                                           : a->bounds().left() < b->bounds().left();
         });
-    else
-        std::stable_sort(children.begin(), children.end(),
-                         [](const Control* a, const Control* b) { return a->tabOrder() < b->tabOrder(); });
     // a lookup button sits right of the input it serves
     for (const Control* child : QList<const Control*>(children)) {
         const auto* button = dynamic_cast<const erpclient::TBtnPesquisa*>(child);
@@ -79,6 +77,19 @@ QList<const Control*> placedChildren(const Control& container, const FormLayout:
     return children;
 }
 
+// Where a row comes in the tab order: its first tab stop's place, else its first member's.
+int tabPlace(const Row& row)
+{
+    for (const Control* item : row.items)
+        if (item->tabStop() && (item->focusable() || !item->children().empty()))
+            return item->tabOrder();
+    int place = INT_MAX;
+    for (const Control* item : row.items)
+        place = std::min(place, item->tabOrder());
+    return place;
+}
+
+// Rows in creation order (a label, then its inputs), sorted as the focus walks them.
 QList<Row> rowsByOrder(const QList<const Control*>& children)
 {
     QList<Row> rows;
@@ -93,7 +104,20 @@ QList<Row> rowsByOrder(const QList<const Control*>& children)
             rows.last().items.append(child);
         }
     }
-    return rows;
+    QList<std::pair<int, Row>> placed;
+    int previous = INT_MIN;
+    for (const Row& row : rows) {
+        // a row of only a label keeps its place after the row before
+        const int place = row.items.isEmpty() ? previous : tabPlace(row);
+        placed.append({place, row});
+        previous = place;
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Row> sorted;
+    for (const auto& [place, row] : placed)
+        sorted.append(row);
+    return sorted;
 }
 
 QList<Row> rowsByBounds(const QList<const Control*>& children)

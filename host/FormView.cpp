@@ -84,9 +84,9 @@ QString toolButtonText(const ToolButton& button)
         return button.caption();
     if (dynamic_cast<const erpclient::TBtnPesquisa*>(&button))
         return QStringLiteral("...");
-    if (!button.iconName.isEmpty())
-        return button.iconName;
-    return button.name().mid(3);
+    if (!button.hint().isEmpty())
+        return button.hint();
+    return button.iconName.isEmpty() ? button.name().mid(3) : button.iconName;
 }
 
 bool isMenuControl(const Control& control)
@@ -294,7 +294,11 @@ QWidget* FormView::createEdit(Edit& edit, QWidget* parent)
 {
     auto* line = new QLineEdit(parent);
     line->setFrame(true);
-    if (const int chars = charactersOf(edit); chars > 0 && chars <= 40) {
+    // a read-only companion showing a name takes the rest of its row
+    const bool companion = edit.readOnly() && !edit.tabStop();
+    if (!companion) {
+        const int known = charactersOf(edit);
+        const int chars = known > 0 && known <= 40 ? known : 16;
         const QFontMetrics metrics(line->font());
         const int width = metrics.horizontalAdvance(QString(chars + 1, QLatin1Char('0'))) + 14;
         line->setMinimumWidth(width);

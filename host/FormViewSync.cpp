@@ -5,6 +5,8 @@
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
 
+#include "platform/data/Field.h"
+#include "platform/data/RecordSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -290,11 +293,24 @@ void FormView::syncGrid(DBGrid& grid)
         return;
     Syncing guard(syncing_);
     model->reload();
+    // the widest text column (a name, a description) takes the room left
+    platform::data::RecordSet* rows = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
+    int widest = -1;
+    int widestSize = 0;
     for (int c = 0; c < grid.columnCount(); ++c) {
         table->setColumnHidden(c, !grid.columns().at(c).visible);
         table->setColumnWidth(c, qMax(grid.columns().at(c).width,
                                       table->fontMetrics().horizontalAdvance(grid.columnTitle(c)) + 16));
+        platform::data::Field* field = rows ? rows->findField(grid.columns().at(c).fieldName) : nullptr;
+        if (field && field->type() == platform::data::FieldType::String && field->def().size > widestSize) {
+            widest = c;
+            widestSize = field->def().size;
+        }
     }
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(widest < 0);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        header->setSectionResizeMode(c, c == widest ? QHeaderView::Stretch : QHeaderView::Interactive);
     const QModelIndex current = model->index(grid.currentRow(), grid.selectedIndex());
     if (current.isValid()) {
         table->setCurrentIndex(current);
