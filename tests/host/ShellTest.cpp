@@ -32,6 +32,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace platform::ui;
 
 namespace {
@@ -67,6 +71,28 @@ QColor backgroundOf(Color color)
     }
     return QApplication::palette().color(QPalette::Base);
 }
+
+// A loopback port some other program listens on, for as long as the object lives.
+class TakenPort {
+public:
+    TakenPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(socket_, 1);
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TakenPort() { ::close(socket_); }
+    int port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
 
 bool hasNoWidget(const Control& control)
 {
@@ -184,6 +210,7 @@ TEST_F(ShellTest, StartUpErrorsAreOneSentenceAndAFailingExit)
         QStringList arguments;
         const char* says;
     };
+    const TakenPort taken;
     const QString notADirectory = dataDir.filePath(QStringLiteral("file"));
     QFile(notADirectory).open(QIODevice::WriteOnly);
     const QList<Case> cases{
@@ -193,6 +220,10 @@ TEST_F(ShellTest, StartUpErrorsAreOneSentenceAndAFailingExit)
          "erp-desktop: "},
         {"data folder that cannot be made", {QStringLiteral("--data-dir"), notADirectory + QStringLiteral("/sub")},
          "erp-desktop: Não foi possível"},
+        {"port taken",
+         {QStringLiteral("--port"), QString::number(taken.port()), QStringLiteral("--data-dir"),
+          dataDir.filePath(QStringLiteral("taken"))},
+         "erp-desktop: Não foi possível iniciar o servidor embutido"},
         {"server without database", {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1")},
          "erp-desktop: Com --server"},
     };
