@@ -1,5 +1,4 @@
 #pragma once
 
-/// Opens the filter dialog of the list of withdrawals modally; true when it was confirmed
-/// (the dialog then has loaded the list).
-bool CriaFiltroRetProd();
+// The filter dialog's entry routine, CriaFiltroRetProd, lives with the dialog.
+#include "Cli_Est59100/TfrmFiltroProdAcab.h"

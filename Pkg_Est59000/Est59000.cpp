@@ -2,6 +2,7 @@
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "Cli_Est59100/FiltroProdAcabUnit.h"
 
 extern "C" {
 
@@ -13,11 +14,13 @@ void IniProc()
 void ModuleLoad()
 {
     initRetProdAcabUnit();
+    initFiltroProdAcabUnit();
 }
 
 void ModuleUnload()
 {
     initRetProdAcabUnit();
+    initFiltroProdAcabUnit();
 }
 
 }

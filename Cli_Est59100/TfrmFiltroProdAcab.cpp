@@ -1,0 +1,232 @@
+#include "Cli_Est59100/TfrmFiltroProdAcab.h"
+
+#include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "collaborators/RdmRetProdAcab.h"
+#include "collaborators/ServerAnswer.h"
+
+#include "platform/data/Abort.h"
+#include "platform/ui/Application.h"
+
+using erpclient::CheckResultServ;
+using erpclient::EmptyString;
+using erpclient::MensErro;
+using erpclient::session;
+namespace Rdm = collaborators::RdmRetProdAcab;
+
+namespace {
+
+const QString all = QStringLiteral("T");
+
+// Both server methods take the product-code picture's level count as text.
+QString pictureLevels()
+{
+    return QString::number(session().DBPictObj(0).GetTtNiveis());
+}
+
+QDateTime dayOf(const erpclient::TDateEditPlus& input)
+{
+    const QDate date = input.GetDate();
+    return date.isValid() ? date.startOfDay() : QDateTime();
+}
+
+// A check that fails on a date leaves the focus on it.
+void checkValidDate(erpclient::TDateEditPlus& input)
+{
+    try {
+        input.CheckValidDate();
+    } catch (...) {
+        input.setFocus();
+        throw;
+    }
+}
+
+} // namespace
+
+TfrmFiltroProdAcab::TfrmFiltroProdAcab(platform::ui::Application& application)
+    : TfrmFiltroPadrao(application, QStringLiteral("frmFiltroProdAcab"))
+{
+    setCaption(QStringLiteral("Filtro Produto Acabado"));
+    lblCodTela->setCaption(QStringLiteral("EST59100"));
+    declareControls();
+    declareDataSet();
+    declareMessages();
+    onActivate = [this] { FormActivate(); };
+}
+
+TfrmFiltroProdAcab::~TfrmFiltroProdAcab()
+{
+    // the unit must not keep pointing at a released dialog
+    if (filtroProdAcabUnit().frmFiltroProdAcab == this)
+        filtroProdAcabUnit().frmFiltroProdAcab = nullptr;
+}
+
+void TfrmFiltroProdAcab::FormCreate()
+{
+    TfrmFiltroPadrao::FormCreate();
+    medProcAcab->setEditMask(session().DBPict(0));
+    resetDates();
+}
+
+void TfrmFiltroProdAcab::FormActivate()
+{
+    filtroProdAcabUnit().boConfirma = false;
+}
+
+void TfrmFiltroProdAcab::sbtConfirmaClick()
+{
+    Vd_ProdAcabado(true);
+    Vd_Datas(true);
+
+    const WithdrawalListFilter filter = listFilter();
+    // the dates go by value: the server may not change the dialog's entries
+    QDateTime dtInicial = filter.dtInicial;
+    QDateTime dtFinal = filter.dtFinal;
+    QString todasDatas = filter.todasDatas;
+    QString segmento = segment();
+    session().stProduto = filter.produto;
+
+    TfrmRetProdAcab& entry = entryScreen();
+    entry.cdsRetiProdAcab.setData(collaborators::packetOf(
+        Rdm::GetRetiProdAcab(entry.netRetProdAcab, session().stProduto, dtInicial, dtFinal,
+                             todasDatas, branchCode(), segmento, pictureLevels())));
+    // only a list really loaded counts as confirmed
+    filtroProdAcabUnit().boConfirma = true;
+    TfrmFiltroPadrao::sbtConfirmaClick();
+}
+
+void TfrmFiltroProdAcab::sbtCancelClick()
+{
+    TfrmFiltroPadrao::sbtCancelClick();
+    resetDates();
+}
+
+void TfrmFiltroProdAcab::medProcAcabExit()
+{
+    Vd_ProdAcabado(false);
+}
+
+void TfrmFiltroProdAcab::medProcAcabChange()
+{
+    edtProdAcab->setText(QString());
+}
+
+void TfrmFiltroProdAcab::depLancIniExit()
+{
+    Vd_Datas(false);
+}
+
+void TfrmFiltroProdAcab::depLancFimExit()
+{
+    Vd_Datas(false);
+}
+
+void TfrmFiltroProdAcab::btnProdAcabBeforePesq()
+{
+    cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = session().DBPict(0);
+    TfrmRetProdAcab& entry = entryScreen();
+    cdsProdAcabado.setData(CheckResultServ(Rdm::GetProdAcab(entry.netRetProdAcab, QString(),
+                                                            pictureLevels(), branchCode(), segment())));
+}
+
+void TfrmFiltroProdAcab::btnProdAcabAfterPesq()
+{
+    medProcAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).asString());
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+}
+
+void TfrmFiltroProdAcab::Vd_ProdAcabado(bool /*final*/)
+{
+    // no product means every product, on leaving the input as on confirming
+    const QString code = medProcAcab->text();
+    if (EmptyString(code))
+        return;
+    TfrmRetProdAcab& entry = entryScreen();
+    cdsProdAcabado.setData(CheckResultServ(
+        Rdm::GetProdAcab(entry.netRetProdAcab, code, pictureLevels(), branchCode(), segment())));
+    if (cdsProdAcabado.isEmpty()) {
+        medProcAcab->setFocus();
+        MensErro(msgPadrao.Msg(QStringLiteral("Prod_Comp")), true);
+    }
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+}
+
+void TfrmFiltroProdAcab::Vd_Datas(bool final)
+{
+    const bool firstGiven = !depLancIni->isBlank();
+    const bool lastGiven = !depLancFim->isBlank();
+    if (firstGiven) {
+        checkValidDate(*depLancIni);
+        if (final && !lastGiven) {
+            depLancFim->setFocus();
+            MensErro(msgPadrao.Msg(QStringLiteral("DtFinal_inf")), true);
+        }
+    }
+    if (lastGiven) {
+        checkValidDate(*depLancFim);
+        if (final && !firstGiven) {
+            depLancIni->setFocus();
+            MensErro(msgPadrao.Msg(QStringLiteral("DtInicial_inf")), true);
+        }
+    }
+    if (final && firstGiven && lastGiven && depLancFim->GetDate() < depLancIni->GetDate()) {
+        depLancFim->setFocus();
+        MensErro(msgPadrao.Msg(QStringLiteral("DtFinal_inv")), true);
+    }
+}
+
+WithdrawalListFilter TfrmFiltroProdAcab::listFilter() const
+{
+    WithdrawalListFilter filter;
+    filter.produto = EmptyString(medProcAcab->text()) ? all : medProcAcab->text();
+    if (depLancIni->isBlank()) {
+        filter.todasDatas = all;
+    } else {
+        filter.dtInicial = dayOf(*depLancIni);
+        filter.dtFinal = dayOf(*depLancFim);
+    }
+    return filter;
+}
+
+TfrmRetProdAcab& TfrmFiltroProdAcab::entryScreen() const
+{
+    TfrmRetProdAcab* entry = retProdAcabUnit().frmRetProdAcab;
+    if (!entry)
+        throw platform::Error(QStringLiteral("A tela de retirada para produto acabado não está aberta."));
+    return *entry;
+}
+
+QString TfrmFiltroProdAcab::branchCode() const
+{
+    return entryScreen().medCdFilial->text();
+}
+
+QString TfrmFiltroProdAcab::segment() const
+{
+    erpclient::TADOIBQuery& branch = entryScreen().qryFilial;
+    if (!branch.Active() || branch.IsEmpty())
+        return all;
+    const QString code = branch.FieldByName(QStringLiteral("CDSEGMER")).asString();
+    return EmptyString(code) ? all : code;
+}
+
+void TfrmFiltroProdAcab::resetDates()
+{
+    const QDateTime processing = session().DataProc(session().FiliProc);
+    depLancIni->SetDate(processing);
+    depLancFim->SetDate(processing);
+}
+
+bool CriaFiltroRetProd()
+{
+    platform::ui::Application& application = erpclient::currentApplication();
+    FiltroProdAcabUnit& unit = filtroProdAcabUnit();
+    application.setCursor(platform::ui::Cursor::Wait);
+    if (!unit.frmFiltroProdAcab)
+        unit.frmFiltroProdAcab = &application.createForm<TfrmFiltroProdAcab>();
+    // the dialog itself is worked with the normal cursor
+    application.setCursor(platform::ui::Cursor::Normal);
+    application.showModal(*unit.frmFiltroProdAcab);
+    return unit.boConfirma;
+}
