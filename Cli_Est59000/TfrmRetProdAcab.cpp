@@ -23,6 +23,8 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareBrowsePage();
     declareFormPage();
     declareLookupButtons();
+    declareScreenCommands();
+    bindListHandlers();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");

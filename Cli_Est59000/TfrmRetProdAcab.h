@@ -16,7 +16,9 @@
 /// closing, connections), TfrmRetProdAcabLayout.cpp (controls), TfrmRetProdAcabDataSets.cpp
 /// (record sets), TfrmRetProdAcabLookups.cpp (queries and lookup buttons),
 /// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
-/// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabCommands.cpp.
+/// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
+/// enabling rule), TfrmRetProdAcabBrowse.cpp (list, refresh, items of the form page),
+/// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs).
 class TfrmRetProdAcab : public erpclient::TfrmPadrao {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
@@ -82,6 +84,10 @@ public:
     platform::ui::Panel* panNavegador;
     platform::ui::DBEdit* dbeNmProdNavegador;
 
+    // --- commands of this screen (beside the base screen's) ---------------------------------
+    erpclient::TButtonFlat *sbtFiltro, *sbtVisualizaErros;
+    platform::ui::MenuItem *mnuFiltrar, *mnuVisualizaErros;
+
     // --- handlers ------------------------------------------------------------------------
     void FormCreate() override;
     void FormActivate();
@@ -97,10 +103,32 @@ public:
     void netEstoqueBeforeConnect(erpclient::TNetConnection& connection);
     void netInfoProdBeforeConnect(erpclient::TNetConnection& connection);
 
+    void dtsPadraoStateChange() override;
+    void pgcPadraoChange() override;
+    void sbtIncluirClick() override;
+    void sbtAlterarClick() override;
+    void sbtCancelarClick() override;
+    void sbtProcurarClick() override;
+    /// Refresh: asks the server for the list again with the filter dialog's entries and goes
+    /// back to the withdrawal that was current.
+    void sbtVerificarClick() override;
+    void sbtFiltroClick();
+    void sbtImprimirClick();
+    void cdsRetiProdAcabAfterScroll();
+    void cdsRetiProdAcabBeforeEdit();
+    void cdsRetiProdAcabBeforePost();
+    void cdsRetiProdAcabBeforeDelete();
+    /// Checks the withdrawal date (final: also a blank date is refused).
+    void Vd_DtLancamento(bool final);
+    /// Checks the withdrawal type in medCdTipoReti and shows its name.
+    void Vd_TipoReti(bool final);
+
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
     /// Alter and delete only for a withdrawal inside the permitted date window.
     void applyDateWindowToAlterDelete();
+    /// True when the current withdrawal's date lies in the branch's permitted date window.
+    bool currentDateInWindow();
 
     // --- private values ------------------------------------------------------------------
     QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
@@ -119,6 +147,8 @@ private:
     void declareHeaderGroup();
     void declareItemGroup();
     void declareLookupButtons();
+    void declareScreenCommands();
+    void bindListHandlers();
 
     /// Runs qryFilial for one branch (all = false) or for every branch.
     void openBranchQuery(const QString& code, bool all);
@@ -126,6 +156,19 @@ private:
     void useSessionServer(erpclient::TNetConnection& connection);
     bool isFloatInput(const platform::ui::Control* control) const;
     void walkToNextContainer(bool forward);
+
+    void setFilterEnabled(bool enabled);
+    void setViewErrorsEnabled(bool enabled);
+    bool branchCodeHasFocus() const;
+    void startFinishedProductLine();
+    /// Loads the items and the finished-product line of the current withdrawal, unless they
+    /// are those already shown or a new item is being typed.
+    void loadItemsOfCurrentWithdrawal();
+    void showWithdrawalType();
+
+    /// True while the branch panel's exit runs: the branch code still holds the focus then,
+    /// but is losing it.
+    bool leavingBranchPanel_ = false;
 };
 
 /// Creates the entry screen once, as a child of the host application, and shows it.

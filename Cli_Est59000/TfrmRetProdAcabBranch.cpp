@@ -4,6 +4,8 @@
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 
+#include <QScopedValueRollback>
+
 using erpclient::Ajusta;
 using erpclient::EmptyString;
 using erpclient::MensErro;
@@ -38,11 +40,16 @@ void TfrmRetProdAcab::panFiltroExit()
 
     Vd_Filial(true);
 
-    if (!CriaFiltroRetProd() && !session().ModuFili)
+    const bool backToBranchCode = !CriaFiltroRetProd() && !session().ModuFili;
+    if (backToBranchCode)
         medCdFilial->setFocus();
     adaptHeaderToBranch();
     setPageEnabled(tshFormulario, cdsRetiProdAcab.active() && !cdsRetiProdAcab.isEmpty());
-    ControlaBotoes(dtsPadrao);
+    {
+        // the branch code still holds the focus while the panel's exit runs
+        const QScopedValueRollback leaving(leavingBranchPanel_, !backToBranchCode);
+        ControlaBotoes(dtsPadrao);
+    }
     applyDateWindowToAlterDelete();
 }
 

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Opens the report dialog of the list of withdrawals.
+void CriaRelProdAcab();
