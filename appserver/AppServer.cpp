@@ -184,7 +184,7 @@ struct AppServer::Impl {
         const QString operatorCode = sessionOperator(req);
         QSqlDatabase connection = db();
         QJsonObject dates;
-        QSqlQuery query = runQuery(connection,
+        SqlStatement query = runQuery(connection,
                                    QStringLiteral("SELECT CDFILIAL, DTPROCESSA FROM FILIAL ORDER BY CDFILIAL"),
                                    {});
         while (query.next())

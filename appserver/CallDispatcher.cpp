@@ -22,19 +22,18 @@ class WriteTransaction {
 public:
     explicit WriteTransaction(QSqlDatabase& db) : db_(db)
     {
-        const bool started = sqlite() ? QSqlQuery(db_).exec(QStringLiteral("BEGIN IMMEDIATE"))
-                                      : db_.transaction();
+        const bool started = sqlite() ? run(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction();
         if (!started)
             throw platform::Error(QStringLiteral("Não foi possível iniciar a transação."));
     }
     ~WriteTransaction()
     {
         if (open_)
-            sqlite() ? void(QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"))) : void(db_.rollback());
+            sqlite() ? void(run(QStringLiteral("ROLLBACK"))) : void(db_.rollback());
     }
     void commit()
     {
-        const bool done = sqlite() ? QSqlQuery(db_).exec(QStringLiteral("COMMIT")) : db_.commit();
+        const bool done = sqlite() ? run(QStringLiteral("COMMIT")) : db_.commit();
         if (!done)
             throw platform::Error(QStringLiteral("Falha ao gravar a transação: %1")
                                       .arg(db_.lastError().text()));
@@ -43,6 +42,11 @@ public:
 
 private:
     bool sqlite() const { return db_.driverName() == QLatin1String("QSQLITE"); }
+    bool run(const QString& sql)
+    {
+        SqlStatement statement(db_, sql);
+        return statement.query().exec();
+    }
     QSqlDatabase& db_;
     bool open_ = true;
 };
@@ -59,19 +63,18 @@ QJsonObject answer(const QVariant& result, const QVariantList& args)
 // false when another call already holds the key (its answer is then read instead)
 bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
 {
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral(
+    SqlStatement insert(db, QStringLiteral(
         "INSERT INTO CHAMADAIDEMP (CDOPERADOR, CDCHAVE, DTREGISTRO) VALUES (?, ?, ?)"));
-    insert.addBindValue(operatorCode);
-    insert.addBindValue(key);
-    insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    return insert.exec();
+    insert.query().addBindValue(operatorCode);
+    insert.query().addBindValue(key);
+    insert.query().addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return insert.query().exec();
 }
 
 std::optional<QJsonObject> storedAnswer(QSqlDatabase& db, const QString& operatorCode,
                                         const QString& key)
 {
-    QSqlQuery query = runQuery(db, QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
+    SqlStatement query = runQuery(db, QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
                                                   "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
                                {{QStringLiteral(":op"), operatorCode},
                                 {QStringLiteral(":key"), key}});

@@ -273,7 +273,7 @@ private:
         update.addBindValue(branch);
         update.addBindValue(QLatin1String(kind));
         update.exec();
-        QSqlQuery read = runQuery(db_, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
+        SqlStatement read = runQuery(db_, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
                                                       " WHERE CDFILIAL = :b AND CDSEQUENCIA = :k"),
                                   {{QStringLiteral(":b"), branch}, {QStringLiteral(":k"), QLatin1String(kind)}});
         read.next();
@@ -401,7 +401,7 @@ private:
         double total = 0;
         // read the whole composition first: PostgreSQL drops a pending result on the next query
         QList<std::pair<QString, double>> composition;
-        QSqlQuery rows = runQuery(db_,
+        SqlStatement rows = runQuery(db_,
                                   QStringLiteral("SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
                                                  " WHERE CDPRODACAB = :p ORDER BY NRSEQUE"),
                                   {{QStringLiteral(":p"), finished}});

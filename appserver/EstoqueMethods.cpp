@@ -29,7 +29,7 @@ struct Product {
 
 std::optional<Product> findProduct(QSqlDatabase& db, const QString& code)
 {
-    QSqlQuery query = runQuery(db,
+    SqlStatement query = runQuery(db,
                                QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
                                               " CDPRODESTO, VRFATOCONV FROM PRODUTO"
                                               " WHERE CDPRODUTO = :code"),
@@ -50,7 +50,7 @@ struct BranchUse {
 
 BranchUse branchUse(QSqlDatabase& db, const QString& branch)
 {
-    QSqlQuery query = runQuery(db,
+    SqlStatement query = runQuery(db,
                                QStringLiteral("SELECT IDUTILALMOX, IDUTILLCESTQ, IDUTILLOTE,"
                                               " CDALMOXPADRAO, CDLOCESTPADRAO FROM PARAMFILIAL"
                                               " WHERE CDFILIAL = :branch"),
@@ -90,7 +90,7 @@ double postingMovement(QSqlDatabase& db, const QString& postingBranch, const QSt
         parameters.insert(name, code);
     }
     sql += QStringLiteral(" GROUP BY L.IDTIPOLANC");
-    QSqlQuery query = runQuery(db, sql, parameters);
+    SqlStatement query = runQuery(db, sql, parameters);
     double moved = 0;
     while (query.next())
         moved += (query.value(0).toString() == QLatin1String("S") ? -1 : 1) * query.value(1).toDouble();
@@ -126,7 +126,7 @@ QVariant consultaPosEstLanc(CallContext& call)
 bool hasRight(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
               const QString& warehouse, const QString& location)
 {
-    QSqlQuery total = runQuery(db,
+    SqlStatement total = runQuery(db,
                                QStringLiteral("SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = :op"),
                                {{QStringLiteral(":op"), operatorCode}});
     if (total.next() && total.value(0).toString() == QLatin1String("S"))

@@ -14,19 +14,6 @@ namespace appserver {
 using platform::data::DataPacket;
 using platform::data::FieldType;
 
-QSqlQuery runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw platform::Error(query.lastError().text());
-    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        query.bindValue(it.key(), it.value());
-    if (!query.exec())
-        throw platform::Error(query.lastError().text());
-    return query;
-}
-
 QVariant fieldValue(const QVariant& value, FieldType type)
 {
     if (value.isNull())
@@ -58,10 +45,10 @@ QVariant fieldValue(const QVariant& value, FieldType type)
 DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
                        const QVariantMap& parameters)
 {
-    QSqlQuery query = runQuery(db, sql, parameters);
-    if (query.record().count() != layout.size())
+    SqlStatement query = runQuery(db, sql, parameters);
+    if (query.query().record().count() != layout.size())
         throw platform::Error(QStringLiteral("Consulta com %1 colunas para %2 campos.")
-                                  .arg(query.record().count())
+                                  .arg(query.query().record().count())
                                   .arg(layout.size()));
     DataPacket packet;
     packet.fields = layout;

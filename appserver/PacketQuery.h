@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerLayouts.h"
+#include "SqlStatement.h"
 
 #include <platform/data/DataPacket.h>
 
@@ -8,7 +9,6 @@
 #include <QVariantMap>
 
 class QSqlDatabase;
-class QSqlQuery;
 
 namespace appserver {
 
@@ -16,9 +16,6 @@ namespace appserver {
 /// answers the rows as a data packet of that layout (values converted to the field types).
 platform::data::DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout,
                                        const QString& sql, const QVariantMap& parameters);
-
-/// Prepares and runs a parameterised statement; raises platform::Error on a database error.
-QSqlQuery runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
 
 /// A database value as the field type expects it (null stays null).
 QVariant fieldValue(const QVariant& value, platform::data::FieldType type);

@@ -19,7 +19,7 @@ void checkOperator(const QString& sessionOperator, const QString& namedOperator)
 void checkPlaces(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
                  const QList<std::pair<QString, QString>>& places)
 {
-    QSqlQuery operatorRow = runQuery(
+    SqlStatement operatorRow = runQuery(
         db, QStringLiteral("SELECT IDACESSOTOTAL, IDATIVO FROM OPERADOR WHERE CDOPERADOR = :op"),
         {{QStringLiteral(":op"), operatorCode}});
     if (!operatorRow.next() || operatorRow.value(1).toString() == QLatin1String("N"))
@@ -27,14 +27,14 @@ void checkPlaces(QSqlDatabase& db, const QString& operatorCode, const QString& b
     if (operatorRow.value(0).toString() == QLatin1String("S"))
         return;
 
-    QSqlQuery branchRights = runQuery(
+    SqlStatement branchRights = runQuery(
         db, QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op AND CDFILIAL = :branch LIMIT 1"),
         {{QStringLiteral(":op"), operatorCode}, {QStringLiteral(":branch"), branch}});
     if (!branchRights.next())
         throw platform::Error(QStringLiteral("Operador %1 sem acesso à filial %2: operação recusada.")
                                   .arg(operatorCode, branch));
     for (const auto& [warehouse, location] : places) {
-        QSqlQuery granted = runQuery(
+        SqlStatement granted = runQuery(
             db,
             QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op AND CDFILIAL = :branch"
                            " AND CDALMOXARIFE = :warehouse AND CDLOCALESTOQ IN (:location, '*')"),

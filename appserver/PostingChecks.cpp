@@ -12,7 +12,7 @@ namespace appserver {
 PostingProduct PostingProduct::load(QSqlDatabase& db, const QString& code, const QString& branch,
                                     const QString& withdrawalType)
 {
-    QSqlQuery query = runQuery(
+    SqlStatement query = runQuery(
         db,
         QStringLiteral("SELECT P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ, F.IDATIVO,"
                        " T.CDPRODUTO FROM PRODUTO P"
@@ -62,7 +62,7 @@ QList<PostingError> productErrors(const PostingProduct& finished,
 
 QList<PostingError> inventoryErrors(QSqlDatabase& db, const QString& branch, const QDate& day)
 {
-    QSqlQuery query = runQuery(
+    SqlStatement query = runQuery(
         db,
         QStringLiteral("SELECT F.NMFILIAL FROM INVENTARIO I JOIN FILIAL F ON F.CDFILIAL = I.CDFILIAL"
                        " WHERE I.CDFILIAL = :branch AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= :day"

@@ -38,7 +38,7 @@ QString next(QSqlDatabase& db, const QString& branch, const QString& kind)
     for (;;) {
         runQuery(db, QStringLiteral("UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1"
                                     " WHERE CDFILIAL = :branch AND CDSEQUENCIA = :kind"), key);
-        QSqlQuery last = runQuery(db, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
+        SqlStatement last = runQuery(db, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
                                                      " WHERE CDFILIAL = :branch AND CDSEQUENCIA = :kind"),
                                   key);
         if (!last.next())

@@ -137,15 +137,11 @@ void insertRecord(QSqlDatabase& db, const PostingTable& table, const PostingReco
         names << column.name;
         marks << QStringLiteral("?");
     }
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        throw platform::Error(insert.lastError().text());
+    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     for (const PostingColumn& column : table.columns)
-        insert.addBindValue(record.value(column.name));
-    if (!insert.exec())
-        throw platform::Error(QStringLiteral("Falha ao gravar %1: %2")
-                                  .arg(table.name, insert.lastError().text()));
+        insert.query().addBindValue(record.value(column.name));
+    insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
 QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,
@@ -165,7 +161,7 @@ QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,
                            conditions.join(QStringLiteral(" AND ")));
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    QSqlQuery query = runQuery(db, sql, parameters);
+    SqlStatement query = runQuery(db, sql, parameters);
     QList<PostingRecord> records;
     while (query.next()) {
         QVariantMap values;

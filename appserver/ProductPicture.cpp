@@ -32,7 +32,7 @@ ProductPicture::ProductPicture(const QString& mask) : mask_(mask)
 
 ProductPicture ProductPicture::load(QSqlDatabase& db)
 {
-    QSqlQuery query = runQuery(db, QStringLiteral("SELECT DSMASCARA FROM PICTURE WHERE CDTIPOPICT = 0"), {});
+    SqlStatement query = runQuery(db, QStringLiteral("SELECT DSMASCARA FROM PICTURE WHERE CDTIPOPICT = 0"), {});
     if (!query.next())
         throw platform::Error(QStringLiteral("Picture do código de produto não cadastrada."));
     return ProductPicture(query.value(0).toString());

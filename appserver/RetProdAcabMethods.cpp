@@ -23,7 +23,7 @@ bool isAll(const QString& value) { return value.trimmed().isEmpty() || value == 
 
 void requireBranch(QSqlDatabase& db, const QString& branch)
 {
-    QSqlQuery query = runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL WHERE CDFILIAL = :branch"),
+    SqlStatement query = runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL WHERE CDFILIAL = :branch"),
                                {{QStringLiteral(":branch"), branch}});
     if (!query.next())
         throw platform::Error(QStringLiteral("Filial %1 não cadastrada.").arg(branch));
@@ -190,7 +190,7 @@ QVariant prodCtrlEst(CallContext& call)
 {
     const QString code = ProductPicture::storedCode(call.args[0].toString());
     requireBranch(call.db, call.args[1].toString());
-    QSqlQuery query = runQuery(call.db,
+    SqlStatement query = runQuery(call.db,
                                QStringLiteral("SELECT IDCNTRESTOQ FROM PRODUTO WHERE CDARVPROD = :code"),
                                {{QStringLiteral(":code"), code}});
     if (!query.next())

@@ -10,11 +10,18 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace appserver {
 namespace {
 
-// a use refreshes the stored time at most this often, sparing a write per request
-constexpr qint64 touchIntervalMs = 30000;
+// how long a token confirmed by the database is taken from memory: another server of the same
+// database learns of nothing but expiry, so this only bounds how stale a decision may be
+constexpr qint64 trustMs = 5000;
+// a use refreshes the stored time at most this often (less for very short idle times)
+constexpr qint64 longestTouchIntervalMs = 60000;
+// remembered tokens beyond this are swept of the ones no longer trusted
+constexpr qsizetype sweepAbove = 1000;
 
 QString tokenHash(const QString& token)
 {
@@ -30,7 +37,13 @@ void run(QSqlQuery& query)
 
 } // namespace
 
-QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode) const
+SessionStore::SessionStore(qint64 idleTimeoutMs)
+    : idleTimeoutMs_(idleTimeoutMs),
+      touchIntervalMs_(std::min(longestTouchIntervalMs, idleTimeoutMs / 4))
+{
+}
+
+QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode)
 {
     QByteArray random(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
@@ -54,31 +67,52 @@ QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode) const
     return token;
 }
 
-std::optional<QString> SessionStore::operatorFor(QSqlDatabase& db, const QString& token) const
+std::optional<QString> SessionStore::operatorFor(QSqlDatabase& db, const QString& token)
 {
     if (token.isEmpty())
         return std::nullopt;
     const QString hash = tokenHash(token);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT CDOPERADOR, DTULTIMOUSO FROM SESSAO WHERE DSTOKENHASH = ?"));
-    query.addBindValue(hash);
-    run(query);
-    if (!query.next())
-        return std::nullopt;
-    const QString operatorCode = query.value(0).toString();
-    const qint64 lastUse = query.value(1).toLongLong();
-    query.finish();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastUse > idleTimeoutMs_)
+    std::optional<Known> known = remembered(hash, now);
+    if (!known) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT CDOPERADOR, DTULTIMOUSO FROM SESSAO WHERE DSTOKENHASH = ?"));
+        query.addBindValue(hash);
+        run(query);
+        if (!query.next())
+            return std::nullopt;
+        known = Known{query.value(0).toString(), query.value(1).toLongLong(), now};
+        query.finish();
+    }
+    if (now - known->storedUse > idleTimeoutMs_)
         return std::nullopt;
-    if (now - lastUse > touchIntervalMs) {
+    if (now - known->storedUse > touchIntervalMs_) {
         QSqlQuery touch(db);
         touch.prepare(QStringLiteral("UPDATE SESSAO SET DTULTIMOUSO = ? WHERE DSTOKENHASH = ?"));
         touch.addBindValue(now);
         touch.addBindValue(hash);
         run(touch);
+        known->storedUse = now;
     }
-    return operatorCode;
+    remember(hash, *known, now);
+    return known->operatorCode;
+}
+
+std::optional<SessionStore::Known> SessionStore::remembered(const QString& hash, qint64 now)
+{
+    const std::lock_guard lock(mutex_);
+    const auto it = known_.constFind(hash);
+    if (it == known_.cend() || now - it->checkedAt > trustMs)
+        return std::nullopt;
+    return *it;
+}
+
+void SessionStore::remember(const QString& hash, const Known& known, qint64 now)
+{
+    const std::lock_guard lock(mutex_);
+    if (known_.size() > sweepAbove)
+        known_.removeIf([now](const auto& entry) { return now - entry.value().checkedAt > trustMs; });
+    known_.insert(hash, known);
 }
 
 } // namespace appserver

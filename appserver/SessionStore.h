@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+
+#include <mutex>
 #include <optional>
 
 class QSqlDatabase;
@@ -8,18 +11,32 @@ class QSqlDatabase;
 namespace appserver {
 
 /// Bearer tokens of open sessions, kept in the database (only their hash) so any server of a
-/// shared database accepts them. A token expires after a period without use.
+/// shared database accepts them. A token expires after a period without use. A token checked
+/// against the database is trusted from memory for a few seconds, and its last use is written
+/// back at most about once a minute, so a call costs no database round trip for its session.
 class SessionStore {
 public:
-    explicit SessionStore(qint64 idleTimeoutMs) : idleTimeoutMs_(idleTimeoutMs) {}
+    explicit SessionStore(qint64 idleTimeoutMs);
 
     /// A new random token for the operator.
-    QString open(QSqlDatabase& db, const QString& operatorCode) const;
+    QString open(QSqlDatabase& db, const QString& operatorCode);
     /// The session's operator, or nothing for an unknown or expired token; a hit counts as use.
-    std::optional<QString> operatorFor(QSqlDatabase& db, const QString& token) const;
+    std::optional<QString> operatorFor(QSqlDatabase& db, const QString& token);
 
 private:
+    struct Known {
+        QString operatorCode;
+        qint64 storedUse = 0; ///< the last use the database holds
+        qint64 checkedAt = 0; ///< when the database last confirmed the token
+    };
+
+    std::optional<Known> remembered(const QString& hash, qint64 now);
+    void remember(const QString& hash, const Known& known, qint64 now);
+
     qint64 idleTimeoutMs_;
+    qint64 touchIntervalMs_;
+    std::mutex mutex_;
+    QHash<QString, Known> known_; // by token hash
 };
 
 } // namespace appserver

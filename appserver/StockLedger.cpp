@@ -54,7 +54,6 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
     QStringList values;
     for (qsizetype i = 0; i < rows.size(); ++i)
         values << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QSqlQuery query(db);
     const QString sql = QStringLiteral(
         "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
         " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
@@ -64,8 +63,7 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
         " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
         " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
         " QTSAIDA = excluded.QTSAIDA").arg(values.join(QLatin1Char(',')));
-    if (!query.prepare(sql))
-        throw platform::Error(query.lastError().text());
+    SqlStatement query(db, sql);
     for (const auto& row : rows) {
         const StockKey& p = row.position;
         for (const QVariant& value :
@@ -75,11 +73,9 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
               QVariant(row.balance.grossUnitCost), QVariant(row.moved.entryQuantity),
               QVariant(row.moved.entryValue), QVariant(row.moved.entryGrossValue),
               QVariant(row.moved.exitQuantity)})
-            query.addBindValue(value);
+            query.query().addBindValue(value);
     }
-    if (!query.exec())
-        throw platform::Error(QStringLiteral("Falha ao gravar o saldo de estoque: %1")
-                                  .arg(query.lastError().text()));
+    query.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
 }
 
 } // namespace
@@ -181,7 +177,7 @@ void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
     const QDate from = moving.firstKey();
 
     StockBalance state;
-    QSqlQuery previous = runQuery(
+    SqlStatement previous = runQuery(
         db, QStringLiteral("SELECT QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT FROM SALDOESTOQUE WHERE %1"
                            " AND DTSALDO < :day ORDER BY DTSALDO DESC LIMIT 1").arg(positionCondition),
         positionParameters(position, from));
@@ -189,7 +185,7 @@ void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
         state = {previous.value(0).toDouble(), previous.value(1).toDouble(), previous.value(2).toDouble()};
     double oldQuantity = state.quantity;
 
-    QSqlQuery later = runQuery(
+    SqlStatement later = runQuery(
         db, QStringLiteral("SELECT DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
                            " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %1 AND DTSALDO >= :day"
                            " ORDER BY DTSALDO").arg(positionCondition),

@@ -26,7 +26,7 @@ bool isExact(const StockKey& key)
 
 StockBalance StockPosition::balanceOn(QSqlDatabase& db, const StockKey& key, const QDate& date)
 {
-    QSqlQuery query = runQuery(
+    SqlStatement query = runQuery(
         db,
         QStringLiteral("SELECT QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT FROM SALDOESTOQUE"
                        " WHERE CDFILIAL = :branch AND CDPRODESTO = :product"
@@ -65,7 +65,7 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
         if (code.isEmpty())
             parameters.remove(QLatin1String(name));
 
-    QSqlQuery query = runQuery(db, sql, parameters);
+    SqlStatement query = runQuery(db, sql, parameters);
     QList<Entry> entries;
     while (query.next()) {
         Entry entry;

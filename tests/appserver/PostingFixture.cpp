@@ -82,7 +82,7 @@ void componentPlace(const QString& branch, const QString& stockProduct, PostingR
 QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
 {
     QList<std::pair<QString, double>> components;
-    QSqlQuery compos = runQuery(db, "SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
+    SqlStatement compos = runQuery(db, "SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
                                     " WHERE CDPRODACAB = :p ORDER BY NRSEQUE",
                                 {{":p", draft.finished}});
     while (compos.next())
@@ -93,7 +93,7 @@ QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
     double total = 0;
     int sequence = 0;
     for (const auto& [code, quantity] : components) {
-        QSqlQuery product = runQuery(db, "SELECT CDARVPROD, NMPRODUTO, SGUNIDADE, CDPRODESTO, VRFATOCONV"
+        SqlStatement product = runQuery(db, "SELECT CDARVPROD, NMPRODUTO, SGUNIDADE, CDPRODESTO, VRFATOCONV"
                                          " FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", code}});
         product.next();
         const double factor = product.value(4).toDouble();
@@ -212,7 +212,7 @@ PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, con
 QStringList ledgerMismatches(QSqlDatabase& db)
 {
     QStringList mismatches;
-    QSqlQuery rows = runQuery(
+    SqlStatement rows = runQuery(
         db,
         "SELECT S.CDFILIAL, S.CDPRODESTO, S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
         " S.DTSALDO, S.QTSALDO, (SELECT COALESCE(SUM(CASE WHEN L.IDTIPOLANC = 'E' THEN I.QTLANCTOEST"
@@ -243,10 +243,8 @@ QStringList ledgerMismatches(QSqlDatabase& db)
 
 QString firstValue(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
 {
-    QSqlQuery query = runQuery(db, sql, parameters);
-    const QString value = query.next() ? query.value(0).toString() : QString();
-    query.finish();
-    return value;
+    SqlStatement query = runQuery(db, sql, parameters);
+    return query.next() ? query.value(0).toString() : QString();
 }
 
 int countRows(QSqlDatabase& db, const QString& table)
@@ -258,7 +256,7 @@ int countRows(QSqlDatabase& db, const QString& table)
 double balanceOn(QSqlDatabase& db, const QString& branch, const QString& stockProduct, const QDate& day,
                  double* unitCost)
 {
-    QSqlQuery query = runQuery(db,
+    SqlStatement query = runQuery(db,
                                "SELECT SUM(QTSALDO), MAX(VRCUSTOMEDIO) FROM SALDOESTOQUE S WHERE CDFILIAL = :b"
                                " AND CDPRODESTO = :p AND DTSALDO = (SELECT MAX(DTSALDO) FROM SALDOESTOQUE T"
                                " WHERE T.CDFILIAL = S.CDFILIAL AND T.CDPRODESTO = S.CDPRODESTO"

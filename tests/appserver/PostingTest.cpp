@@ -136,12 +136,12 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
     draft.lot = QStringLiteral("L2026-003");
     const QString number = post(draft);
 
-    QSqlQuery header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID, CDTIPORETI, CDOPERADOR FROM RETIPRODACAB"
+    SqlStatement header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID, CDTIPORETI, CDOPERADOR FROM RETIPRODACAB"
                                       " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr", {{":nr", number}});
     ASSERT_TRUE(header.next());
     EXPECT_EQ(header.value(2).toString(), "01");
     EXPECT_EQ(header.value(3).toString(), "ADMIN");
-    QSqlQuery kinds = runQuery(db(), "SELECT IDTIPOLANC, (SELECT COUNT(*) FROM ITLANCTOEST I WHERE I.CDFILIAL = L.CDFILIAL"
+    SqlStatement kinds = runQuery(db(), "SELECT IDTIPOLANC, (SELECT COUNT(*) FROM ITLANCTOEST I WHERE I.CDFILIAL = L.CDFILIAL"
                                      " AND I.NRLANCESTQ = L.NRLANCESTQ) FROM LANCTOEST L WHERE CDFILIAL = '0001'"
                                      " AND NRLANCESTQ IN (:entry, :exit) ORDER BY IDTIPOLANC",
                                {{":entry", header.value(0)}, {":exit", header.value(1)}});
@@ -156,7 +156,7 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdfBefore - 3.0);
     // a lot of its own: the tables enter at what their components cost, 2.0 per unit
     {
-        QSqlQuery lot = runQuery(db(), "SELECT QTSALDO, VRCUSTOMEDIO FROM SALDOESTOQUE WHERE CDFILIAL = '0001'"
+        SqlStatement lot = runQuery(db(), "SELECT QTSALDO, VRCUSTOMEDIO FROM SALDOESTOQUE WHERE CDFILIAL = '0001'"
                                        " AND CDPRODESTO = '000030' AND NRLOTEESTQ = 'L2026-003'", {});
         ASSERT_TRUE(lot.next());
         EXPECT_DOUBLE_EQ(lot.value(0).toDouble(), 2.0);

@@ -1,0 +1,69 @@
+#include "SqlStatement.h"
+
+#include "StatementCache.h"
+#include "ThreadConnection.h"
+
+#include <platform/data/Abort.h>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace appserver {
+
+SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
+{
+    cache_ = threadStatementCache(db);
+    query_ = cache_ ? cache_->borrow(db, sql) : nullptr;
+    if (query_)
+        return;
+    cache_ = nullptr;
+    owned_ = std::make_unique<QSqlQuery>(db);
+    owned_->setForwardOnly(true);
+    if (!owned_->prepare(sql))
+        throw platform::Error(owned_->lastError().text());
+    query_ = owned_.get();
+}
+
+SqlStatement::SqlStatement(SqlStatement&& other) noexcept
+    : sql_(std::move(other.sql_)),
+      cache_(std::exchange(other.cache_, nullptr)),
+      owned_(std::move(other.owned_)),
+      query_(std::exchange(other.query_, nullptr))
+{
+}
+
+SqlStatement::~SqlStatement()
+{
+    if (cache_)
+        cache_->giveBack(sql_);
+}
+
+void SqlStatement::exec(const QString& failure)
+{
+    if (query_->exec())
+        return;
+    const QString reason = query_->lastError().text();
+    throw platform::Error(failure.isEmpty() ? reason : QStringLiteral("%1: %2").arg(failure, reason));
+}
+
+bool SqlStatement::next()
+{
+    return query_->next();
+}
+
+QVariant SqlStatement::value(int index) const
+{
+    return query_->value(index);
+}
+
+SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
+{
+    SqlStatement statement(db, sql);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        statement.query().bindValue(it.key(), it.value());
+    statement.exec();
+    return statement;
+}
+
+} // namespace appserver

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace appserver {
+
+class StatementCache;
+
+/// One run of a statement. On a server thread's connection the statement stays prepared for
+/// the next run (StatementCache); on any other it is prepared for this run only. The run ends
+/// with this object and resets the statement, so no read stays open.
+class SqlStatement {
+public:
+    /// Prepares the text; raises platform::Error when it does not prepare.
+    SqlStatement(QSqlDatabase& db, const QString& sql);
+    SqlStatement(SqlStatement&& other) noexcept;
+    SqlStatement& operator=(SqlStatement&&) = delete;
+    ~SqlStatement();
+
+    /// For binding values; a value bound in an earlier run stays until bound again.
+    QSqlQuery& query() { return *query_; }
+    /// Raises platform::Error, the database's text after `failure` when given.
+    void exec(const QString& failure = {});
+    bool next();
+    QVariant value(int index) const;
+
+private:
+    QString sql_;
+    StatementCache* cache_ = nullptr;
+    std::unique_ptr<QSqlQuery> owned_;
+    QSqlQuery* query_ = nullptr;
+};
+
+/// Prepares (or reuses) and runs a statement with named parameters; raises platform::Error.
+SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
+
+} // namespace appserver

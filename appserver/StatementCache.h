@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+namespace appserver {
+
+/// The prepared statements of one connection, kept from call to call: preparing costs more than
+/// running (SQLite parses and plans the text anew, PostgreSQL spends a round trip to prepare and
+/// one to release). Destroy it before its connection closes.
+class StatementCache {
+public:
+    StatementCache();
+    ~StatementCache();
+
+    /// A prepared statement for the text, not in use elsewhere; nullptr when the text does not
+    /// prepare (the caller prepares its own and reports why) or its statement is in use.
+    /// Hand it back with `giveBack` once its rows are read.
+    QSqlQuery* borrow(const QSqlDatabase& db, const QString& sql);
+    void giveBack(const QString& sql);
+
+private:
+    struct Kept {
+        std::unique_ptr<QSqlQuery> query;
+        bool busy = false;
+    };
+    std::unordered_map<QString, Kept> statements_;
+};
+
+} // namespace appserver
