@@ -30,6 +30,7 @@ protected:
     {
         ModuleTest::SetUp();
         erpclient::session().ModuFili = true;
+        cancelFilterWhenItOpens();
         screen = &openScreen();
         screen->cdsRetiProdAcab.createDataSet();
         screen->cdsItemRetAcab.createDataSet();

@@ -55,6 +55,7 @@ TEST_F(EntryScreenTest, BranchTypedShortIsPaddedBeforeItsParametersAreAsked)
 {
     erpclient::session().FiliProc = "0002";
     TfrmRetProdAcab& screen = openScreen();
+    cancelFilterWhenItOpens();
 
     chooseBranch(screen, "1");
 
@@ -124,6 +125,7 @@ TEST_F(EntryScreenTest, ABoundBranchIsTakenAtOnceWithThePanelDisabled)
 {
     erpclient::session().ModuFili = true;
     erpclient::session().FiliProc = "0004";
+    cancelFilterWhenItOpens();
     TfrmRetProdAcab& screen = openScreen();
 
     EXPECT_FALSE(screen.medCdFilial->enabled());
@@ -164,6 +166,7 @@ TEST_P(HeaderAdaptationTest, InputsFollowWhatTheBranchUses)
 {
     const BranchInputs& c = GetParam();
     TfrmRetProdAcab& screen = openScreen();
+    cancelFilterWhenItOpens();
     chooseBranch(screen, c.branch);
     ASSERT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
 
@@ -211,6 +214,7 @@ TEST_F(EntryScreenTest, ChangingTheBranchCodeBlanksItsName)
 TEST_F(EntryScreenTest, ASecondActivationOnlyReinstallsTheHookAndThePanel)
 {
     TfrmRetProdAcab& screen = openScreen();
+    cancelFilterWhenItOpens();
     chooseBranch(screen, "4");
     auto& other = app->createForm<platform::ui::Form>(QStringLiteral("frmOutra"));
     app->show(other);
@@ -232,6 +236,7 @@ TEST_F(EntryScreenTest, ASecondActivationOnlyReinstallsTheHookAndThePanel)
 TEST_F(EntryScreenTest, ClosingDisconnectsAndTheNextIniProcMakesANewScreen)
 {
     TfrmRetProdAcab& screen = openScreen();
+    cancelFilterWhenItOpens();
     chooseBranch(screen, "4");
     bool connectedAfterClose = true;
     auto closeOfScreen = screen.onClose;
@@ -246,7 +251,7 @@ TEST_F(EntryScreenTest, ClosingDisconnectsAndTheNextIniProcMakesANewScreen)
     EXPECT_FALSE(connectedAfterClose);
     EXPECT_FALSE(retProdAcabUnit().boIdCriado);
     EXPECT_EQ(retProdAcabUnit().frmRetProdAcab, nullptr);
-    EXPECT_TRUE(app->forms().isEmpty());
+    EXPECT_FALSE(app->forms().contains(&screen));
     EXPECT_FALSE(erpclient::session().MsgEventForm.isSet());
 
     TfrmRetProdAcab& again = openScreen();

@@ -7,6 +7,7 @@
 #include "erpclient/SharedDatabase.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogResult.h"
 #include "platform/ui/HeadlessBackend.h"
 
 #include <QCoreApplication>
@@ -60,8 +61,14 @@ protected:
         return *screen;
     }
 
-    /// Types a branch code over the one shown and leaves the branch panel. No filter dialog
-    /// is confirmed yet, so the focus comes back to the branch code.
+    /// The filter dialog that leaving a valid branch opens is closed unconfirmed.
+    void cancelFilterWhenItOpens()
+    {
+        backend.expectModal(QStringLiteral("frmFiltroProdAcab"),
+                            [](platform::ui::Form&) { return platform::ui::DialogResult::Cancel; });
+    }
+
+    /// Types a branch code over the one shown and leaves the branch panel.
     void chooseBranch(TfrmRetProdAcab& screen, const QString& code)
     {
         app->focus(*screen.medCdFilial);
