@@ -41,6 +41,13 @@ DataPacket packetFromJson(const QJsonObject& json);
 QJsonObject changePacketToJson(const ChangePacket& packet);
 ChangePacket changePacketFromJson(const QJsonObject& json);
 
+// The same JSON written straight to compact UTF-8 text, without a document tree: what goes on
+// the wire. Reads back through QJsonDocument and the functions above to equal packets.
+QByteArray packetToJsonBytes(const DataPacket& packet);
+QByteArray changePacketToJsonBytes(const ChangePacket& packet);
+void appendPacketJson(QByteArray& out, const DataPacket& packet);
+void appendChangePacketJson(QByteArray& out, const ChangePacket& packet);
+
 } // namespace platform::data
 
 Q_DECLARE_METATYPE(platform::data::DataPacket)

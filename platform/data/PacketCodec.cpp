@@ -1,5 +1,6 @@
 #include "Abort.h"
 #include "DataPacket.h"
+#include "JsonWriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -194,6 +195,81 @@ QList<FieldDef> fieldsFromJson(const QJsonObject& json)
 
 using FieldTypes = QHash<QString, FieldType>;
 
+void writeValue(JsonWriter& out, const QVariant& value, FieldType type)
+{
+    if (value.isNull()) {
+        out.null();
+        return;
+    }
+    switch (type) {
+    case FieldType::String:
+        if (value.typeId() == QMetaType::QString)
+            out.string(*static_cast<const QString*>(value.constData()));
+        else
+            out.string(value.toString());
+        return;
+    case FieldType::Float:
+        out.number(value.toDouble());
+        return;
+    case FieldType::DateTime:
+        if (value.typeId() == QMetaType::QDateTime)
+            out.dateTime(*static_cast<const QDateTime*>(value.constData()));
+        else
+            out.dateTime(value.toDateTime());
+        return;
+    case FieldType::Boolean:
+        out.boolean(value.toBool());
+        return;
+    }
+    out.null();
+}
+
+void writeFields(JsonWriter& out, const QList<FieldDef>& fields)
+{
+    out.raw('[');
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef& def = fields[i];
+        out.raw(i ? ",{\"name\":" : "{\"name\":");
+        out.string(def.name);
+        if (def.type == FieldType::String && def.size > 0) {
+            out.raw(",\"size\":");
+            out.integer(def.size);
+        }
+        out.raw(",\"type\":\"");
+        out.raw(typeName(def.type));
+        out.raw("\"}");
+    }
+    out.raw(']');
+}
+
+void writeValues(JsonWriter& out, const FieldTypes& types, const QVariantMap& values)
+{
+    out.raw('{');
+    bool first = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto type = types.constFind(it.key());
+        if (type == types.cend())
+            continue;
+        if (!first)
+            out.raw(',');
+        first = false;
+        out.string(it.key());
+        out.raw(':');
+        writeValue(out, it.value(), *type);
+    }
+    out.raw('}');
+}
+
+const char* opName(Change::Op op)
+{
+    switch (op) {
+    case Change::Op::Insert: return "insert";
+    case Change::Op::Modify: return "modify";
+    case Change::Op::Delete: return "delete";
+    }
+    return "";
+}
+
 // maps come sorted by name, so the object fills from its end
 QJsonObject valuesToJson(const FieldTypes& types, const QVariantMap& values)
 {
@@ -233,6 +309,70 @@ QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QJsonObject& cha
 }
 
 } // namespace
+
+void appendPacketJson(QByteArray& out, const DataPacket& packet)
+{
+    JsonWriter writer(out);
+    writer.raw("{\"fields\":");
+    writeFields(writer, packet.fields);
+    writer.raw(",\"rows\":[");
+    const int width = int(packet.fields.size());
+    for (int r = 0; r < packet.rows.size(); ++r) {
+        const QVariantList& row = packet.rows[r];
+        writer.raw(r ? ",[" : "[");
+        for (int i = 0; i < width; ++i) {
+            if (i)
+                writer.raw(',');
+            writeValue(writer, i < row.size() ? row[i] : QVariant(), packet.fields[i].type);
+        }
+        writer.raw(']');
+    }
+    writer.raw("]}");
+}
+
+QByteArray packetToJsonBytes(const DataPacket& packet)
+{
+    QByteArray out;
+    appendPacketJson(out, packet);
+    return out;
+}
+
+// keys in the order QJsonDocument writes them, so both writers give the same text
+void appendChangePacketJson(QByteArray& out, const ChangePacket& packet)
+{
+    FieldTypes types;
+    for (const FieldDef& def : packet.fields)
+        types.insert(def.name, def.type);
+    JsonWriter writer(out);
+    writer.raw("{\"changes\":[");
+    for (int i = 0; i < packet.changes.size(); ++i) {
+        const Change& change = packet.changes[i];
+        writer.raw(i ? ",{" : "{");
+        if (change.op != Change::Op::Delete) {
+            writer.raw("\"new\":");
+            writeValues(writer, types, change.newValues);
+            writer.raw(',');
+        }
+        if (change.op != Change::Op::Insert) {
+            writer.raw("\"old\":");
+            writeValues(writer, types, change.oldValues);
+            writer.raw(',');
+        }
+        writer.raw("\"op\":\"");
+        writer.raw(opName(change.op));
+        writer.raw("\"}");
+    }
+    writer.raw("],\"fields\":");
+    writeFields(writer, packet.fields);
+    writer.raw('}');
+}
+
+QByteArray changePacketToJsonBytes(const ChangePacket& packet)
+{
+    QByteArray out;
+    appendChangePacketJson(out, packet);
+    return out;
+}
 
 QJsonObject packetToJson(const DataPacket& packet)
 {

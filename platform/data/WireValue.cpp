@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "DataPacket.h"
+#include "JsonWriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -40,7 +41,131 @@ QVariant dateFromWire(const QJsonValue& value)
     unknownValue(QStringLiteral("\"%1\" não é uma data ISO 8601").arg(text));
 }
 
+[[noreturn]] void unknownType(const QVariant& value)
+{
+    unknownValue(QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
+}
+
+void writeWire(QByteArray& out, const QVariant& value)
+{
+    JsonWriter writer(out);
+    if (value.isNull() && value.typeId() != QMetaType::QString) {
+        writer.null();
+        return;
+    }
+    const int type = value.typeId();
+    if (type == qMetaTypeId<DataPacket>()) {
+        writer.raw("{\"$packet\":");
+        appendPacketJson(out, *static_cast<const DataPacket*>(value.constData()));
+        writer.raw('}');
+        return;
+    }
+    if (type == qMetaTypeId<ChangePacket>()) {
+        writer.raw("{\"$delta\":");
+        appendChangePacketJson(out, *static_cast<const ChangePacket*>(value.constData()));
+        writer.raw('}');
+        return;
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        writer.boolean(value.toBool());
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        writer.number(value.toDouble());
+        return;
+    case QMetaType::QString:
+        writer.string(*static_cast<const QString*>(value.constData()));
+        return;
+    case QMetaType::QDate:
+        if (!value.toDate().isValid()) {
+            writer.null();
+            return;
+        }
+        writer.raw("{\"$date\":");
+        writer.date(value.toDate());
+        writer.raw('}');
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        if (!moment.isValid()) {
+            writer.null();
+            return;
+        }
+        writer.raw("{\"$date\":");
+        writer.dateTime(moment);
+        writer.raw('}');
+        return;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList& list = *static_cast<const QVariantList*>(value.constData());
+        writer.raw('[');
+        for (int i = 0; i < list.size(); ++i) {
+            if (i)
+                writer.raw(',');
+            writeWire(out, list[i]);
+        }
+        writer.raw(']');
+        return;
+    }
+    case QMetaType::QStringList: {
+        const QStringList& list = *static_cast<const QStringList*>(value.constData());
+        writer.raw('[');
+        for (int i = 0; i < list.size(); ++i) {
+            if (i)
+                writer.raw(',');
+            writer.string(list[i]);
+        }
+        writer.raw(']');
+        return;
+    }
+    default:
+        unknownType(value);
+    }
+}
+
 } // namespace
+
+void appendWire(QByteArray& out, const QVariant& value)
+{
+    const qsizetype mark = out.size();
+    try {
+        writeWire(out, value);
+    } catch (...) {
+        out.truncate(mark);
+        throw;
+    }
+}
+
+QByteArray toWireBytes(const QVariant& value)
+{
+    QByteArray out;
+    appendWire(out, value);
+    return out;
+}
+
+QByteArray answerToJsonBytes(const QVariant& result, const QVariantList& args)
+{
+    QByteArray out;
+    out.append("{\"result\":");
+    appendWire(out, result);
+    out.append(",\"args\":[");
+    for (int i = 0; i < args.size(); ++i) {
+        if (i)
+            out.append(',');
+        appendWire(out, args[i]);
+    }
+    out.append("]}");
+    return out;
+}
 
 QJsonValue toWire(const QVariant& value)
 {
@@ -86,7 +211,7 @@ QJsonValue toWire(const QVariant& value)
         return list;
     }
     default:
-        unknownValue(QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
+        unknownType(value);
     }
 }
 

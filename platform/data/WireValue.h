@@ -12,4 +12,11 @@ namespace platform::data {
 QJsonValue toWire(const QVariant& value);
 QVariant fromWire(const QJsonValue& value);
 
+// The same values written straight to compact UTF-8 JSON, without a document tree.
+// On an unknown type `out` is left as it was and platform::Error is raised.
+void appendWire(QByteArray& out, const QVariant& value);
+QByteArray toWireBytes(const QVariant& value);
+/// A whole call answer: {"result":<value>,"args":[<value>,...]}.
+QByteArray answerToJsonBytes(const QVariant& result, const QVariantList& args);
+
 } // namespace platform::data

@@ -1,0 +1,177 @@
+#include "JsonWriter.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace platform::data {
+
+namespace {
+
+const char hexDigits[] = "0123456789abcdef";
+
+char* writeUnicodeEscape(char* p, char16_t unit)
+{
+    *p++ = '\\';
+    *p++ = 'u';
+    *p++ = hexDigits[unit >> 12];
+    *p++ = hexDigits[(unit >> 8) & 0xf];
+    *p++ = hexDigits[(unit >> 4) & 0xf];
+    *p++ = hexDigits[unit & 0xf];
+    return p;
+}
+
+char* writeAsciiEscape(char* p, char16_t unit)
+{
+    char shortForm = 0;
+    switch (unit) {
+    case u'"': shortForm = '"'; break;
+    case u'\\': shortForm = '\\'; break;
+    case u'\b': shortForm = 'b'; break;
+    case u'\f': shortForm = 'f'; break;
+    case u'\n': shortForm = 'n'; break;
+    case u'\r': shortForm = 'r'; break;
+    case u'\t': shortForm = 't'; break;
+    default: return writeUnicodeEscape(p, unit);
+    }
+    *p++ = '\\';
+    *p++ = shortForm;
+    return p;
+}
+
+char* writeDigits(char* p, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        p[i] = char('0' + value % 10);
+    return p + width;
+}
+
+char* writeIsoDate(char* p, const QDate& day)
+{
+    p = writeDigits(p, day.year(), 4);
+    *p++ = '-';
+    p = writeDigits(p, day.month(), 2);
+    *p++ = '-';
+    return writeDigits(p, day.day(), 2);
+}
+
+// four-digit years; Qt writes nothing at all for the others
+bool plainYear(const QDate& day) { return day.year() >= 1 && day.year() <= 9999; }
+
+} // namespace
+
+char* JsonWriter::room(qsizetype extra)
+{
+    const qsizetype size = out_.size();
+    if (out_.capacity() - size < extra)
+        out_.reserve(std::max(size + extra, 2 * out_.capacity()));
+    out_.resize(size + extra);
+    return out_.data() + size;
+}
+
+void JsonWriter::done(const char* end) { out_.resize(end - out_.constData()); }
+
+void JsonWriter::raw(const char* text) { out_.append(text, qsizetype(std::strlen(text))); }
+
+void JsonWriter::number(double value)
+{
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    char* p = room(32);
+    done(std::to_chars(p, p + 32, value, std::chars_format::general).ptr);
+}
+
+void JsonWriter::integer(int value)
+{
+    char* p = room(16);
+    done(std::to_chars(p, p + 16, value).ptr);
+}
+
+void JsonWriter::string(QStringView text)
+{
+    // at most six bytes (\uXXXX) for each UTF-16 unit, plus the quotes
+    char* p = room(6 * text.size() + 2);
+    *p++ = '"';
+    const char16_t* it = text.utf16();
+    const char16_t* const end = it + text.size();
+    while (it != end) {
+        const char16_t unit = *it++;
+        if (unit < 0x80) {
+            if (unit < 0x20 || unit == u'"' || unit == u'\\')
+                p = writeAsciiEscape(p, unit);
+            else
+                *p++ = char(unit);
+        } else if (unit < 0x800) {
+            *p++ = char(0xc0 | (unit >> 6));
+            *p++ = char(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && it != end && QChar::isLowSurrogate(*it)) {
+            const char32_t code = QChar::surrogateToUcs4(unit, *it++);
+            *p++ = char(0xf0 | (code >> 18));
+            *p++ = char(0x80 | ((code >> 12) & 0x3f));
+            *p++ = char(0x80 | ((code >> 6) & 0x3f));
+            *p++ = char(0x80 | (code & 0x3f));
+        } else if (QChar::isSurrogate(unit)) {
+            // a lone half of a pair is no UTF-8: the escape keeps it, as Qt's own writer does
+            p = writeUnicodeEscape(p, unit);
+        } else {
+            *p++ = char(0xe0 | (unit >> 12));
+            *p++ = char(0x80 | ((unit >> 6) & 0x3f));
+            *p++ = char(0x80 | (unit & 0x3f));
+        }
+    }
+    *p++ = '"';
+    done(p);
+}
+
+void JsonWriter::dateTime(const QDateTime& value)
+{
+    if (!value.isValid()) {
+        null();
+        return;
+    }
+    const QDate day = value.date();
+    if (value.timeSpec() != Qt::LocalTime || !plainYear(day)) {
+        string(value.toString(value.time().msec() ? Qt::ISODateWithMs : Qt::ISODate));
+        return;
+    }
+    const QTime time = value.time();
+    char* p = room(32);
+    *p++ = '"';
+    p = writeIsoDate(p, day);
+    *p++ = 'T';
+    p = writeDigits(p, time.hour(), 2);
+    *p++ = ':';
+    p = writeDigits(p, time.minute(), 2);
+    *p++ = ':';
+    p = writeDigits(p, time.second(), 2);
+    if (time.msec()) {
+        *p++ = '.';
+        p = writeDigits(p, time.msec(), 3);
+    }
+    *p++ = '"';
+    done(p);
+}
+
+void JsonWriter::date(const QDate& value)
+{
+    if (!value.isValid()) {
+        null();
+        return;
+    }
+    if (!plainYear(value)) {
+        string(value.toString(Qt::ISODate));
+        return;
+    }
+    char* p = room(16);
+    *p++ = '"';
+    p = writeIsoDate(p, value);
+    *p++ = '"';
+    done(p);
+}
+
+} // namespace platform::data
