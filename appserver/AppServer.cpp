@@ -32,6 +32,9 @@
 namespace appserver {
 namespace {
 
+// calls on one connection before the server closes it, so waiting connections get a worker too
+constexpr size_t keepAliveCalls = 100;
+
 const char* const jsonType = "application/json; charset=utf-8";
 
 std::string errorBody(const QString& message)
@@ -215,6 +218,9 @@ struct AppServer::Impl {
     {
         http.new_task_queue = [threads = options.threads] { return new httplib::ThreadPool(threads); };
         http.set_payload_max_length(size_t(options.maxBodyBytes));
+        // a client keeps its connection for many calls; small answers leave at once
+        http.set_keep_alive_max_count(keepAliveCalls);
+        http.set_tcp_nodelay(true);
         http.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
             guarded(res, [&] { login(req, res); }, false);
         });

@@ -154,6 +154,7 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
 {
     upserts_.clear();
     removals_.clear();
+    shifts_.clear();
     QList<StockKey> negative;
     for (const auto& [position, days] : changes_) {
         bool turnsNegative = false;
@@ -175,6 +176,10 @@ void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
     if (moving.isEmpty())
         return;
     const QDate from = moving.firstKey();
+    const QDate lastMoved = moving.lastKey();
+    double shift = 0;
+    for (const DayMovement& moved : std::as_const(moving))
+        shift += moved.entryQuantity - moved.exitQuantity;
 
     StockBalance state;
     SqlStatement previous = runQuery(
@@ -194,6 +199,7 @@ void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
     // walks the stored days and the days moved together, in date order
     auto change = moving.cbegin();
     bool haveRow = later.next();
+    bool shifted = false;
     while (haveRow || change != moving.cend()) {
         const QDate rowDay = haveRow ? databaseDate(later.value(0)) : QDate();
         const bool takeRow = haveRow && (change == moving.cend() || rowDay <= change.key());
@@ -220,13 +226,25 @@ void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
                 removals_.append({position, day});
             continue;
         }
-        const StockBalance next = closeDay(state, moved);
+        StockBalance next = closeDay(state, moved);
+        const bool afterMoves = day > lastMoved;
+        if (afterMoves) {
+            // a later day keeps its movements: its quantity moves by the shift, in one statement
+            next.quantity = stored.quantity + shift;
+            shifted = true;
+        }
         if (next.quantity < -tolerance && next.quantity < oldQuantity - tolerance)
             *turnsNegative = true;
-        if (!takeRow || !sameBalance(next, stored) || !sameMovement(moved, storedMoved))
+        const bool rewrite = afterMoves ? next.unitCost != stored.unitCost
+                                              || next.grossUnitCost != stored.grossUnitCost
+                                        : !takeRow || !sameBalance(next, stored)
+                                              || !sameMovement(moved, storedMoved);
+        if (rewrite)
             upserts_.append({position, day, next, moved});
         state = next;
     }
+    if (shifted && shift != 0)
+        shifts_.append({position, lastMoved, shift});
 }
 
 void StockLedger::write(QSqlDatabase& db) const
@@ -236,6 +254,14 @@ void StockLedger::write(QSqlDatabase& db) const
                          .arg(positionCondition),
                  positionParameters(position, day));
     }
+    for (const Shift& shift : shifts_) {
+        QVariantMap parameters = positionParameters(shift.position, shift.after);
+        parameters.insert(QStringLiteral(":quantity"), shift.quantity);
+        runQuery(db, QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = QTSALDO + :quantity"
+                                    " WHERE %1 AND DTSALDO > :day").arg(positionCondition),
+                 parameters);
+    }
+    // after the shift: a rewritten later day holds its whole new balance
     for (qsizetype start = 0; start < upserts_.size(); start += rowsPerUpsert)
         upsertBatch(db, upserts_.mid(start, rowsPerUpsert));
 }

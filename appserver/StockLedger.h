@@ -32,7 +32,9 @@ struct StockKeyLess {
 /// The daily balances (SALDOESTOQUE) of the positions a posting moves. Movements are added
 /// (a reversal adds them with the opposite sign), `plan` works the new balances out from the
 /// earliest day moved on, and `write` stores them. The rows of a position from that day on are
-/// read and rewritten; nothing else is, so the cost follows the balances moved.
+/// read once; the days moved and the later days whose average cost changes are rewritten, and
+/// the quantities of the later days shift by one statement over their key range, so the cost
+/// follows the balances moved.
 class StockLedger {
 public:
     /// The day's closing balance: entries change the average cost, exits leave it.
@@ -66,7 +68,15 @@ private:
     void planPosition(QSqlDatabase& db, const StockKey& position,
                       const QMap<QDate, DayMovement>& changes, bool* turnsNegative);
 
+    /// the quantities of a position's rows after `after` move by `quantity`
+    struct Shift {
+        StockKey position;
+        QDate after;
+        double quantity = 0;
+    };
+
     std::map<StockKey, QMap<QDate, DayMovement>, StockKeyLess> changes_;
+    QList<Shift> shifts_;
     QList<Row> upserts_;
     QList<std::pair<StockKey, QDate>> removals_;
 };

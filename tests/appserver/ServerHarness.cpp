@@ -11,6 +11,9 @@
 #include <QUuid>
 
 #include <httplib.h>
+
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace appserver::tests {
@@ -26,6 +29,33 @@ HttpAnswer toAnswer(const httplib::Result& result)
     answer.status = result->status;
     answer.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
     return answer;
+}
+
+// one kept connection per thread and server, as a desktop client keeps its own; it closes when
+// the thread ends, so a finished client thread holds no server worker
+using KeptClients = std::map<std::pair<const void*, int>, std::unique_ptr<httplib::Client>>;
+
+KeptClients& keptClients()
+{
+    thread_local KeptClients clients;
+    return clients;
+}
+
+httplib::Client& keptClient(const void* harness, int port)
+{
+    auto& client = keptClients()[{harness, port}];
+    if (!client) {
+        client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        client->set_read_timeout(120, 0);
+    }
+    return *client;
+}
+
+void forgetKeptClient(const void* harness, int port)
+{
+    keptClients().erase({harness, port});
 }
 
 httplib::Headers bearer(const QString& token)
@@ -77,6 +107,7 @@ ServerHarness::ServerHarness(Backend backend, AppServerOptions options)
 
 ServerHarness::~ServerHarness()
 {
+    forgetKeptClient(this, port());
     server_->stop();
     server_.reset();
     if (backend_ == Backend::Postgresql) {
@@ -93,14 +124,12 @@ ServerHarness::~ServerHarness()
 HttpAnswer ServerHarness::post(const std::string& path, const std::string& body,
                                const QString& token) const
 {
-    httplib::Client client("127.0.0.1", port());
-    return toAnswer(client.Post(path.c_str(), bearer(token), body, "application/json"));
+    return toAnswer(keptClient(this, port()).Post(path.c_str(), bearer(token), body, "application/json"));
 }
 
 HttpAnswer ServerHarness::get(const std::string& path, const QString& token) const
 {
-    httplib::Client client("127.0.0.1", port());
-    return toAnswer(client.Get(path.c_str(), bearer(token)));
+    return toAnswer(keptClient(this, port()).Get(path.c_str(), bearer(token)));
 }
 
 HttpAnswer ServerHarness::call(const QString& module, const QString& method,
