@@ -12,6 +12,7 @@ struct KeyCase {
     ShiftState shift;
     const char* focusAfter;
     const char* pageAfter;
+    bool browsing; ///< on the form page of a listed withdrawal, not including a new one
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -19,28 +20,36 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 KeyCase press(const char* name, const char* from, int key, const char* focusAfter,
               const char* pageAfter = "tshFormulario", ShiftState shift = {})
 {
-    return {name, from, key, shift, focusAfter, pageAfter};
+    return {name, from, key, shift, focusAfter, pageAfter, false};
 }
 
-// A bound branch, so the branch panel stays out of the way, with the form page open on an
-// empty withdrawal (until the list can be loaded, the page is opened from code).
+KeyCase pressBrowsing(const char* name, const char* from, int key, const char* focusAfter,
+                      const char* pageAfter)
+{
+    return {name, from, key, {}, focusAfter, pageAfter, true};
+}
+
+// A bound branch, so the branch panel stays out of the way, with its withdrawals listed. The
+// form page is reached as a clerk reaches it: including a new withdrawal, or showing the
+// current one while browsing.
 class KeyboardTest : public ModuleTest {
 protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
         erpclient::session().ModuFili = true;
-        cancelFilterWhenItOpens();
+        listEveryWithdrawalWhenTheFilterOpens();
         screen = &openScreen();
-        screen->cdsRetiProdAcab.createDataSet();
-        screen->cdsItemRetAcab.createDataSet();
-        screen->setPageEnabled(screen->tshFormulario, true);
     }
 
-    void startOn(const QString& controlName)
+    void startOn(const QString& controlName, bool browsing = false)
     {
-        if (controlName != QLatin1String("dbgPadrao"))
-            app->setPage(*screen->pgcPadrao, *screen->tshFormulario);
+        if (controlName != QLatin1String("dbgPadrao")) {
+            if (browsing)
+                app->setPage(*screen->pgcPadrao, *screen->tshFormulario);
+            else
+                app->click(*screen->sbtIncluir);
+        }
         platform::ui::Control* control = screen->findControl(controlName);
         ASSERT_NE(control, nullptr) << controlName.toStdString();
         app->focus(*control);
@@ -55,7 +64,7 @@ class EntryKeyboardTest : public KeyboardTest, public testing::WithParamInterfac
 TEST_P(EntryKeyboardTest, MovesTheFocusAsTheScreensConventionsSay)
 {
     const KeyCase& c = GetParam();
-    startOn(QString::fromLatin1(c.from));
+    startOn(QString::fromLatin1(c.from), c.browsing);
 
     app->pressKey(c.key, c.shift);
 
@@ -78,9 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         press("PageDownFromTheLastHeaderInputReachesTheItems", "dbeVrUnitRet", Key::PageDown,
               "dbgItens"),
         press("PageDownInTheItemGridIsDiscarded", "dbgItens", Key::PageDown, "dbgItens"),
-        press("PageDownInTheBrowseGridShowsTheFormPage", "dbgPadrao", Key::PageDown, "dbdDtMoviEstq"),
-        press("PageUpFromAHeaderInputReturnsToTheList", "dbQuantidade", Key::PageUp, "dbgPadrao",
-              "tshFolhaDados"),
+        // the form page gives the focus to the withdrawal's items
+        press("PageDownInTheBrowseGridShowsTheFormPage", "dbgPadrao", Key::PageDown, "dbgItens"),
+        // while including, the list is out of reach
+        pressBrowsing("PageUpFromAHeaderInputReturnsToTheList", "dbQuantidade", Key::PageUp,
+                      "dbgPadrao", "tshFolhaDados"),
         press("PageUpInTheBrowseGridDoesNothing", "dbgPadrao", Key::PageUp, "dbgPadrao",
               "tshFolhaDados"),
         press("PageUpFromTheItemsLandsOnTheLastHeaderInput", "dbgItens", Key::PageUp,

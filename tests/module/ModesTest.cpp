@@ -1,6 +1,5 @@
 #include "ModuleFixture.h"
 
-#include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 
@@ -52,18 +51,13 @@ protected:
     /// and confirms, confirms it as it opened (the processing date), or cancels it.
     void answerFilter(Filter answer)
     {
+        if (answer == Filter::EveryDate) {
+            listEveryWithdrawalWhenTheFilterOpens();
+            return;
+        }
         backend.expectModal("frmFiltroProdAcab", [this, answer](platform::ui::Form& form) {
             auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
-            if (answer == Filter::Cancelled) {
-                app->click(*dialog.sbtCancel);
-                return dialog.modalResult();
-            }
-            if (answer == Filter::EveryDate)
-                for (platform::ui::Control* date : {dialog.depLancIni, dialog.depLancFim}) {
-                    app->focus(*date);
-                    app->pressKey(Key::Backspace);
-                }
-            app->click(*dialog.sbtConfirma);
+            app->click(answer == Filter::Cancelled ? *dialog.sbtCancel : *dialog.sbtConfirma);
             return dialog.modalResult();
         });
     }

@@ -2,6 +2,7 @@
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "Pkg_Est59000/Est59000.h"
 #include "appserver/testing/TestServer.h"
 #include "erpclient/SharedDatabase.h"
@@ -66,6 +67,21 @@ protected:
     {
         backend.expectModal(QStringLiteral("frmFiltroProdAcab"),
                             [](platform::ui::Form&) { return platform::ui::DialogResult::Cancel; });
+    }
+
+    /// The filter dialog that leaving a valid branch opens is confirmed with both dates
+    /// blanked: every withdrawal of the branch is listed.
+    void listEveryWithdrawalWhenTheFilterOpens()
+    {
+        backend.expectModal(QStringLiteral("frmFiltroProdAcab"), [this](platform::ui::Form& form) {
+            auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
+            for (platform::ui::Control* date : {dialog.depLancIni, dialog.depLancFim}) {
+                app->focus(*date);
+                app->pressKey(platform::ui::Key::Backspace);
+            }
+            app->click(*dialog.sbtConfirma);
+            return dialog.modalResult();
+        });
     }
 
     /// Types a branch code over the one shown and leaves the branch panel.
