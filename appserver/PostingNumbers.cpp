@@ -33,14 +33,13 @@ void lockBranch(QSqlDatabase& db, const QString& branch)
 QString next(QSqlDatabase& db, const QString& branch, const QString& kind)
 {
     const QVariantMap key{{QStringLiteral(":branch"), branch}, {QStringLiteral(":kind"), kind}};
-    runQuery(db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO)"
-                                " VALUES (:branch, :kind, 0) ON CONFLICT DO NOTHING"), key);
     for (;;) {
-        runQuery(db, QStringLiteral("UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1"
-                                    " WHERE CDFILIAL = :branch AND CDSEQUENCIA = :kind"), key);
-        SqlStatement last = runQuery(db, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
-                                                     " WHERE CDFILIAL = :branch AND CDSEQUENCIA = :kind"),
-                                  key);
+        // one statement takes the number: the first of a branch starts the sequence at 1
+        SqlStatement last = runQuery(
+            db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (:branch, :kind, 1)"
+                               " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE SET NRULTIMO = SEQUENCIA.NRULTIMO + 1"
+                               " RETURNING NRULTIMO"),
+            key);
         if (!last.next())
             throw platform::Error(QStringLiteral("Sequência %1 da filial %2 indisponível.").arg(kind, branch));
         const QString number = QStringLiteral("%1").arg(last.value(0).toLongLong(), 10, 10, QLatin1Char('0'));

@@ -129,18 +129,31 @@ QDate databaseDate(const QVariant& value)
     }
 }
 
-void insertRecord(QSqlDatabase& db, const PostingTable& table, const PostingRecord& record)
+void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records)
 {
+    // rows per statement: well under both databases' limits on parameters
+    constexpr qsizetype rowsPerInsert = 500;
+    if (records.size() > rowsPerInsert) {
+        for (qsizetype start = 0; start < records.size(); start += rowsPerInsert)
+            insertRecords(db, table, records.mid(start, rowsPerInsert));
+        return;
+    }
+    if (records.isEmpty())
+        return;
     QStringList names;
     QStringList marks;
     for (const PostingColumn& column : table.columns) {
         names << column.name;
         marks << QStringLiteral("?");
     }
-    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table.name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (const PostingColumn& column : table.columns)
-        insert.query().addBindValue(record.value(column.name));
+    const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
+    QStringList rows(records.size(), row);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(table.name, names.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
+    for (const PostingRecord& record : records) {
+        for (const PostingColumn& column : table.columns)
+            insert.query().addBindValue(record.value(column.name));
+    }
     insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 

@@ -42,7 +42,8 @@ QDate dateOf(const PostingRecord& record, const QString& column);
 /// A date as the database hands it back (QDate on PostgreSQL, ISO text on SQLite).
 QDate databaseDate(const QVariant& value);
 
-void insertRecord(QSqlDatabase& db, const PostingTable& table, const PostingRecord& record);
+/// Writes the records in one statement.
+void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records);
 
 /// The rows whose columns equal the given values (an equality filter on fixed column names).
 QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,

@@ -45,8 +45,7 @@ void insertPostingHeader(QSqlDatabase& db, const QString& branch, const QString&
 
 void insertLines(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
 {
-    for (const PostingRecord& line : withdrawal.lines())
-        insertRecord(db, lineTable(), line);
+    insertRecords(db, lineTable(), withdrawal.lines());
 }
 
 void removeLines(QSqlDatabase& db, const QString& branch, const QString& number)
@@ -90,7 +89,7 @@ void insert(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString
     insertPostingHeader(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), day,
                         exitKind, operatorCode);
     insertLines(db, withdrawal);
-    insertRecord(db, withdrawalTable(), withdrawal.header);
+    insertRecords(db, withdrawalTable(), {withdrawal.header});
 }
 
 void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
@@ -107,7 +106,7 @@ void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
     }
     insertLines(db, withdrawal);
     removeHeader(db, withdrawal);
-    insertRecord(db, withdrawalTable(), withdrawal.header);
+    insertRecords(db, withdrawalTable(), {withdrawal.header});
 }
 
 void remove(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
