@@ -51,6 +51,14 @@ void reply(httplib::Response& res, int status, const QJsonObject& body)
     res.set_content(bytes.constData(), size_t(bytes.size()), jsonType);
 }
 
+// the answer's bytes go into the response once, with no document in between
+void replyBytes(httplib::Response& res, const QByteArray& bytes)
+{
+    res.status = 200;
+    res.body.assign(bytes.constData(), size_t(bytes.size()));
+    res.set_header("Content-Type", jsonType);
+}
+
 void replyError(httplib::Response& res, int status, const QString& message)
 {
     res.status = status;
@@ -211,7 +219,7 @@ struct AppServer::Impl {
         if (!key.isUndefined() && !key.isNull() && !key.isString())
             throw CallError(400, QStringLiteral("O campo \"idempotencyKey\" deve ser um texto."));
         QSqlDatabase connection = db();
-        reply(res, 200, dispatcher.call(connection, operatorCode, module, method, args, key.toString()));
+        replyBytes(res, dispatcher.call(connection, operatorCode, module, method, args, key.toString()));
     }
 
     void routes()

@@ -7,8 +7,6 @@
 #include <platform/data/WireValue.h>
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,15 +49,6 @@ private:
     bool open_ = true;
 };
 
-QJsonObject answer(const QVariant& result, const QVariantList& args)
-{
-    QJsonArray wireArgs;
-    for (const QVariant& arg : args)
-        wireArgs.append(platform::data::toWire(arg));
-    return QJsonObject{{QStringLiteral("result"), platform::data::toWire(result)},
-                       {QStringLiteral("args"), wireArgs}};
-}
-
 // false when another call already holds the key (its answer is then read instead)
 bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
 {
@@ -71,7 +60,7 @@ bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
     return insert.query().exec();
 }
 
-std::optional<QJsonObject> storedAnswer(QSqlDatabase& db, const QString& operatorCode,
+std::optional<QByteArray> storedAnswer(QSqlDatabase& db, const QString& operatorCode,
                                         const QString& key)
 {
     SqlStatement query = runQuery(db, QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
@@ -80,23 +69,23 @@ std::optional<QJsonObject> storedAnswer(QSqlDatabase& db, const QString& operato
                                 {QStringLiteral(":key"), key}});
     if (!query.next() || query.value(0).isNull())
         return std::nullopt;
-    return QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+    return query.value(0).toString().toUtf8();
 }
 
 void storeAnswer(QSqlDatabase& db, const QString& operatorCode, const QString& key,
-                 const QJsonObject& response)
+                 const QByteArray& response)
 {
     runQuery(db, QStringLiteral("UPDATE CHAMADAIDEMP SET DSRESPOSTA = :answer "
                                 "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
              {{QStringLiteral(":answer"),
-               QString::fromUtf8(QJsonDocument(response).toJson(QJsonDocument::Compact))},
+               QString::fromUtf8(response)},
               {QStringLiteral(":op"), operatorCode},
               {QStringLiteral(":key"), key}});
 }
 
 } // namespace
 
-QJsonObject CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
+QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
                                  const QString& module, const QString& method, QVariantList args,
                                  const QString& idempotencyKey) const
 {
@@ -109,7 +98,7 @@ QJsonObject CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
     CallContext context{db, operatorCode, args};
 
     if (!spec->writes && idempotencyKey.isEmpty())
-        return answer(spec->handler(context), args);
+        return platform::data::answerToJsonBytes(spec->handler(context), args);
 
     if (idempotencyKey.size() > 100)
         throw CallError(400, QStringLiteral("Chave de idempotência longa demais."));
@@ -120,7 +109,8 @@ QJsonObject CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
             return *stored;
         throw platform::Error(QStringLiteral("Não foi possível registrar a chamada; tente novamente."));
     }
-    const QJsonObject response = answer(spec->handler(context), args);
+    const QVariant result = spec->handler(context);
+    const QByteArray response = platform::data::answerToJsonBytes(result, args);
     if (!idempotencyKey.isEmpty())
         storeAnswer(db, operatorCode, idempotencyKey, response);
     transaction->commit();

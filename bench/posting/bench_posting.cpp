@@ -22,9 +22,11 @@ using platform::data::ChangePacket;
 
 namespace {
 
+// the servers go before the application object does, at the end of main
+std::map<Backend, std::unique_ptr<ServerHarness>> servers;
+
 ServerHarness& harness(Backend backend)
 {
-    static std::map<Backend, std::unique_ptr<ServerHarness>> servers;
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     auto& server = servers[backend];
@@ -200,5 +202,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    servers.clear();
     return 0;
 }
