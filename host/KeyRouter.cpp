@@ -1,7 +1,9 @@
 #include "host/KeyRouter.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Edit.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QLineEdit>
 
 namespace host {
 
@@ -9,101 +11,48 @@ using namespace platform::ui;
 
 namespace {
 
-struct KeyDownTrace {
-    std::function<void(Control&, int&, ShiftState)> handler;
-    KeyOutcome* outcome;
-    void operator()(Control& c, int& key, ShiftState shift) const
-    {
-        if (handler)
-            handler(c, key, shift);
-        if (key != 0) {
-            outcome->keyDownReceiver = &c;
-            outcome->key = key;
-        }
-    }
-};
+// Keys a line edit carries out itself once the model let them through: caret moves,
+// deleting forwards, and the clipboard and undo with Ctrl.
+bool isLineEditingKey(int key, ShiftState shift)
+{
+    if (shift.ctrl)
+        return key != Key::Tab && key != Key::Enter && key != Key::PageUp && key != Key::PageDown;
+    return key == Key::Left || key == Key::Right || key == Key::Home || key == Key::End
+           || key == Key::Delete;
+}
 
-struct KeyPressTrace {
-    std::function<void(Control&, QChar&)> handler;
-    KeyOutcome* outcome;
-    void operator()(Control& c, QChar& ch) const
-    {
-        if (handler)
-            handler(c, ch);
-        if (ch.isNull())
-            return;
-        outcome->pressReceiver = &c;
-        outcome->ch = ch;
-        // the widget inserts the character; the model takes the widget's text after
-        if (dynamic_cast<Edit*>(&c))
-            ch = QChar();
-    }
-};
-
-// Puts tracing handlers on every control of a form for one key and restores them after.
-class TracedHandlers {
-public:
-    TracedHandlers(Form& form, KeyOutcome& outcome, const std::function<bool()>& formAlive)
-        : formAlive_(formAlive)
-    {
-        collect(form);
-        for (Saved& saved : saved_)
-            trace(saved, outcome);
-    }
-    ~TracedHandlers()
-    {
-        if (!formAlive_())
-            return;
-        // a handler that set new key handlers meanwhile keeps them
-        for (Saved& saved : saved_) {
-            if (saved.control->onKeyDown.target<KeyDownTrace>())
-                saved.control->onKeyDown = std::move(saved.keyDown);
-            if (saved.control->onKeyPress.target<KeyPressTrace>())
-                saved.control->onKeyPress = std::move(saved.keyPress);
-        }
-    }
-
-private:
-    struct Saved {
-        Control* control;
-        std::function<void(Control&, int&, ShiftState)> keyDown;
-        std::function<void(Control&, QChar&)> keyPress;
-    };
-
-    void collect(Control& control)
-    {
-        saved_.push_back({&control, control.onKeyDown, control.onKeyPress});
-        for (const auto& child : control.children())
-            collect(*child);
-    }
-
-    static void trace(const Saved& saved, KeyOutcome& outcome)
-    {
-        saved.control->onKeyDown = KeyDownTrace{saved.keyDown, &outcome};
-        saved.control->onKeyPress = KeyPressTrace{saved.keyPress, &outcome};
-    }
-
-    const std::function<bool()>& formAlive_;
-    std::vector<Saved> saved_;
-};
+bool deliverToLine(const KeyOutcome& outcome, const VirtualKey& pressed, QLineEdit& line,
+                   bool samePress)
+{
+    if (outcome.ch.isNull())
+        return !(samePress && pressed.ch.isNull() && isLineEditingKey(pressed.key, pressed.shift));
+    if (samePress && outcome.ch == pressed.ch)
+        return false;
+    if (outcome.ch.isPrint())
+        line.insert(QString(outcome.ch));
+    else if (outcome.ch.unicode() == Key::Backspace)
+        line.backspace();
+    return true;
+}
 
 } // namespace
 
-KeyOutcome KeyRouter::route(Application& application, const VirtualKey& key,
-                            const std::function<bool()>& formAlive)
+bool KeyRouter::deliver(const KeyOutcome& outcome, const VirtualKey& pressed, QWidget* widget,
+                        const QObject* watched)
 {
-    KeyOutcome outcome;
-    Form* form = application.activeForm();
-    if (!form)
-        return outcome;
-    TracedHandlers traced(*form, outcome, formAlive);
-    const bool typesCharacter = key.ch.isPrint() && !key.shift.ctrl && !key.shift.alt
-                                && key.key != Key::KeypadDecimal;
-    if (typesCharacter)
-        application.typeText(QString(key.ch));
-    else
-        application.pressKey(key.key, key.shift);
-    return outcome;
+    if (!outcome.reachesWidget() || !widget)
+        return true;
+    const bool samePress = outcome.key == pressed.key && widget == watched;
+    if (outcome.widgetInserts) {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        return !line || deliverToLine(outcome, pressed, *line, samePress);
+    }
+    // the grid's keys are all the model's: its cell editor is the model's too
+    if (dynamic_cast<DBGrid*>(outcome.receiver))
+        return true;
+    // lists and buttons do the rest themselves
+    const bool characterPassed = pressed.ch.isNull() || !outcome.ch.isNull();
+    return !(samePress && characterPassed && pressed.key != Key::Tab && pressed.key != Key::Enter);
 }
 
 } // namespace host

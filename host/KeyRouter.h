@@ -2,35 +2,23 @@
 
 #include "host/KeyTranslation.h"
 
-#include <functional>
+#include "platform/ui/KeyOutcome.h"
 
-namespace platform::ui {
-class Application;
-class Control;
-} // namespace platform::ui
+class QObject;
+class QWidget;
 
 namespace host {
 
-/// What the model made of one key.
-struct KeyOutcome {
-    /// The control whose key-down ran with a key left (nullptr: the hook, a menu shortcut or
-    /// nothing took it before).
-    platform::ui::Control* keyDownReceiver = nullptr;
-    int key = 0; ///< the key after the hook and key-down handlers
-    /// The control whose key-press ran with a character left (nullptr: none reached it).
-    platform::ui::Control* pressReceiver = nullptr;
-    QChar ch;    ///< the character after the key-press handler
-};
-
-/// Runs a key through the model's key path (message hook, menu shortcuts, key-down, default
-/// action, key-press) as one event of the application, the way a widget needs it: an edit's
-/// own insertion is left out, because the widget inserts the character itself; a grid's and
-/// every other control's default reactions run as usual.
+/// The widget's share of a desktop key press once the model has run it
+/// (Application::routeKey): the widget may carry out only the very key the user pressed, and
+/// only what the model left of it; a character the model put in place of the typed one is
+/// inserted here.
 class KeyRouter {
 public:
-    /// `formAlive` tells, once the event is over, whether the active form still exists.
-    static KeyOutcome route(platform::ui::Application& application, const VirtualKey& key,
-                            const std::function<bool()>& formAlive);
+    /// `widget` shows the control that received the key; `watched` is the widget the event
+    /// arrived at. True when the event is used up, false when the widget is to handle it.
+    static bool deliver(const platform::ui::KeyOutcome& outcome, const VirtualKey& pressed,
+                        QWidget* widget, const QObject* watched);
 };
 
 } // namespace host

@@ -6,7 +6,6 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PageControl.h"
@@ -16,7 +15,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,20 +27,6 @@
 namespace host {
 
 using namespace platform::ui;
-
-namespace {
-
-// Keys a line edit carries out itself once the model let them through: caret moves,
-// deleting forwards, and the clipboard and undo with Ctrl.
-bool isLineEditingKey(int key, ShiftState shift)
-{
-    if (shift.ctrl)
-        return key != Key::Tab && key != Key::Enter && key != Key::PageUp && key != Key::PageDown;
-    return key == Key::Left || key == Key::Right || key == Key::Home || key == Key::End
-           || key == Key::Delete;
-}
-
-} // namespace
 
 Renderer::Renderer(Application& application) : application_(application)
 {
@@ -249,38 +233,14 @@ bool Renderer::keyPressed(QObject* watched, QKeyEvent& event)
     if (!key)
         return false;
     QPointer<FormView> guard(view);
-    const KeyOutcome outcome =
-        KeyRouter::route(application_, *key, [guard] { return guard && guard->alive(); });
+    const KeyOutcome outcome = application_.routeKey(key->key, key->shift, key->ch);
     refresh();
     if (!guard || !guard->alive())
         return true;
-    Control* receiver = outcome.keyDownReceiver;
-    if (!receiver || receiver != application_.focusedControl())
+    // taken before any control, or the focus moved on the way: nothing is left for a widget
+    if (!outcome.receiver || outcome.receiver != application_.focusedControl())
         return true;
-    // the widget may only carry out the very key the user pressed
-    const bool sameKey = outcome.key == key->key;
-    QWidget* widget = guard->widgetOf(*receiver);
-    if (dynamic_cast<Edit*>(receiver)) {
-        auto* line = qobject_cast<QLineEdit*>(widget);
-        if (!line)
-            return true;
-        if (outcome.pressReceiver == receiver) {
-            const bool replaced = outcome.ch != key->ch;
-            if (!replaced && sameKey && line == watched)
-                return false;
-            if (outcome.ch.isPrint())
-                line->insert(QString(outcome.ch));
-            else if (outcome.ch.unicode() == Key::Backspace)
-                line->backspace();
-            return true;
-        }
-        return !(sameKey && key->ch.isNull() && line == watched && isLineEditingKey(key->key, key->shift));
-    }
-    if (dynamic_cast<DBGrid*>(receiver))
-        return true;
-    // lists and buttons do the rest themselves
-    const bool characterPassed = key->ch.isNull() || outcome.pressReceiver == receiver;
-    return !(sameKey && widget == watched && key->key != Key::Tab && key->key != Key::Enter && characterPassed);
+    return KeyRouter::deliver(outcome, *key, guard->widgetOf(*outcome.receiver), watched);
 }
 
 void Renderer::focusArrived(QObject* watched, int reason)

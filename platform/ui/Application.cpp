@@ -234,13 +234,24 @@ void Application::pressKey(int key, ShiftState shift)
     dispatch([&] { dispatchKey(key, shift, charForKey(key, shift)); });
 }
 
-void Application::dispatchKey(int key, ShiftState shift, QChar ch)
+KeyOutcome Application::routeKey(int key, ShiftState shift, QChar ch)
+{
+    KeyOutcome outcome;
+    // a key whose handling failed half-way is spent
+    if (!dispatch([&] { dispatchKey(key, shift, ch, &outcome); }))
+        outcome.key = 0;
+    return outcome;
+}
+
+void Application::dispatchKey(int key, ShiftState shift, QChar ch, KeyOutcome* widgetOutcome)
 {
     struct HeldKeys {
         ShiftState& state;
         HeldKeys(ShiftState& s, ShiftState now) : state(s) { state = now; }
         ~HeldKeys() { state = {}; }
     } held(keyboardState_, shift);
+    KeyOutcome ignored;
+    KeyOutcome& outcome = widgetOutcome ? *widgetOutcome : ignored;
 
     if (hook_.routine) {
         KeyMessage message{key, shift};
@@ -265,6 +276,8 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch)
     // the message goes to the control that had the focus when it arrived
     Control* target = form->activeControl();
     Control& receiver = target ? *target : *form;
+    outcome.receiver = &receiver;
+    outcome.widgetInserts = widgetOutcome && receiver.widgetInsertsText();
     if (receiver.onKeyDown) {
         const int before = key;
         receiver.onKeyDown(receiver, key, shift);
@@ -273,9 +286,13 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch)
         if (key != before)
             ch = charForKey(key, shift);
     }
-    if (receiver.keyDownDefault(key, shift))
+    outcome.key = key;
+    if (receiver.keyDownDefault(key, shift)) {
+        outcome.carriedOut = true;
         return;
+    }
     if (key == Key::Tab && !shift.ctrl) {
+        outcome.carriedOut = true;
         if (Control* next = form->nextTabStop(form->activeControl(), !shift.shift))
             form->focusControl(next);
         return;
@@ -287,7 +304,9 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch)
         if (ch.isNull())
             return;
     }
-    receiver.keyPressDefault(ch);
+    outcome.ch = ch;
+    if (!outcome.widgetInserts)
+        receiver.keyPressDefault(ch);
 }
 
 void Application::chooseMenu(MenuItem& item)

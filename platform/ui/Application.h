@@ -2,6 +2,7 @@
 
 #include "Backend.h"
 #include "Form.h"
+#include "KeyOutcome.h"
 #include "Keys.h"
 
 #include <QList>
@@ -78,6 +79,11 @@ public:
     /// Focuses the control, then types.
     void typeInto(Control& control, const QString& text);
     void pressKey(int key, ShiftState shift = {});
+    /// For a renderer whose widget edits text itself: runs one key from the desktop, typing
+    /// `ch` (null for none) with the modifiers `shift` held, through the same path as pressKey
+    /// and typeText (hook, menu shortcuts, key-down, the model's own key actions, key-press),
+    /// but a text input's insertion is left to the widget and reported instead.
+    KeyOutcome routeKey(int key, ShiftState shift, QChar ch);
     void chooseMenu(MenuItem& item);
     /// The user picks a page tab: the page changes, then the page control's onChange runs.
     void setPage(PageControl& pages, TabSheet& page);
@@ -118,7 +124,8 @@ private:
     void runCreate(Form& form);
     void registerForm(Form& form);
     void unregisterForm(Form& form);
-    void dispatchKey(int key, ShiftState shift, QChar ch);
+    /// The key path; with `widgetOutcome`, a text input's insertion is reported there instead.
+    void dispatchKey(int key, ShiftState shift, QChar ch, KeyOutcome* widgetOutcome = nullptr);
     void releaseClosed();
     void activateWithoutDispatch(Form& form);
 

@@ -104,6 +104,9 @@ public:
     virtual bool keyDownDefault(int key, ShiftState shift) { return false; }
     /// The built-in reaction to a character after onKeyPress (insertion into an input).
     virtual void keyPressDefault(QChar ch) {}
+    /// keyPressDefault only stands in for a text widget's own insertion: a renderer's widget
+    /// inserts the character instead (see Application::routeKey).
+    virtual bool widgetInsertsText() const { return false; }
     /// The built-in reaction to a click, before onClick.
     virtual void clickDefault() {}
     /// False for a container that does not show this child (inactive tab sheet).

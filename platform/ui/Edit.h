@@ -33,6 +33,7 @@ public:
     bool focusable() const override { return true; }
     void focusArrived() override { selectAll(); }
     void keyPressDefault(QChar ch) override;
+    bool widgetInsertsText() const override { return true; }
 
 protected:
     /// The text a typed character makes of the current one; nullopt refuses it.

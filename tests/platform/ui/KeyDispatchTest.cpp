@@ -143,6 +143,38 @@ TEST_F(KeyDispatchTest, MenuShortcutRunsAnAvailableCommand)
     EXPECT_EQ(filters, 1) << "a disabled command does not run";
 }
 
+TEST_F(KeyDispatchTest, RoutedKeyLeavesTheInsertionToTheWidgetAndTheRestToTheModel)
+{
+    int filters = 0;
+    mnuFiltrar->onClick = [&] { ++filters; };
+    edtFirst->onKeyDown = [](Control&, int& key, ShiftState) {
+        if (key == 'Z')
+            throw platform::Abort();
+    };
+    edtFirst->onKeyPress = [](Control&, QChar& ch) {
+        if (ch == 'a')
+            ch = 'A';
+    };
+
+    const KeyOutcome typed = app.routeKey('A', {}, 'a');
+    EXPECT_EQ(typed.receiver, edtFirst);
+    EXPECT_TRUE(typed.reachesWidget() && typed.widgetInserts);
+    EXPECT_EQ(typed.ch, QChar('A')) << "the replaced character is the one to insert";
+    EXPECT_EQ(edtFirst->text(), "") << "the widget inserts, not the model";
+
+    const KeyOutcome shortcut = app.routeKey('L', ShiftState::withCtrl(), QChar());
+    EXPECT_EQ(filters, 1);
+    EXPECT_FALSE(shortcut.reachesWidget()) << "a menu shortcut goes no further";
+
+    const KeyOutcome abandoned = app.routeKey('Z', {}, 'z');
+    EXPECT_FALSE(abandoned.reachesWidget());
+    EXPECT_TRUE(backend.errors().isEmpty());
+
+    const KeyOutcome tab = app.routeKey(Key::Tab, {}, QChar());
+    EXPECT_TRUE(tab.carriedOut);
+    EXPECT_EQ(app.focusedControl(), edtSecond) << "the model walks the focus";
+}
+
 TEST_F(KeyDispatchTest, RendererTextGoesThroughTheChangeEvent)
 {
     QString changedTo;
