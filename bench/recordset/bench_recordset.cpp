@@ -117,6 +117,27 @@ void BM_LoadPacket(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// what the server does with a list: the packet to compact JSON text
+void BM_WritePacketTree(benchmark::State& state)
+{
+    const DataPacket packet = headerPacket(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument(packetToJson(packet)).toJson(QJsonDocument::Compact));
+    state.counters["ns_per_row"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WritePacketTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WritePacketBytes(benchmark::State& state)
+{
+    const DataPacket packet = headerPacket(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(packetToJsonBytes(packet));
+    state.counters["ns_per_row"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WritePacketBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_Walk(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -163,21 +184,32 @@ void BM_EditEveryRow(benchmark::State& state)
 }
 BENCHMARK(BM_EditEveryRow)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// the change packet of every row modified, to the JSON text sent to the server
 void BM_ChangePacket(benchmark::State& state)
 {
     RecordSet set;
     addFields(set);
     set.setData(headerPacket(int(state.range(0))));
     modifyEveryRow(set);
-    for (auto _ : state) {
-        const QByteArray json =
-            QJsonDocument(changePacketToJson(set.changePacket())).toJson(QJsonDocument::Compact);
-        benchmark::DoNotOptimize(json.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(changePacketToJsonBytes(set.changePacket()));
     if (set.changeCount() != state.range(0))
         state.SkipWithError("changes lost");
 }
-BENCHMARK(BM_ChangePacket)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangePacket)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// the same through a QJsonObject tree, for comparison
+void BM_ChangePacketTree(benchmark::State& state)
+{
+    RecordSet set;
+    addFields(set);
+    set.setData(headerPacket(int(state.range(0))));
+    modifyEveryRow(set);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            QJsonDocument(changePacketToJson(set.changePacket())).toJson(QJsonDocument::Compact));
+}
+BENCHMARK(BM_ChangePacketTree)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

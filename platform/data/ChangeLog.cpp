@@ -1,6 +1,7 @@
 #include "ChangeLog.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace platform::data {
@@ -116,22 +117,29 @@ QList<int> columnsByName(const QList<FieldDef>& defs)
     return columns;
 }
 
+const QVariant& valueAt(const QVariantList& row, int i)
+{
+    static const QVariant null;
+    return i < row.size() ? row[i] : null;
+}
+
+// built as a std::map filled from its end, which QVariantMap then takes over without a copy
 QVariantMap toMap(const QList<FieldDef>& defs, const QList<int>& columns, const QVariantList& row)
 {
-    QVariantMap map;
+    std::map<QString, QVariant> map;
     for (int i : columns)
-        map.insert(map.cend(), defs[i].name, row.value(i));
-    return map;
+        map.emplace_hint(map.cend(), defs[i].name, valueAt(row, i));
+    return QVariantMap(std::move(map));
 }
 
 QVariantMap changedValues(const QList<FieldDef>& defs, const QList<int>& columns,
                           const QVariantList& before, const QVariantList& after)
 {
-    QVariantMap map;
+    std::map<QString, QVariant> map;
     for (int i : columns)
-        if (before.value(i) != after.value(i))
-            map.insert(map.cend(), defs[i].name, after.value(i));
-    return map;
+        if (valueAt(before, i) != valueAt(after, i))
+            map.emplace_hint(map.cend(), defs[i].name, valueAt(after, i));
+    return QVariantMap(std::move(map));
 }
 
 } // namespace

@@ -63,18 +63,32 @@ bool plainYear(const QDate& day) { return day.year() >= 1 && day.year() <= 9999;
 
 } // namespace
 
-char* JsonWriter::room(qsizetype extra)
+void JsonWriter::grow(qsizetype bytes)
 {
-    const qsizetype size = out_.size();
-    if (out_.capacity() - size < extra)
-        out_.reserve(std::max(size + extra, 2 * out_.capacity()));
-    out_.resize(size + extra);
-    return out_.data() + size;
+    const qsizetype written = begin_ ? next_ - begin_ : out_.size();
+    const qsizetype needed = written + bytes;
+    if (out_.capacity() < needed)
+        out_.reserve(std::max(needed, 2 * out_.capacity() + 256));
+    out_.resize(std::max(needed, out_.capacity()));
+    begin_ = out_.data();
+    next_ = begin_ + written;
+    end_ = begin_ + out_.size();
 }
 
-void JsonWriter::done(const char* end) { out_.resize(end - out_.constData()); }
+void JsonWriter::flush()
+{
+    if (!begin_)
+        return;
+    out_.resize(next_ - begin_);
+    begin_ = next_ = end_ = nullptr;
+}
 
-void JsonWriter::raw(const char* text) { out_.append(text, qsizetype(std::strlen(text))); }
+void JsonWriter::raw(QByteArrayView text)
+{
+    need(text.size());
+    std::memcpy(next_, text.data(), std::size_t(text.size()));
+    next_ += text.size();
+}
 
 void JsonWriter::number(double value)
 {
@@ -82,20 +96,25 @@ void JsonWriter::number(double value)
         null();
         return;
     }
-    char* p = room(32);
-    done(std::to_chars(p, p + 32, value, std::chars_format::general).ptr);
+    need(32);
+    // whole numbers, the most common kind, are quicker written as integers: same digits
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        next_ = std::to_chars(next_, next_ + 32, qint64(value)).ptr;
+    else
+        next_ = std::to_chars(next_, next_ + 32, value, std::chars_format::general).ptr;
 }
 
 void JsonWriter::integer(int value)
 {
-    char* p = room(16);
-    done(std::to_chars(p, p + 16, value).ptr);
+    need(16);
+    next_ = std::to_chars(next_, next_ + 16, value).ptr;
 }
 
 void JsonWriter::string(QStringView text)
 {
     // at most six bytes (\uXXXX) for each UTF-16 unit, plus the quotes
-    char* p = room(6 * text.size() + 2);
+    need(6 * text.size() + 2);
+    char* p = next_;
     *p++ = '"';
     const char16_t* it = text.utf16();
     const char16_t* const end = it + text.size();
@@ -125,7 +144,7 @@ void JsonWriter::string(QStringView text)
         }
     }
     *p++ = '"';
-    done(p);
+    next_ = p;
 }
 
 void JsonWriter::dateTime(const QDateTime& value)
@@ -140,7 +159,8 @@ void JsonWriter::dateTime(const QDateTime& value)
         return;
     }
     const QTime time = value.time();
-    char* p = room(32);
+    need(32);
+    char* p = next_;
     *p++ = '"';
     p = writeIsoDate(p, day);
     *p++ = 'T';
@@ -154,7 +174,7 @@ void JsonWriter::dateTime(const QDateTime& value)
         p = writeDigits(p, time.msec(), 3);
     }
     *p++ = '"';
-    done(p);
+    next_ = p;
 }
 
 void JsonWriter::date(const QDate& value)
@@ -167,11 +187,12 @@ void JsonWriter::date(const QDate& value)
         string(value.toString(Qt::ISODate));
         return;
     }
-    char* p = room(16);
+    need(16);
+    char* p = next_;
     *p++ = '"';
     p = writeIsoDate(p, value);
     *p++ = '"';
-    done(p);
+    next_ = p;
 }
 
 } // namespace platform::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 class QDate;
@@ -10,12 +11,23 @@ namespace platform::data {
 
 /// Appends compact JSON (UTF-8) to a byte array, with no document tree in between.
 /// The caller writes the punctuation; values are written whole and correctly escaped.
+/// The array holds what was written once the writer is flushed or gone.
 class JsonWriter {
 public:
     explicit JsonWriter(QByteArray& out) : out_(out) {}
+    ~JsonWriter() { flush(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
-    void raw(const char* text);  ///< punctuation, or a key known to need no escaping
-    void raw(char c) { out_.append(c); }
+    /// Brings the array up to date; others may then append to it, and writing goes on after them.
+    void flush();
+
+    void raw(QByteArrayView text); ///< punctuation, or a key known to need no escaping
+    void raw(char c)
+    {
+        need(1);
+        *next_++ = c;
+    }
     void null() { raw("null"); }
     void boolean(bool value) { raw(value ? "true" : "false"); }
     /// The shortest text that reads back as the same double; null when not finite.
@@ -28,10 +40,18 @@ public:
     void date(const QDate& value); ///< "2024-05-01"; null when invalid
 
 private:
-    char* room(qsizetype extra); ///< space for `extra` bytes at the end; finish with done()
-    void done(const char* end);
+    void need(qsizetype bytes)
+    {
+        if (end_ - next_ < bytes)
+            grow(bytes);
+    }
+    void grow(qsizetype bytes);
 
     QByteArray& out_;
+    // the array is sized ahead of the writing; these point into it (null once flushed)
+    char* begin_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
 
 } // namespace platform::data

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::data {
@@ -197,29 +198,25 @@ using FieldTypes = QHash<QString, FieldType>;
 
 void writeValue(JsonWriter& out, const QVariant& value, FieldType type)
 {
-    if (value.isNull()) {
-        out.null();
-        return;
-    }
+    // values of their field's own type first: no conversion, no copy
+    const int id = value.typeId();
+    if (type == FieldType::String && id == QMetaType::QString)
+        return out.string(*static_cast<const QString*>(value.constData()));
+    if (type == FieldType::Float && id == QMetaType::Double)
+        return out.number(*static_cast<const double*>(value.constData()));
+    if (type == FieldType::DateTime && id == QMetaType::QDateTime)
+        return out.dateTime(*static_cast<const QDateTime*>(value.constData()));
+    if (value.isNull())
+        return out.null();
     switch (type) {
     case FieldType::String:
-        if (value.typeId() == QMetaType::QString)
-            out.string(*static_cast<const QString*>(value.constData()));
-        else
-            out.string(value.toString());
-        return;
+        return out.string(value.toString());
     case FieldType::Float:
-        out.number(value.toDouble());
-        return;
+        return out.number(value.toDouble());
     case FieldType::DateTime:
-        if (value.typeId() == QMetaType::QDateTime)
-            out.dateTime(*static_cast<const QDateTime*>(value.constData()));
-        else
-            out.dateTime(value.toDateTime());
-        return;
+        return out.dateTime(value.toDateTime());
     case FieldType::Boolean:
-        out.boolean(value.toBool());
-        return;
+        return out.boolean(value.toBool());
     }
     out.null();
 }
@@ -242,23 +239,54 @@ void writeFields(JsonWriter& out, const QList<FieldDef>& fields)
     out.raw(']');
 }
 
-void writeValues(JsonWriter& out, const FieldTypes& types, const QVariantMap& values)
-{
-    out.raw('{');
-    bool first = true;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto type = types.constFind(it.key());
-        if (type == types.cend())
-            continue;
-        if (!first)
-            out.raw(',');
-        first = false;
-        out.string(it.key());
-        out.raw(':');
-        writeValue(out, it.value(), *type);
+/// The fields of a change packet in name order, as its value maps hold them, each with its key
+/// ready written: the maps are then written in one walk, without a search per value.
+class KeyedFields {
+public:
+    explicit KeyedFields(const QList<FieldDef>& fields)
+    {
+        for (const FieldDef& def : fields)
+            byName_.push_back({&def, {}});
+        std::stable_sort(byName_.begin(), byName_.end(),
+                         [](const Keyed& a, const Keyed& b) { return a.def->name < b.def->name; });
+        for (Keyed& keyed : byName_) {
+            JsonWriter key(keyed.key);
+            key.string(keyed.def->name);
+            key.raw(':');
+        }
     }
-    out.raw('}');
-}
+
+    void write(JsonWriter& out, const QVariantMap& values) const
+    {
+        out.raw('{');
+        bool first = true;
+        auto field = byName_.cbegin();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QString& key = it.key();
+            // the keys are usually the fields' own names, shared
+            while (field != byName_.cend() && field->def->name.constData() != key.constData()
+                   && field->def->name < key)
+                ++field;
+            if (field == byName_.cend())
+                break;
+            if (field->def->name.constData() != key.constData() && field->def->name != key)
+                continue; // not a field of the packet: not sent
+            if (!first)
+                out.raw(',');
+            first = false;
+            out.raw(field->key);
+            writeValue(out, it.value(), field->def->type);
+        }
+        out.raw('}');
+    }
+
+private:
+    struct Keyed {
+        const FieldDef* def;
+        QByteArray key; ///< "NAME":
+    };
+    std::vector<Keyed> byName_;
+};
 
 const char* opName(Change::Op op)
 {
@@ -323,7 +351,10 @@ void appendPacketJson(QByteArray& out, const DataPacket& packet)
         for (int i = 0; i < width; ++i) {
             if (i)
                 writer.raw(',');
-            writeValue(writer, i < row.size() ? row[i] : QVariant(), packet.fields[i].type);
+            if (i < row.size())
+                writeValue(writer, row[i], packet.fields[i].type);
+            else
+                writer.null();
         }
         writer.raw(']');
     }
@@ -340,9 +371,7 @@ QByteArray packetToJsonBytes(const DataPacket& packet)
 // keys in the order QJsonDocument writes them, so both writers give the same text
 void appendChangePacketJson(QByteArray& out, const ChangePacket& packet)
 {
-    FieldTypes types;
-    for (const FieldDef& def : packet.fields)
-        types.insert(def.name, def.type);
+    const KeyedFields fields(packet.fields);
     JsonWriter writer(out);
     writer.raw("{\"changes\":[");
     for (int i = 0; i < packet.changes.size(); ++i) {
@@ -350,12 +379,12 @@ void appendChangePacketJson(QByteArray& out, const ChangePacket& packet)
         writer.raw(i ? ",{" : "{");
         if (change.op != Change::Op::Delete) {
             writer.raw("\"new\":");
-            writeValues(writer, types, change.newValues);
+            fields.write(writer, change.newValues);
             writer.raw(',');
         }
         if (change.op != Change::Op::Insert) {
             writer.raw("\"old\":");
-            writeValues(writer, types, change.oldValues);
+            fields.write(writer, change.oldValues);
             writer.raw(',');
         }
         writer.raw("\"op\":\"");

@@ -46,9 +46,8 @@ QVariant dateFromWire(const QJsonValue& value)
     unknownValue(QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
 }
 
-void writeWire(QByteArray& out, const QVariant& value)
+void writeWire(JsonWriter& writer, QByteArray& out, const QVariant& value)
 {
-    JsonWriter writer(out);
     if (value.isNull() && value.typeId() != QMetaType::QString) {
         writer.null();
         return;
@@ -56,12 +55,14 @@ void writeWire(QByteArray& out, const QVariant& value)
     const int type = value.typeId();
     if (type == qMetaTypeId<DataPacket>()) {
         writer.raw("{\"$packet\":");
+        writer.flush();
         appendPacketJson(out, *static_cast<const DataPacket*>(value.constData()));
         writer.raw('}');
         return;
     }
     if (type == qMetaTypeId<ChangePacket>()) {
         writer.raw("{\"$delta\":");
+        writer.flush();
         appendChangePacketJson(out, *static_cast<const ChangePacket*>(value.constData()));
         writer.raw('}');
         return;
@@ -111,7 +112,7 @@ void writeWire(QByteArray& out, const QVariant& value)
         for (int i = 0; i < list.size(); ++i) {
             if (i)
                 writer.raw(',');
-            writeWire(out, list[i]);
+            writeWire(writer, out, list[i]);
         }
         writer.raw(']');
         return;
@@ -138,7 +139,8 @@ void appendWire(QByteArray& out, const QVariant& value)
 {
     const qsizetype mark = out.size();
     try {
-        writeWire(out, value);
+        JsonWriter writer(out);
+        writeWire(writer, out, value);
     } catch (...) {
         out.truncate(mark);
         throw;
