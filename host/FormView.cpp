@@ -78,17 +78,6 @@ int charactersOf(const Edit& edit)
     return 0;
 }
 
-QString toolButtonText(const ToolButton& button)
-{
-    if (!button.caption().isEmpty())
-        return button.caption();
-    if (dynamic_cast<const erpclient::TBtnPesquisa*>(&button))
-        return QStringLiteral("...");
-    if (!button.hint().isEmpty())
-        return button.hint();
-    return button.iconName.isEmpty() ? button.name().mid(3) : button.iconName;
-}
-
 bool isMenuControl(const Control& control)
 {
     return dynamic_cast<const Menu*>(&control) || dynamic_cast<const MenuItem*>(&control)
@@ -210,7 +199,7 @@ QWidget* FormView::createWidget(Control& control, QWidget* parent)
         widget = createGrid(*grid, parent);
     } else if (dynamic_cast<Label*>(&control)) {
         widget = new QLabel(parent);
-    } else if (auto* navigator = dynamic_cast<erpclient::TDBNavigator*>(&control)) {
+    } else if (dynamic_cast<erpclient::TDBNavigator*>(&control)) {
         widget = new QWidget(parent);
         auto* row = new QHBoxLayout(widget);
         row->setContentsMargins(0, 0, 0, 0);

@@ -75,6 +75,8 @@ private:
     void changed(platform::ui::Control& control, platform::ui::ControlChange change);
     void syncControl(platform::ui::Control& control);
     void syncText(platform::ui::Control& control);
+    /// A toolbar button's text: its caption, else its hint (screens give icon buttons a hint).
+    static QString toolButtonText(const platform::ui::Control& button);
     void syncEnabled(platform::ui::Control& control);
     void syncVisible(platform::ui::Control& control);
     void syncColor(platform::ui::Control& control);

@@ -5,6 +5,8 @@
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
 
+#include "erpclient/TBtnPesquisa.h"
+
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/Application.h"
@@ -102,8 +104,11 @@ void FormView::changed(Control& control, ControlChange change)
     case ControlChange::ReadOnly: syncReadOnly(control); break;
     case ControlChange::Color: syncColor(control); break;
     case ControlChange::Hint:
-        if (QWidget* w = widgetOf(control))
+        if (QWidget* w = widgetOf(control)) {
             w->setToolTip(control.hint());
+            if (auto* tool = qobject_cast<QToolButton*>(w))
+                tool->setText(toolButtonText(control));
+        }
         break;
     case ControlChange::Focus: syncFocus(); break;
     case ControlChange::Selection: syncSelection(control); break;
@@ -149,6 +154,15 @@ void FormView::syncControl(Control& control)
         syncGrid(*grid);
 }
 
+QString FormView::toolButtonText(const Control& button)
+{
+    if (!button.caption().isEmpty())
+        return button.caption();
+    if (dynamic_cast<const erpclient::TBtnPesquisa*>(&button))
+        return QStringLiteral("...");
+    return button.hint();
+}
+
 void FormView::syncText(Control& control)
 {
     QWidget* widget = widgetOf(control);
@@ -190,8 +204,7 @@ void FormView::syncText(Control& control)
     } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
         radio->setText(control.caption());
     } else if (auto* tool = qobject_cast<QToolButton*>(widget)) {
-        if (!control.caption().isEmpty())
-            tool->setText(control.caption());
+        tool->setText(toolButtonText(control));
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         auto* box = static_cast<ListBox*>(&control);
         QStringList shown;

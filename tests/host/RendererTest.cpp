@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 using namespace platform::ui;
 
@@ -46,8 +47,9 @@ TEST_F(RenderedFixture, EveryControlHasItsWidgetWithEnabledStateAndColour)
             QWidget* w = widget(child.get());
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->isEnabled(), child->enabledInTree());
-            if (qobject_cast<QLineEdit*>(w))
+            if (qobject_cast<QLineEdit*>(w)) {
                 EXPECT_EQ(w->palette().color(QPalette::Base), expectedBackground(child->color()));
+            }
             check(*child);
         }
     };
@@ -59,6 +61,17 @@ TEST_F(RenderedFixture, EveryControlHasItsWidgetWithEnabledStateAndColour)
     EXPECT_EQ(widget(form->edtObs)->palette().color(QPalette::Base), expectedBackground(Color::BtnFace));
     form->medCdFilial->setText(QStringLiteral("12"));
     EXPECT_EQ(static_cast<QLineEdit*>(widget(form->medCdFilial))->text(), QStringLiteral("12"));
+}
+
+TEST_F(RenderedFixture, ToolbarButtonShowsItsCaptionOrElseItsHint)
+{
+    auto* button = qobject_cast<QToolButton*>(widget(form->sbtIncluir));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Incluir")) << "the hint, not the icon's name";
+    form->sbtIncluir->setHint(QStringLiteral("Novo registro"));
+    EXPECT_EQ(button->text(), QStringLiteral("Novo registro"));
+    form->sbtIncluir->setCaption(QStringLiteral("&Novo"));
+    EXPECT_EQ(button->text(), QStringLiteral("&Novo"));
 }
 
 TEST_F(RenderedFixture, FocusTheModelRefusesReturnsToTheWidgetThatKeepsIt)

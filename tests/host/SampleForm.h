@@ -1,6 +1,7 @@
 #pragma once
 
 #include "erpclient/TBtnPesquisa.h"
+#include "erpclient/TButtonFlat.h"
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/RecordSet.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/Panel.h"
 
 // A small screen with one control of each input kind, built the way the module builds its
-// screens: a branch panel with a lookup, a header group with bound inputs, an item grid.
+// screens: a toolbar, a branch panel with a lookup, a header group with bound inputs, an item grid.
 // Its message hook turns Enter into Tab (unless Ctrl is held) and "." into "," in the float
 // input; every input discards "x" and types "q" as "Q".
 class SampleForm : public platform::ui::Form {
@@ -29,6 +30,8 @@ public:
     platform::data::RecordSet items{QStringLiteral("cdsItens")};
     platform::data::DataSource dtsItems{QStringLiteral("dtsItens"), &items};
 
+    platform::ui::Panel* panMenu;
+    erpclient::TButtonFlat* sbtIncluir;
     platform::ui::Panel* panFiltro;
     platform::ui::MaskEdit* medCdFilial;
     erpclient::TBtnPesquisa* btpFilial;
@@ -67,6 +70,11 @@ public:
             items.post();
         }
         items.first();
+
+        panMenu = add<Panel>(QStringLiteral("panMenu"));
+        sbtIncluir = panMenu->add<erpclient::TButtonFlat>(QStringLiteral("sbtIncluir"));
+        sbtIncluir->setHint(QStringLiteral("Incluir"));
+        sbtIncluir->iconName = QStringLiteral("incluir");
 
         panFiltro = add<Panel>(QStringLiteral("panFiltro"));
         panFiltro->add<Label>(QStringLiteral("lblFilial"))->setCaption(QStringLiteral("Filial"));

@@ -178,8 +178,9 @@ TEST_F(ShellTest, EntryScreenShowsEveryControlWithItsStateAndColour)
             } else if (child->showing()) {
                 EXPECT_EQ(w->isEnabled(), child->enabledInTree());
             }
-            if (qobject_cast<QLineEdit*>(w))
+            if (qobject_cast<QLineEdit*>(w)) {
                 EXPECT_EQ(w->palette().color(QPalette::Base), backgroundOf(child->color()));
+            }
             check(*child);
         }
     };
