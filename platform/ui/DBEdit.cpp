@@ -10,22 +10,10 @@ namespace platform::ui {
 using platform::data::Field;
 using platform::data::RecordState;
 
-DBEdit::~DBEdit()
-{
-    // while the form is destroyed, its own data sources may be gone already
-    if (dataSource_ && !(form() && form()->destroying()))
-        dataSource_->removeLink(this);
-}
-
 void DBEdit::setDataSource(platform::data::DataSource* source)
 {
-    if (source == dataSource_)
+    if (!binding_.bind(source))
         return;
-    if (dataSource_)
-        dataSource_->removeLink(this);
-    dataSource_ = source;
-    if (dataSource_)
-        dataSource_->addLink(this);
     load();
 }
 
@@ -37,9 +25,9 @@ void DBEdit::setDataField(const QString& fieldName)
 
 Field* DBEdit::field() const
 {
-    if (!dataSource_ || !dataSource_->dataSet() || !dataSource_->dataSet()->active())
+    if (!dataSource() || !dataSource()->dataSet() || !dataSource()->dataSet()->active())
         return nullptr;
-    return dataSource_->dataSet()->findField(dataField_);
+    return dataSource()->dataSet()->findField(dataField_);
 }
 
 QString DBEdit::fieldText(const Field& field) const
@@ -96,7 +84,7 @@ void DBEdit::dataChanged()
 
 void DBEdit::stateChanged()
 {
-    const RecordState state = dataSource_ ? dataSource_->state() : RecordState::Inactive;
+    const RecordState state = dataSource() ? dataSource()->state() : RecordState::Inactive;
     if (state == RecordState::Browse || state == RecordState::Inactive || !modified())
         load();
 }

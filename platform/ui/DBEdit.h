@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSourceBinding.h"
 #include "MaskEdit.h"
 
 #include "platform/data/DataSource.h"
@@ -21,9 +22,8 @@ namespace platform::ui {
 /// form itself, which may go first while the form is destroyed.
 class DBEdit : public MaskEdit, public platform::data::DataLink {
 public:
-    ~DBEdit() override;
 
-    platform::data::DataSource* dataSource() const { return dataSource_; }
+    platform::data::DataSource* dataSource() const { return binding_.source(); }
     void setDataSource(platform::data::DataSource* source);
     const QString& dataField() const { return dataField_; }
     void setDataField(const QString& fieldName);
@@ -54,7 +54,7 @@ protected:
 private:
     void load();
 
-    platform::data::DataSource* dataSource_ = nullptr;
+    DataSourceBinding binding_{*this, *this};
     QString dataField_;
     int loadedRow_ = -1;
     QVariant loadedValue_;

@@ -10,22 +10,10 @@ using platform::data::Field;
 using platform::data::RecordSet;
 using platform::data::RecordState;
 
-DBGrid::~DBGrid()
-{
-    // while the form is destroyed, its own data sources may be gone already
-    if (dataSource_ && !(form() && form()->destroying()))
-        dataSource_->removeLink(this);
-}
-
 void DBGrid::setDataSource(platform::data::DataSource* source)
 {
-    if (source == dataSource_)
+    if (!binding_.bind(source))
         return;
-    if (dataSource_)
-        dataSource_->removeLink(this);
-    dataSource_ = source;
-    if (dataSource_)
-        dataSource_->addLink(this);
     loadEditor();
     notify(ControlChange::Data);
 }
@@ -57,7 +45,7 @@ QString DBGrid::columnTitle(int index) const
 
 RecordSet* DBGrid::recordSet() const
 {
-    return dataSource_ ? dataSource_->dataSet() : nullptr;
+    return dataSource() ? dataSource()->dataSet() : nullptr;
 }
 
 int DBGrid::rowCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSourceBinding.h"
 #include "CellDrawing.h"
 #include "Control.h"
 #include "GridColumn.h"
@@ -24,9 +25,8 @@ namespace platform::ui {
 /// The first character typed into an editable cell opens the record for editing.
 class DBGrid : public Control, public platform::data::DataLink {
 public:
-    ~DBGrid() override;
 
-    platform::data::DataSource* dataSource() const { return dataSource_; }
+    platform::data::DataSource* dataSource() const { return binding_.source(); }
     void setDataSource(platform::data::DataSource* source);
 
     GridColumn& addColumn(const QString& fieldName, const QString& title = {}, bool readOnly = false);
@@ -94,7 +94,7 @@ private:
     void append();
     void remove();
 
-    platform::data::DataSource* dataSource_ = nullptr;
+    DataSourceBinding binding_{*this, *this};
     QList<GridColumn> columns_;
     int selectedIndex_ = 0;
     bool readOnly_ = false;
