@@ -143,14 +143,14 @@ private:
     }
 
     void branch(const char* code, const char* name, const char* segment, int processingOffset,
-                const QVariantList& parameters)
+                const QVariantList& parameters, bool active = true)
     {
         insert("FILIAL",
                {"CDFILIAL", "NMFILIAL", "CDEMPRESA", "CDINSCMUNI", "CDINSCESTA", "CDSERIE",
-                "CDSEGMER", "DTPROCESSA"},
+                "CDSEGMER", "DTPROCESSA", "IDATIVO"},
                {code, name, "01", QStringLiteral("3550308%1").arg(QLatin1String(code)),
                 QStringLiteral("1100%1").arg(QLatin1String(code)), "1", segment,
-                day(processingOffset)});
+                day(processingOffset), active ? "S" : "N"});
         QVariantList values{code};
         values += parameters;
         insert("PARAMFILIAL",
@@ -178,6 +178,9 @@ private:
                {"S", "N", "N", "S", "N", "N", "N", "S", "01", 3.0, "S", 2.0, "S", "N", "01", " "});
         branch("0005", "Filial Sorocaba", "IND", 0,
                {"S", "N", "N", "S", "S", "N", "N", "S", "01", 0.0, "S", 0.0, "N", "S", "01", "0101"});
+        branch("0006", "Filial Jundiaí", "IND", 0,
+               {"S", "N", "N", "S", "N", "N", "N", "N", "01", 0.0, "N", 0.0, "N", "S", " ", " "},
+               false);
         insert("INVENTARIO", {"CDFILIAL", "DTINVENTARIO", "IDSITUACAO"}, {"0001", day(-60), "F"});
         insert("INVENTARIO", {"CDFILIAL", "DTINVENTARIO", "IDSITUACAO"}, {"0005", day(-1), "P"});
     }

@@ -170,6 +170,11 @@ const QStringList version2Steps = {
     "ALTER TABLE SALDOESTOQUE ADD COLUMN QTSAIDA DOUBLE PRECISION NOT NULL DEFAULT 0",
 };
 
+// a branch closed down stays registered for its history but takes no new work
+const QStringList version3Steps = {
+    "ALTER TABLE FILIAL ADD COLUMN IDATIVO VARCHAR(1) NOT NULL DEFAULT 'S'",
+};
+
 const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
@@ -201,12 +206,14 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
     }
     if (version == 2)
         return version2Steps;
+    if (version == 3)
+        return version3Steps;
     return {};
 }
 
 } // namespace
 
-int currentSchemaVersion() { return 2; }
+int currentSchemaVersion() { return 3; }
 
 int schemaVersion(QSqlDatabase& db)
 {

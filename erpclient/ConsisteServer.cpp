@@ -20,13 +20,18 @@ platform::data::DataPacket CheckResultServ(const QVariant& answer, bool report, 
 
 bool ValidaFilial(const QString& code, bool report) {
     TADOIBQuery qryFilial(QStringLiteral("qryValidaFilial"));
-    qryFilial.SQL = {QStringLiteral("SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL")};
+    qryFilial.SQL = {QStringLiteral("SELECT IDATIVO FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL")};
     qryFilial.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(code);
     qryFilial.Open();
-    if (!qryFilial.IsEmpty())
+    QString refusal;
+    if (qryFilial.IsEmpty())
+        refusal = QStringLiteral("Filial %1 não cadastrada.").arg(code);
+    else if (qryFilial.FieldByName(QStringLiteral("IDATIVO")).asString() == QLatin1String("N"))
+        refusal = QStringLiteral("Filial %1 inativa.").arg(code);
+    else
         return true;
     if (report)
-        MensErro(QStringLiteral("Filial %1 não cadastrada.").arg(code), true);
+        MensErro(refusal, true);
     return false;
 }
 

@@ -43,7 +43,7 @@ TEST_P(Schema, MigratingAgainKeepsTheVersionAndTheData)
     EXPECT_EQ(appserver::schemaVersion(server->db()), appserver::currentSchemaVersion());
     appserver::migrateSchema(server->db());
     EXPECT_EQ(appserver::schemaVersion(server->db()), appserver::currentSchemaVersion());
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM FILIAL", {}), QStringList({"5"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM FILIAL", {}), QStringList({"6"}));
 }
 
 // the client's own lookup texts run as they stand
@@ -72,7 +72,7 @@ TEST_P(Schema, TheClientsWarehouseAndLocationLookupsRunWithNvl)
                              "   CDSEGMER\nFROM\n   FILIAL\nWHERE\n"
                              "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))\nORDER BY\n   CDFILIAL";
     EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", ""}}), QStringList({"0003"}));
-    EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", "T"}}).size(), 5);
+    EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", "T"}}).size(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Schema, ::testing::Values(Backend::Sqlite, Backend::Postgresql), name);

@@ -79,7 +79,7 @@ TEST_P(Transport, SessionGivesTheOperatorAndEveryBranchsProcessingDate)
     ASSERT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body.value("operator").toString(), "ESTOQUE");
     const QJsonObject dates = answer.body.value("processingDates").toObject();
-    EXPECT_EQ(dates.keys(), QStringList({"0001", "0002", "0003", "0004", "0005"}));
+    EXPECT_EQ(dates.keys(), QStringList({"0001", "0002", "0003", "0004", "0005", "0006"}));
     EXPECT_EQ(dates.value("0001").toObject().value("$date").toString(),
               QDate::currentDate().startOfDay().toString(Qt::ISODate));
     EXPECT_EQ(dates.value("0002").toObject().value("$date").toString().left(10),

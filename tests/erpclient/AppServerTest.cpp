@@ -150,6 +150,7 @@ TEST_F(AppServerTest, QueriesAndBranchCheckReadTheServersDatabase) {
 
     EXPECT_TRUE(ValidaFilial("0001", true));
     EXPECT_FALSE(ValidaFilial("0009", false));
+    EXPECT_FALSE(ValidaFilial("0006", false)) << "a branch no longer active";
     EXPECT_FALSE(app.dispatch([&] { ValidaFilial("0009", true); }));
     EXPECT_EQ(backend.errors(), QStringList{"Filial 0009 não cadastrada."});
 

@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedBranch{"Blank", "", "Filial deve ser informada.", ""},
         RefusedBranch{"Unknown", "99", "Filial não cadastrada.", ""},
+        RefusedBranch{"Inactive", "6", "Filial 0006 inativa.", "0006"},
         RefusedBranch{"NotControllingStock", "3", "Filial não controla estoque.", "0003"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,7 +200,7 @@ TEST_F(EntryScreenTest, BranchLookupListsEveryBranchAndTakesThePick)
 
     app->click(*screen.btpFilial);
 
-    EXPECT_EQ(screen.qryFilial.recordSet().recordCount(), 5);
+    EXPECT_EQ(screen.qryFilial.recordSet().recordCount(), 6);
     EXPECT_EQ(screen.medCdFilial->text(), "0002");
     EXPECT_EQ(screen.edtNmFilial->text(), "Filial Campinas");
 }
