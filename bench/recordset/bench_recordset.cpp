@@ -77,9 +77,10 @@ double seconds(std::chrono::steady_clock::duration elapsed)
     return std::chrono::duration<double>(elapsed).count();
 }
 
-// bytes -> QJsonDocument -> packetFromJson -> setData, against QJsonDocument::fromJson alone.
+// A load (bytes to a browsing record set) against QJsonDocument::fromJson alone.
 // Each load goes into a fresh record set: freeing the previous list is not part of a load.
-void BM_LoadPacket(benchmark::State& state)
+template <class Load>
+void measureLoad(benchmark::State& state, Load load)
 {
     const int rows = int(state.range(0));
     const QByteArray bytes = headerBytes(rows);
@@ -98,16 +99,16 @@ void BM_LoadPacket(benchmark::State& state)
         auto set = std::make_unique<RecordSet>();
         addFields(*set);
         begin = clock::now();
-        set->setData(packetFromJson(QJsonDocument::fromJson(bytes).object()));
-        const double load = seconds(clock::now() - begin);
+        load(*set, bytes);
+        const double elapsed = seconds(clock::now() - begin);
         loaded = set->recordCount();
         state.PauseTiming();
         set.reset();
         state.ResumeTiming();
 
-        state.SetIterationTime(load);
+        state.SetIterationTime(elapsed);
         parseTotal += parse;
-        loadTotal += load;
+        loadTotal += elapsed;
     }
     if (loaded != rows)
         state.SkipWithError("rows lost");
@@ -115,7 +116,24 @@ void BM_LoadPacket(benchmark::State& state)
     state.counters["ns_per_row"] = loadTotal * 1e9 / (double(rows) * double(state.iterations()));
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
+
+// bytes -> packetFromJsonBytes -> setData
+void BM_LoadPacket(benchmark::State& state)
+{
+    measureLoad(state, [](RecordSet& set, const QByteArray& bytes) {
+        set.setData(packetFromJsonBytes(bytes));
+    });
+}
 BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// bytes -> QJsonDocument -> packetFromJson -> setData, as a call answer is read
+void BM_LoadPacketTree(benchmark::State& state)
+{
+    measureLoad(state, [](RecordSet& set, const QByteArray& bytes) {
+        set.setData(packetFromJson(QJsonDocument::fromJson(bytes).object()));
+    });
+}
+BENCHMARK(BM_LoadPacketTree)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // what the server does with a list: the packet to compact JSON text
 void BM_WritePacketTree(benchmark::State& state)

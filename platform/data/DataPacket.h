@@ -2,6 +2,7 @@
 
 #include "FieldDef.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QVariant>
@@ -47,6 +48,10 @@ QByteArray packetToJsonBytes(const DataPacket& packet);
 QByteArray changePacketToJsonBytes(const ChangePacket& packet);
 void appendPacketJson(QByteArray& out, const DataPacket& packet);
 void appendChangePacketJson(QByteArray& out, const ChangePacket& packet);
+
+/// Same as packetFromJson(QJsonDocument::fromJson(json).object()), faults and texts included,
+/// but reads the plain JSON the writers produce in one pass, without a document tree.
+DataPacket packetFromJsonBytes(QByteArrayView json);
 
 } // namespace platform::data
 

@@ -1,9 +1,12 @@
 #include "Abort.h"
 #include "DataPacket.h"
+#include "IsoDateTime.h"
 #include "JsonWriter.h"
+#include "PacketJsonReader.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -112,13 +115,9 @@ private:
     QVariant readDate(const QString& text, const char* place, int number)
     {
         if (text != lastText_) {
-            QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!moment.isValid()) {
-                const QDate day = QDate::fromString(text, Qt::ISODate);
-                if (!day.isValid())
-                    wrongType(place, number);
-                moment = day.startOfDay();
-            }
+            const QDateTime moment = dateTimeFromIso(text);
+            if (!moment.isValid())
+                wrongType(place, number);
             lastText_ = text;
             lastValue_ = moment;
         }
@@ -445,6 +444,13 @@ DataPacket packetFromJson(const QJsonObject& json)
         packet.rows.append(std::move(values));
     }
     return packet;
+}
+
+DataPacket packetFromJsonBytes(QByteArrayView json)
+{
+    if (std::optional<DataPacket> packet = PacketJsonReader(json).read())
+        return std::move(*packet);
+    return packetFromJson(QJsonDocument::fromJson(json.toByteArray()).object());
 }
 
 QJsonObject changePacketToJson(const ChangePacket& packet)

@@ -262,7 +262,9 @@ bool RecordSet::hasPersistentFields() const { return d->persistent; }
 
 // --- content ---------------------------------------------------------------------------------
 
-void RecordSet::setData(const DataPacket& packet)
+void RecordSet::setData(const DataPacket& packet) { setData(DataPacket(packet)); }
+
+void RecordSet::setData(DataPacket&& packet)
 {
     for (int r = 0; r < packet.rows.size(); ++r)
         if (packet.rows[r].size() != packet.fields.size())
@@ -276,8 +278,8 @@ void RecordSet::setData(const DataPacket& packet)
     std::vector<Record> rows;
     rows.reserve(packet.rows.size());
     if (!d->persistent || sameLayout(defs, packet.fields)) {
-        for (const QVariantList& row : packet.rows)
-            rows.push_back({row, d->nextId++});
+        for (QVariantList& row : packet.rows)
+            rows.push_back({std::move(row), d->nextId++});
     } else {
         QList<int> source(defs.size(), -1); // packet column of each field
         for (int f = 0; f < defs.size(); ++f)

@@ -47,6 +47,7 @@ public:
     /// record and fires after-scroll (even with no rows). With persistent fields the packet's
     /// values go to the fields of the same name; without, the packet's fields become the fields.
     void setData(const DataPacket& packet);
+    void setData(DataPacket&& packet); ///< takes the rows over instead of sharing them
     DataPacket data() const;
     void createDataSet(); ///< empty and in browse, from the persistent fields
     void emptyDataSet();  ///< removes all records and the change log; keeps fields and state

@@ -1,0 +1,390 @@
+#include "PacketJsonReader.h"
+
+#include "Abort.h"
+#include "IsoDateTime.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace platform::data {
+
+namespace {
+
+constexpr int maxDepth = 64;          // deeper than any packet: left to the tree reader
+constexpr qsizetype maxShared = 1024; // distinct values kept per field for sharing
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// bytes a text takes as they stand: not a quote, a backslash, a control character or non-ASCII
+constexpr auto plainTextBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+bool sameText(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(a.size())) == 0;
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QVariant holding(QString text)
+{
+    QVariant value{QMetaType::fromType<QString>()};
+    *static_cast<QString*>(value.data()) = std::move(text);
+    return value;
+}
+
+} // namespace
+
+std::optional<DataPacket> PacketJsonReader::read()
+{
+    try {
+        DataPacket packet;
+        bool haveFields = false;
+        bool haveRows = false;
+        expect('{');
+        if (!take('}')) {
+            do {
+                const Text key = text();
+                expect(':');
+                if (key.escaped)
+                    notPlain();
+                if (key.raw == "fields") {
+                    if (haveFields || haveRows)
+                        notPlain(); // repeated, or after the rows it types
+                    readFields(packet);
+                    haveFields = true;
+                } else if (key.raw == "rows") {
+                    if (!haveFields || haveRows)
+                        notPlain();
+                    readRows(packet);
+                    haveRows = true;
+                } else {
+                    skipValue(1);
+                }
+            } while (take(','));
+            expect('}');
+        }
+        skipSpace();
+        if (next_ != end_ || !haveRows)
+            notPlain();
+        return packet;
+    } catch (const NotPlain&) {
+        return std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt; // the tree reader finds the same fault and words it
+    }
+}
+
+void PacketJsonReader::skipSpace()
+{
+    if (next_ != end_ && static_cast<unsigned char>(*next_) > ' ')
+        return; // the writers put no blanks between tokens
+    while (next_ != end_ && (*next_ == ' ' || *next_ == '\n' || *next_ == '\r' || *next_ == '\t'))
+        ++next_;
+}
+
+char PacketJsonReader::peek()
+{
+    skipSpace();
+    if (next_ == end_)
+        notPlain();
+    return *next_;
+}
+
+void PacketJsonReader::expect(char c)
+{
+    if (peek() != c)
+        notPlain();
+    ++next_;
+}
+
+bool PacketJsonReader::take(char c)
+{
+    if (peek() != c)
+        return false;
+    ++next_;
+    return true;
+}
+
+void PacketJsonReader::literal(const char* word)
+{
+    const auto length = qsizetype(std::strlen(word));
+    if (end_ - next_ < length || std::memcmp(next_, word, std::size_t(length)) != 0)
+        notPlain();
+    next_ += length;
+}
+
+PacketJsonReader::Text PacketJsonReader::text()
+{
+    expect('"');
+    Text result;
+    const char* start = next_;
+    while (true) {
+        while (next_ != end_ && plainTextBytes[static_cast<unsigned char>(*next_)])
+            ++next_;
+        if (next_ == end_)
+            notPlain();
+        const auto c = static_cast<unsigned char>(*next_);
+        if (c == '"')
+            break;
+        if (c < 0x20)
+            notPlain();
+        if (c >= 0x80)
+            result.ascii = false;
+        if (c == '\\') {
+            result.escaped = true;
+            if (++next_ == end_)
+                notPlain();
+            if (*next_ == 'u') {
+                if (end_ - next_ < 5)
+                    notPlain();
+                for (int i = 1; i <= 4; ++i)
+                    if (hexValue(next_[i]) < 0)
+                        notPlain();
+                next_ += 4;
+            } else if (*next_ == '\0' || !std::strchr("\"\\/bfnrt", *next_)) {
+                notPlain();
+            }
+        }
+        ++next_;
+    }
+    result.raw = QByteArrayView(start, next_ - start);
+    ++next_;
+    if (!result.ascii && !result.raw.isValidUtf8())
+        notPlain();
+    return result;
+}
+
+QString PacketJsonReader::decode(const Text& text) const
+{
+    if (!text.escaped)
+        return text.ascii ? QString::fromLatin1(text.raw) : QString::fromUtf8(text.raw);
+    QString result;
+    result.reserve(text.raw.size());
+    const char* p = text.raw.data();
+    const char* const end = p + text.raw.size();
+    while (p != end) {
+        const char* run = p;
+        while (p != end && *p != '\\')
+            ++p;
+        result.append(QString::fromUtf8(run, p - run));
+        if (p == end)
+            break;
+        const char escape = p[1];
+        p += 2;
+        switch (escape) {
+        case 'b': result.append(u'\b'); break;
+        case 'f': result.append(u'\f'); break;
+        case 'n': result.append(u'\n'); break;
+        case 'r': result.append(u'\r'); break;
+        case 't': result.append(u'\t'); break;
+        case 'u': {
+            char16_t unit = 0;
+            for (int i = 0; i < 4; ++i)
+                unit = char16_t(unit * 16 + hexValue(p[i]));
+            result.append(QChar(unit)); // halves of a pair come one by one
+            p += 4;
+            break;
+        }
+        default: result.append(QLatin1Char(escape)); break; // " \ /
+        }
+    }
+    return result;
+}
+
+double PacketJsonReader::number()
+{
+    // strict JSON: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    const char* start = next_;
+    const char* p = next_;
+    auto digits = [&] {
+        const char* first = p;
+        while (p != end_ && isDigit(*p))
+            ++p;
+        if (p == first)
+            notPlain();
+    };
+    if (p != end_ && *p == '-')
+        ++p;
+    if (p != end_ && *p == '0')
+        ++p;
+    else
+        digits();
+    if (p != end_ && *p == '.') {
+        ++p;
+        digits();
+    }
+    if (p != end_ && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end_ && (*p == '+' || *p == '-'))
+            ++p;
+        digits();
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(start, p, value);
+    if (error != std::errc() || stop != p)
+        notPlain(); // out of range: the tree reader refuses it
+    next_ = p;
+    // QJsonDocument keeps a whole number as an integer, which has no negative zero
+    return value == 0 ? 0.0 : value;
+}
+
+void PacketJsonReader::skipValue(int depth)
+{
+    if (depth > maxDepth)
+        notPlain();
+    switch (peek()) {
+    case '{':
+        ++next_;
+        if (take('}'))
+            return;
+        do {
+            text();
+            expect(':');
+            skipValue(depth + 1);
+        } while (take(','));
+        expect('}');
+        return;
+    case '[':
+        ++next_;
+        if (take(']'))
+            return;
+        do
+            skipValue(depth + 1);
+        while (take(','));
+        expect(']');
+        return;
+    case '"': text(); return;
+    case 't': literal("true"); return;
+    case 'f': literal("false"); return;
+    case 'n': literal("null"); return;
+    default: number(); return;
+    }
+}
+
+void PacketJsonReader::readFields(DataPacket& packet)
+{
+    skipSpace();
+    const char* start = next_;
+    skipValue(1);
+    // a few small objects: the tree reader checks them, with its own texts
+    const QJsonDocument list = QJsonDocument::fromJson(QByteArray(start, next_ - start));
+    if (!list.isArray())
+        notPlain();
+    packet.fields = packetFromJson(QJsonObject{{QStringLiteral("fields"), list.array()},
+                                               {QStringLiteral("rows"), QJsonArray()}})
+                        .fields;
+    columns_.clear();
+    for (const FieldDef& def : packet.fields) {
+        Column column;
+        column.type = def.type;
+        columns_.push_back(std::move(column));
+    }
+}
+
+void PacketJsonReader::readRows(DataPacket& packet)
+{
+    expect('[');
+    if (take(']'))
+        return;
+    do
+        packet.rows.append(readRow());
+    while (take(','));
+    expect(']');
+}
+
+QVariantList PacketJsonReader::readRow()
+{
+    expect('[');
+    QVariantList values;
+    values.reserve(qsizetype(columns_.size()));
+    if (!take(']')) {
+        do {
+            if (values.size() == qsizetype(columns_.size()))
+                notPlain();
+            values.append(readValue(columns_[std::size_t(values.size())]));
+        } while (take(','));
+        expect(']');
+    }
+    if (values.size() != qsizetype(columns_.size()))
+        notPlain();
+    return values;
+}
+
+QVariant PacketJsonReader::readValue(Column& column)
+{
+    switch (peek()) {
+    case 'n':
+        literal("null");
+        return {};
+    case 't':
+    case 'f': {
+        const bool value = *next_ == 't';
+        literal(value ? "true" : "false");
+        if (column.type != FieldType::Boolean)
+            notPlain();
+        return value;
+    }
+    case '"': {
+        const Text value = text();
+        if (column.type != FieldType::String && column.type != FieldType::DateTime)
+            notPlain();
+        return shared(column, value);
+    }
+    default: {
+        const double value = number();
+        if (column.type != FieldType::Float)
+            notPlain();
+        return value;
+    }
+    }
+}
+
+const QVariant& PacketJsonReader::shared(Column& column, const Text& text)
+{
+    if (column.hasLast && sameText(text.raw, column.lastText))
+        return column.lastValue;
+    const QByteArray key = QByteArray::fromRawData(text.raw.data(), text.raw.size());
+    QVariant value;
+    const auto found = column.sharing ? column.seen.constFind(key) : column.seen.cend();
+    if (found != column.seen.cend()) {
+        value = *found;
+    } else {
+        if (column.type == FieldType::String) {
+            value = holding(decode(text));
+        } else {
+            const QDateTime moment = dateTimeFromIso(decode(text));
+            if (!moment.isValid())
+                notPlain();
+            value = moment;
+        }
+        if (column.sharing && column.seen.size() < maxShared)
+            column.seen.insert(key, value);
+        else
+            column.sharing = false;
+    }
+    column.hasLast = true;
+    column.lastText = text.raw;
+    column.lastValue = std::move(value);
+    return column.lastValue;
+}
+
+} // namespace platform::data

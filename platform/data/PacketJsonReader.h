@@ -1,0 +1,62 @@
+#pragma once
+
+#include "DataPacket.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace platform::data {
+
+/// Reads a data packet straight from its JSON text, without a document tree, for the plain
+/// JSON the packet writers produce: one pass, repeated texts and dates shared, not decoded again.
+/// Whatever it does not take as it stands (other spellings JSON allows or QJsonDocument
+/// tolerates, a fault of any kind) it leaves to the tree reader, which has the last word.
+class PacketJsonReader {
+public:
+    explicit PacketJsonReader(QByteArrayView json) : next_(json.data()), end_(json.data() + json.size()) {}
+
+    /// The packet, or nothing when the text is not a plain, well-formed packet.
+    std::optional<DataPacket> read();
+
+private:
+    struct NotPlain {};
+    /// What one field's values have been so far, to share a repeat instead of decoding it again.
+    struct Column {
+        FieldType type = FieldType::String;
+        bool hasLast = false;
+        QByteArrayView lastText; ///< JSON text of the value of the row above
+        QVariant lastValue;
+        QHash<QByteArray, QVariant> seen; ///< keys point into the JSON text
+        bool sharing = true;              ///< stops once a field shows too many distinct values
+    };
+    struct Text {
+        QByteArrayView raw; ///< between the quotes, escapes as written
+        bool escaped = false;
+        bool ascii = true;
+    };
+
+    [[noreturn]] static void notPlain() { throw NotPlain{}; }
+    void skipSpace();
+    char peek();
+    void expect(char c);
+    bool take(char c);
+    void literal(const char* word);
+    Text text();
+    QString decode(const Text& text) const;
+    double number();
+    void skipValue(int depth);
+
+    void readFields(DataPacket& packet);
+    void readRows(DataPacket& packet);
+    QVariantList readRow();
+    QVariant readValue(Column& column);
+    const QVariant& shared(Column& column, const Text& text);
+
+    const char* next_;
+    const char* end_;
+    std::vector<Column> columns_;
+};
+
+} // namespace platform::data
