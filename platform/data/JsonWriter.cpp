@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,48 @@ namespace platform::data {
 namespace {
 
 const char hexDigits[] = "0123456789abcdef";
+
+// ASCII characters a JSON text takes as they stand
+constexpr auto plainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[std::size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+/// Writes a number of at most four decimals (quantities, prices) without the general
+/// shortest-form search, when the text reads back as the very same double. Returns the end,
+/// or nullptr when the number is not of that kind. `out` has room for 32 bytes.
+char* writeShortDecimal(char* out, double value)
+{
+    static constexpr double scales[] = {10, 100, 1000, 10000};
+    for (int decimals = 1; decimals <= 4; ++decimals) {
+        const double scaled = value * scales[decimals - 1];
+        if (std::abs(scaled) >= 1e15)
+            return nullptr;
+        if (scaled != std::trunc(scaled))
+            continue;
+        char digits[24];
+        const qint64 whole = qint64(scaled);
+        const std::size_t length =
+            std::size_t(std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr - digits);
+        char* p = out;
+        if (whole < 0)
+            *p++ = '-';
+        const std::size_t intLength = length > std::size_t(decimals) ? length - decimals : 0;
+        if (intLength == 0)
+            *p++ = '0';
+        p = std::copy(digits, digits + intLength, p);
+        *p++ = '.';
+        p = std::fill_n(p, decimals - int(length - intLength), '0');
+        p = std::copy(digits + intLength, digits + length, p);
+        double check = 0;
+        if (std::from_chars(out, p, check).ptr != p || check != value)
+            return nullptr;
+        return p;
+    }
+    return nullptr;
+}
 
 char* writeUnicodeEscape(char* p, char16_t unit)
 {
@@ -100,6 +143,8 @@ void JsonWriter::number(double value)
     // whole numbers, the most common kind, are quicker written as integers: same digits
     if (std::abs(value) < 1e15 && value == std::trunc(value))
         next_ = std::to_chars(next_, next_ + 32, qint64(value)).ptr;
+    else if (char* end = writeShortDecimal(next_, value))
+        next_ = end;
     else
         next_ = std::to_chars(next_, next_ + 32, value, std::chars_format::general).ptr;
 }
@@ -119,6 +164,10 @@ void JsonWriter::string(QStringView text)
     const char16_t* it = text.utf16();
     const char16_t* const end = it + text.size();
     while (it != end) {
+        while (it != end && *it < 0x80 && plainAscii[*it])
+            *p++ = char(*it++);
+        if (it == end)
+            break;
         const char16_t unit = *it++;
         if (unit < 0x80) {
             if (unit < 0x20 || unit == u'"' || unit == u'\\')

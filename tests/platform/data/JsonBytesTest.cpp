@@ -63,7 +63,8 @@ const QVariantList awkwardNumbers = {
     0.0, -0.0, 1.0, -1.0, 0.1, 0.2 + 0.1, 1.0 / 3, 2.5, 100000.0, 123456789.0, 1e15, 1e16 + 2,
     123456789012345678.0, 1e21, 1e-7, 0.000123, 1e300, -1e-300,
     std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(), 9999999999.999, 1234.5678,
+    std::numeric_limits<double>::denorm_min(), 9999999999.999, 1234.5678, -2.5, -0.125, 0.05,
+    -1234.5678, 0.0001, -0.0001, 0.3, 1.005, 99999999999.9999, 3.14159,
     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
     -std::numeric_limits<double>::infinity(), QVariant()};
 
