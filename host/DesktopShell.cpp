@@ -40,6 +40,8 @@ DesktopShell::~DesktopShell()
     renderer_.reset();
     backend_->setRenderer(nullptr);
     application_.reset();
+    // the module's unit values pointed at those forms
+    module_.reset();
     erpclient::session().clear();
     QSqlDatabase::removeDatabase(QString::fromLatin1(SessionSetup::databaseConnection));
 }

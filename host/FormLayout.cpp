@@ -3,6 +3,7 @@
 #include "erpclient/TBtnPesquisa.h"
 #include "erpclient/TDBNavigator.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListBox.h"
@@ -28,6 +29,13 @@ bool isStretching(const Control& c)
 {
     return dynamic_cast<const platform::ui::DBGrid*>(&c) || dynamic_cast<const platform::ui::PageControl*>(&c)
            || dynamic_cast<const platform::ui::ListBox*>(&c);
+}
+
+// A read-only input beside another one shows what that one's code stands for.
+bool isCompanion(const Control& c)
+{
+    auto* edit = dynamic_cast<const platform::ui::Edit*>(&c);
+    return edit && edit->readOnly() && !edit->tabStop();
 }
 
 bool isWide(const Control& c)
@@ -195,6 +203,10 @@ void FormLayout::apply(const Control& container, QWidget& widget, const WidgetLo
         bool expands = false;
         for (const Control* item : row.items) {
             QWidget* w = widgetOf(*item);
+            // a companion names what the row holds and takes the rest of it; a labelled
+            // read-only value (a total) keeps the width of its value
+            if (isCompanion(*item) && (item != row.items.first() || !row.label))
+                w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
             line->addWidget(w);
             expands = expands || w->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
             if (isStretching(*item)) {

@@ -3,6 +3,7 @@
 #include "host/FormLayout.h"
 #include "host/GridCellDelegate.h"
 #include "host/GridTableModel.h"
+#include "host/InputLineEdit.h"
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
 
@@ -59,24 +60,6 @@ struct FormGoneNotice {
 };
 
 namespace {
-
-// Characters an input of this kind holds, for a width that follows the font; 0: stretch.
-int charactersOf(const Edit& edit)
-{
-    if (auto* masked = dynamic_cast<const MaskEdit*>(&edit); masked && !masked->mask().isEmpty())
-        return int(masked->displayText().size());
-    if (edit.maxLength() > 0)
-        return edit.maxLength();
-    if (auto* bound = dynamic_cast<const DBEdit*>(&edit))
-        if (const platform::data::Field* field = bound->field()) {
-            if (field->type() == platform::data::FieldType::Float)
-                return 14;
-            if (field->type() == platform::data::FieldType::DateTime)
-                return 10;
-            return field->def().size;
-        }
-    return 0;
-}
 
 bool isMenuControl(const Control& control)
 {
@@ -279,23 +262,35 @@ QWidget* FormView::createWidget(Control& control, QWidget* parent)
     return widget;
 }
 
+int FormView::widthInCharacters(const Edit& edit)
+{
+    int known = 0;
+    if (auto* masked = dynamic_cast<const MaskEdit*>(&edit); masked && !masked->mask().isEmpty())
+        known = int(masked->displayText().size());
+    else if (edit.maxLength() > 0)
+        known = edit.maxLength();
+    else if (auto* bound = dynamic_cast<const DBEdit*>(&edit); bound && bound->field()) {
+        const platform::data::Field* field = bound->field();
+        if (field->type() == platform::data::FieldType::Float)
+            known = 14;
+        else if (field->type() == platform::data::FieldType::DateTime)
+            known = 10;
+        else
+            known = field->def().size;
+    }
+    if (known > 0 && known <= 40)
+        return known;
+    // a long or unknown text: a read-only companion shows a name, an input rarely holds it all
+    const bool companion = edit.readOnly() && !edit.tabStop();
+    return companion ? 30 : 16;
+}
+
 QWidget* FormView::createEdit(Edit& edit, QWidget* parent)
 {
-    auto* line = new QLineEdit(parent);
+    auto* line = new InputLineEdit(parent);
     line->setFrame(true);
-    // a read-only companion showing a name takes the rest of its row
-    const bool companion = edit.readOnly() && !edit.tabStop();
-    if (!companion) {
-        const int known = charactersOf(edit);
-        const int chars = known > 0 && known <= 40 ? known : 16;
-        const QFontMetrics metrics(line->font());
-        const int width = metrics.horizontalAdvance(QString(chars + 1, QLatin1Char('0'))) + 14;
-        line->setMinimumWidth(width);
-        line->setMaximumWidth(width + metrics.averageCharWidth() * 2);
-        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    } else {
-        line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    line->setCharacters(widthInCharacters(edit));
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(line, &QLineEdit::textEdited, this, [this, line] { handOverText(line); });
     return line;
 }
@@ -315,6 +310,8 @@ QWidget* FormView::createGrid(DBGrid& grid, QWidget* parent)
     table->verticalHeader()->setVisible(grid.showIndicator);
     table->horizontalHeader()->setVisible(grid.showTitles);
     table->horizontalHeader()->setStretchLastSection(true);
+    // column widths follow the first rows, not a scan of the whole record set
+    table->horizontalHeader()->setResizeContentsPrecision(100);
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return table;
 }

@@ -64,6 +64,8 @@ private:
     void build();
     QWidget* createWidget(platform::ui::Control& control, QWidget* parent);
     QWidget* createEdit(platform::ui::Edit& edit, QWidget* parent);
+    /// Characters an input of this kind holds, for a width that follows the font.
+    static int widthInCharacters(const platform::ui::Edit& edit);
     QWidget* createGrid(platform::ui::DBGrid& grid, QWidget* parent);
     void buildChildren(platform::ui::Control& container, QWidget& widget);
     void buildMenuBar();

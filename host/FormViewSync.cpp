@@ -2,6 +2,7 @@
 #include "host/FormView.h"
 
 #include "host/GridTableModel.h"
+#include "host/InputLineEdit.h"
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
 
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace host {
 
@@ -173,7 +175,7 @@ void FormView::syncText(Control& control)
         if (QWidget* frame = renderer_.windowOf(*form_); frame && frame != this)
             frame->setWindowTitle(control.caption());
     } else if (auto* edit = dynamic_cast<Edit*>(&control)) {
-        auto* line = static_cast<QLineEdit*>(widget);
+        auto* line = static_cast<InputLineEdit*>(widget);
         auto* masked = dynamic_cast<MaskEdit*>(edit);
         const bool hasMask = masked && !masked->mask().isEmpty();
         const MaskTranslation translation(hasMask ? masked->mask() : EditMask());
@@ -185,6 +187,8 @@ void FormView::syncText(Control& control)
         }
         if (!hasMask && edit->maxLength() > 0)
             line->setMaxLength(edit->maxLength());
+        // a bound field's size is known once its record set opened
+        line->setCharacters(widthInCharacters(*edit));
         const QString shown = hasMask ? translation.modelText(line->displayText()) : line->text();
         if (shown == edit->text())
             return;
@@ -312,8 +316,10 @@ void FormView::syncGrid(DBGrid& grid)
     int widestSize = 0;
     for (int c = 0; c < grid.columnCount(); ++c) {
         table->setColumnHidden(c, !grid.columns().at(c).visible);
-        table->setColumnWidth(c, qMax(grid.columns().at(c).width,
-                                      table->fontMetrics().horizontalAdvance(grid.columnTitle(c)) + 16));
+        // wide enough for its title and for the values of the first rows
+        table->resizeColumnToContents(c);
+        table->setColumnWidth(c, std::max({grid.columns().at(c).width, table->columnWidth(c),
+                                           table->fontMetrics().horizontalAdvance(grid.columnTitle(c)) + 16}));
         platform::data::Field* field = rows ? rows->findField(grid.columns().at(c).fieldName) : nullptr;
         if (field && field->type() == platform::data::FieldType::String && field->def().size > widestSize) {
             widest = c;

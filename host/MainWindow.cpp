@@ -33,7 +33,9 @@ MainWindow::MainWindow(std::function<void()> openModule)
 
     for (QLabel* label : {operator_, branch_, date_, server_})
         statusBar()->addPermanentWidget(label);
-    resize(1024, 720);
+    // room for a screen at any font size: about 1024 by 720 at a 14-pixel line
+    const int line = fontMetrics().height();
+    resize(line * 73, line * 51);
 }
 
 void MainWindow::showSession(const QString& serverText)

@@ -11,6 +11,12 @@ ModuleLoader::ModuleLoader(const QString& path)
 {
 }
 
+ModuleLoader::~ModuleLoader()
+{
+    if (moduleUnload_)
+        moduleUnload_();
+}
+
 bool ModuleLoader::load()
 {
     if (iniProc_)
@@ -25,6 +31,10 @@ bool ModuleLoader::load()
         error_ = QStringLiteral("O módulo %1 não tem o procedimento de entrada IniProc.").arg(library_.fileName());
         return false;
     }
+    // a library still mapped from an earlier loader keeps the unit values it left behind
+    if (auto moduleLoad = reinterpret_cast<void (*)()>(library_.resolve("ModuleLoad")))
+        moduleLoad();
+    moduleUnload_ = reinterpret_cast<void (*)()>(library_.resolve("ModuleUnload"));
     error_.clear();
     return true;
 }

@@ -105,7 +105,9 @@ void Renderer::openWindow(FormView& view)
             if (view && view->alive() && application_.activeForm() != view->form())
                 dispatch([this, view] { application_.activate(*view->form()); });
         });
+        // as large as its content asks, but never beyond the area: nothing hides off its edges
         sub->adjustSize();
+        sub->resize(sub->size().boundedTo(mdiArea_->viewport()->size()));
         sub->show();
     } else {
         view.setWindowTitle(form.caption());
