@@ -7,22 +7,53 @@
 #include <QApplication>
 #include <iostream>
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("erp-desktop"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ERP_VERSION));
+}
+
+// --help, --version and bad options need no screen, so they are read before one is opened
+host::DesktopOptions readOptions(int argc, char** argv)
+{
+    QCoreApplication commandLine(argc, argv);
+    nameApplication();
+    return host::DesktopOptions::parse(QCoreApplication::arguments());
+}
+
+bool screenReachable()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int run(int argc, char** argv)
+{
+    const host::DesktopOptions options = readOptions(argc, argv);
+    if (!screenReachable())
+        throw platform::Error(QStringLiteral(
+            "Nenhuma tela disponível: defina DISPLAY (ou QT_QPA_PLATFORM=offscreen para --screenshot)."));
+    QApplication app(argc, argv);
+    nameApplication();
+    QApplication::setApplicationDisplayName(QStringLiteral("Gestão Empresarial"));
+    host::DesktopShell shell(options);
+    if (!shell.start())
+        return 0;
+    if (!options.screenshotFile.isEmpty()) {
+        shell.saveScreenshot(options.screenshotFile);
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("erp-desktop"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Gestão Empresarial"));
-    QApplication::setApplicationVersion(QStringLiteral(ERP_VERSION));
     try {
-        const host::DesktopOptions options = host::DesktopOptions::parse(QApplication::arguments());
-        host::DesktopShell shell(options);
-        if (!shell.start())
-            return 0;
-        if (!options.screenshotFile.isEmpty()) {
-            shell.saveScreenshot(options.screenshotFile);
-            return 0;
-        }
-        return QApplication::exec();
+        return run(argc, argv);
     } catch (const platform::Error& error) {
         std::cerr << "erp-desktop: " << error.message().toStdString() << std::endl;
     } catch (const std::exception& error) {

@@ -227,12 +227,18 @@ TEST_F(ShellTest, StartUpErrorsAreOneSentenceAndAFailingExit)
          "erp-desktop: Não foi possível iniciar o servidor embutido"},
         {"server without database", {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1")},
          "erp-desktop: Com --server"},
+        {"no screen", {}, "erp-desktop: Nenhuma tela disponível"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcess desktop;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (c.arguments.isEmpty())
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        else
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         desktop.setProcessEnvironment(environment);
         desktop.start(QStringLiteral(ERP_DESKTOP), c.arguments);
         ASSERT_TRUE(desktop.waitForFinished(20000));
@@ -240,5 +246,22 @@ TEST_F(ShellTest, StartUpErrorsAreOneSentenceAndAFailingExit)
         EXPECT_NE(desktop.exitCode(), 0);
         const QString error = QString::fromUtf8(desktop.readAllStandardError());
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error;
+    }
+}
+
+TEST_F(ShellTest, HelpAndVersionNeedNoScreen)
+{
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        SCOPED_TRACE(option.toStdString());
+        QProcess desktop;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        desktop.setProcessEnvironment(environment);
+        desktop.start(QStringLiteral(ERP_DESKTOP), {option});
+        ASSERT_TRUE(desktop.waitForFinished(20000));
+        EXPECT_EQ(desktop.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(desktop.exitCode(), 0);
+        EXPECT_TRUE(desktop.readAllStandardOutput().contains("erp-desktop")) << option.toStdString();
     }
 }
