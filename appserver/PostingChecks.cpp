@@ -12,30 +12,47 @@ namespace appserver {
 PostingProduct PostingProduct::load(QSqlDatabase& db, const QString& code, const QString& branch,
                                     const QString& withdrawalType)
 {
-    SqlStatement query = runQuery(
-        db,
-        QStringLiteral("SELECT P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ, F.IDATIVO,"
-                       " T.CDPRODUTO FROM PRODUTO P"
-                       " LEFT JOIN PRODFILIAL F ON F.CDFILIAL = :branch AND F.CDPRODUTO = P.CDPRODUTO"
-                       " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = :type AND T.CDPRODUTO = P.CDPRODUTO"
-                       " WHERE P.CDPRODUTO = :code"),
-        {{QStringLiteral(":branch"), branch},
-         {QStringLiteral(":type"), withdrawalType},
-         {QStringLiteral(":code"), code}});
-    if (!query.next())
+    const QHash<QString, PostingProduct> found = loadAll(db, {code}, branch, withdrawalType);
+    if (found.isEmpty())
         throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(code));
-    PostingProduct product;
-    product.code = code;
-    product.treeCode = query.value(0).toString();
-    product.name = query.value(1).toString();
-    product.stockProduct = query.value(2).toString().trimmed();
-    if (product.stockProduct.isEmpty())
-        product.stockProduct = code;
-    product.controlsStock = query.value(3).toString() == QLatin1String("S");
-    // a product the branch does not list is not active there
-    product.activeInBranch = !query.value(4).isNull() && query.value(4).toString() != QLatin1String("N");
-    product.ofWithdrawalType = !query.value(5).isNull();
-    return product;
+    return *found.cbegin();
+}
+
+QHash<QString, PostingProduct> PostingProduct::loadAll(QSqlDatabase& db, const QStringList& codes,
+                                                       const QString& branch,
+                                                       const QString& withdrawalType)
+{
+    SqlStatement query(
+        db,
+        QStringLiteral("SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ,"
+                       " F.IDATIVO, T.CDPRODUTO FROM PRODUTO P"
+                       " LEFT JOIN PRODFILIAL F ON F.CDFILIAL = ? AND F.CDPRODUTO = P.CDPRODUTO"
+                       " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = ? AND T.CDPRODUTO = P.CDPRODUTO"
+                       " WHERE P.CDPRODUTO IN (%1)")
+            .arg(listPlaceholders(codes.size())));
+    query.query().addBindValue(branch);
+    query.query().addBindValue(withdrawalType);
+    bindList(query.query(), codes);
+    query.exec();
+    QHash<QString, PostingProduct> products;
+    while (query.next()) {
+        const QString code = query.value(0).toString();
+        if (products.contains(code))
+            continue;
+        PostingProduct product;
+        product.code = code;
+        product.treeCode = query.value(1).toString();
+        product.name = query.value(2).toString();
+        product.stockProduct = query.value(3).toString().trimmed();
+        if (product.stockProduct.isEmpty())
+            product.stockProduct = code;
+        product.controlsStock = query.value(4).toString() == QLatin1String("S");
+        // a product the branch does not list is not active there
+        product.activeInBranch = !query.value(5).isNull() && query.value(5).toString() != QLatin1String("N");
+        product.ofWithdrawalType = !query.value(6).isNull();
+        products.insert(code, product);
+    }
+    return products;
 }
 
 namespace PostingChecks {

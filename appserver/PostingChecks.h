@@ -3,6 +3,7 @@
 #include "PostingErrors.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,9 @@ struct PostingProduct {
     /// Raises platform::Error for a product that does not exist.
     static PostingProduct load(QSqlDatabase& db, const QString& code, const QString& branch,
                                const QString& withdrawalType);
+    /// The products of the codes that exist, by code, read in one query.
+    static QHash<QString, PostingProduct> loadAll(QSqlDatabase& db, const QStringList& codes,
+                                                  const QString& branch, const QString& withdrawalType);
 };
 
 /// The checks that keep a withdrawal from being posted, each answered as an error record.

@@ -144,6 +144,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     }
     const PostingWithdrawal* before = posted ? &*posted : nullptr;
     PostingWithdrawal draft = draftOf(request, before);
+    loadProducts(request, {&draft, before});
     checkAgreement(request, draft, before);
     checkPlaces(request, {&draft, before});
 
@@ -317,6 +318,24 @@ void PostingService::numberNew(PostingWithdrawal& draft, const PostingRequest& r
         line.insert(QStringLiteral("NRLANCESTQ"), entry);
     for (PostingRecord& line : draft.items)
         line.insert(QStringLiteral("NRLANCESTQ"), exit);
+}
+
+// the checks ask for each product in turn: one query reads them all beforehand
+void PostingService::loadProducts(const PostingRequest& request,
+                                  const QList<const PostingWithdrawal*>& withdrawals)
+{
+    QStringList codes;
+    for (const PostingWithdrawal* withdrawal : withdrawals) {
+        if (!withdrawal)
+            continue;
+        codes << textOf(withdrawal->header, QStringLiteral("CDPRODUTO"));
+        for (const PostingRecord& line : withdrawal->lines())
+            codes << textOf(line, QStringLiteral("CDPRODUTO"));
+    }
+    codes.removeDuplicates();
+    codes.removeAll(QString());
+    if (!codes.isEmpty())
+        products_.insert(PostingProduct::loadAll(db_, codes, request.branch, request.withdrawalType));
 }
 
 PostingProduct PostingService::product(const QString& code, const QString& branch, const QString& type)

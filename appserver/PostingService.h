@@ -44,6 +44,7 @@ private:
     QList<PostingError> stockErrors(const PostingRequest& request, StockLedger& ledger,
                                     const QList<PostingRecord>& lines, const QList<QDate>& days);
     void numberNew(PostingWithdrawal& draft, const PostingRequest& request);
+    void loadProducts(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
     PostingProduct product(const QString& code, const QString& branch, const QString& type);
 
     QSqlDatabase& db_;

@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace appserver {
 
@@ -64,6 +67,35 @@ SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& p
         statement.query().bindValue(it.key(), it.value());
     statement.exec();
     return statement;
+}
+
+namespace {
+
+qsizetype roundedListLength(qsizetype count)
+{
+    qsizetype length = 1;
+    while (length < count)
+        length *= 2;
+    return length;
+}
+
+} // namespace
+
+QString listPlaceholders(qsizetype count)
+{
+    QString marks = QStringLiteral("?");
+    for (qsizetype i = 1; i < roundedListLength(count); ++i)
+        marks += QStringLiteral(",?");
+    return marks;
+}
+
+void bindList(QSqlQuery& query, const QStringList& values)
+{
+    if (values.isEmpty())
+        throw platform::Error(QStringLiteral("Lista de valores vazia."));
+    const qsizetype length = roundedListLength(values.size());
+    for (qsizetype i = 0; i < length; ++i)
+        query.addBindValue(values[std::min(i, values.size() - 1)]);
 }
 
 } // namespace appserver

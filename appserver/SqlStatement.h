@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -40,5 +41,11 @@ private:
 
 /// Prepares (or reuses) and runs a statement with named parameters; raises platform::Error.
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
+
+/// "?,?,?" for an IN list of `count` values, rounded up to a power of two so that lists of
+/// similar length share one prepared statement; bind them with `bindList`.
+QString listPlaceholders(qsizetype count);
+/// Binds the values in order, the last one again up to the length `listPlaceholders` gave.
+void bindList(QSqlQuery& query, const QStringList& values);
 
 } // namespace appserver

@@ -46,6 +46,20 @@ bool sameMovement(const DayMovement& a, const DayMovement& b)
         && a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
 }
 
+const QString positionMarks = QStringLiteral(
+    "CDFILIAL = ? AND CDPRODESTO = ? AND CDALMOXARIFE = ? AND CDLOCALESTOQ = ? AND NRLOTEESTQ = ?"
+    " AND NRSUBLOTE = ?");
+
+void bindPosition(QSqlQuery& query, const StockKey& position)
+{
+    for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
+                                 &position.location, &position.lot, &position.subLot})
+        query.addBindValue(*value);
+}
+
+// positions per balance read: 14 values each
+constexpr qsizetype positionsPerRead = 64;
+
 // rows per statement: 14 values each, well under both databases' limits on parameters
 constexpr int rowsPerUpsert = 500;
 
@@ -155,70 +169,95 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
     upserts_.clear();
     removals_.clear();
     shifts_.clear();
-    QList<StockKey> negative;
+    QList<Moving> positions;
     for (const auto& [position, days] : changes_) {
+        Moving moving{position, {}, {}, {}};
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            if (!it.value().isEmpty())
+                moving.days.insert(it.key(), it.value());
+        }
+        if (!moving.days.isEmpty())
+            positions.append(std::move(moving));
+    }
+    readBalances(db, positions);
+    QList<StockKey> negative;
+    for (const Moving& moving : std::as_const(positions)) {
         bool turnsNegative = false;
-        planPosition(db, position, days, &turnsNegative);
+        planPosition(moving, &turnsNegative);
         if (turnsNegative)
-            negative.append(position);
+            negative.append(moving.position);
     }
     return negative;
 }
 
-void StockLedger::planPosition(QSqlDatabase& db, const StockKey& position,
-                               const QMap<QDate, DayMovement>& changes, bool* turnsNegative)
+// per position: the last row before its first day moved, and every row from that day on
+void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
 {
-    QMap<QDate, DayMovement> moving;
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        if (!it.value().isEmpty())
-            moving.insert(it.key(), it.value());
+    for (qsizetype start = 0; start < positions.size(); start += positionsPerRead) {
+        const qsizetype count = std::min(positionsPerRead, positions.size() - start);
+        QStringList parts;
+        for (qsizetype i = 0; i < count; ++i)
+            parts << QStringLiteral(
+                         "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+                         " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
+                         "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
+                         .arg(i)
+                         .arg(positionMarks);
+        SqlStatement query(db, parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        for (qsizetype i = 0; i < count; ++i) {
+            const Moving& moving = positions[start + i];
+            for (int twice = 0; twice < 2; ++twice)
+                bindPosition(query.query(), moving.position);
+            query.query().addBindValue(moving.days.firstKey());
+            query.query().addBindValue(moving.days.firstKey());
+        }
+        query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
+        while (query.next()) {
+            Moving& moving = positions[start + query.value(0).toInt()];
+            const StoredDay row{databaseDate(query.value(1)),
+                                {query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toDouble()},
+                                {query.value(5).toDouble(), query.value(6).toDouble(), query.value(7).toDouble(),
+                                 query.value(8).toDouble()}};
+            if (row.day < moving.days.firstKey())
+                moving.previous = row.balance;
+            else
+                moving.stored.append(row);
+        }
     }
-    if (moving.isEmpty())
-        return;
-    const QDate from = moving.firstKey();
-    const QDate lastMoved = moving.lastKey();
+}
+
+void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
+{
+    const StockKey& position = moving.position;
+    const QDate lastMoved = moving.days.lastKey();
     double shift = 0;
-    for (const DayMovement& moved : std::as_const(moving))
+    for (const DayMovement& moved : moving.days)
         shift += moved.entryQuantity - moved.exitQuantity;
 
-    StockBalance state;
-    SqlStatement previous = runQuery(
-        db, QStringLiteral("SELECT QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT FROM SALDOESTOQUE WHERE %1"
-                           " AND DTSALDO < :day ORDER BY DTSALDO DESC LIMIT 1").arg(positionCondition),
-        positionParameters(position, from));
-    if (previous.next())
-        state = {previous.value(0).toDouble(), previous.value(1).toDouble(), previous.value(2).toDouble()};
+    StockBalance state = moving.previous;
     double oldQuantity = state.quantity;
 
-    SqlStatement later = runQuery(
-        db, QStringLiteral("SELECT DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                           " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %1 AND DTSALDO >= :day"
-                           " ORDER BY DTSALDO").arg(positionCondition),
-        positionParameters(position, from));
-
     // walks the stored days and the days moved together, in date order
-    auto change = moving.cbegin();
-    bool haveRow = later.next();
+    auto change = moving.days.cbegin();
+    auto row = moving.stored.cbegin();
     bool shifted = false;
-    while (haveRow || change != moving.cend()) {
-        const QDate rowDay = haveRow ? databaseDate(later.value(0)) : QDate();
-        const bool takeRow = haveRow && (change == moving.cend() || rowDay <= change.key());
-        const QDate day = takeRow ? rowDay : change.key();
+    while (row != moving.stored.cend() || change != moving.days.cend()) {
+        const bool takeRow = row != moving.stored.cend()
+                          && (change == moving.days.cend() || row->day <= change.key());
+        const QDate day = takeRow ? row->day : change.key();
         DayMovement moved;
         StockBalance stored;
         if (takeRow) {
-            stored = {later.value(1).toDouble(), later.value(2).toDouble(), later.value(3).toDouble()};
-            moved = {later.value(4).toDouble(), later.value(5).toDouble(), later.value(6).toDouble(),
-                     later.value(7).toDouble()};
+            stored = row->balance;
+            moved = row->moved;
             oldQuantity = stored.quantity;
+            ++row;
         }
         const DayMovement storedMoved = moved;
-        if (change != moving.cend() && change.key() == day) {
+        if (change != moving.days.cend() && change.key() == day) {
             moved += change.value();
             ++change;
         }
-        if (takeRow)
-            haveRow = later.next();
 
         if (moved.isEmpty()) {
             // nothing left on that day: the day has no balance row of its own any more

@@ -31,10 +31,10 @@ struct StockKeyLess {
 
 /// The daily balances (SALDOESTOQUE) of the positions a posting moves. Movements are added
 /// (a reversal adds them with the opposite sign), `plan` works the new balances out from the
-/// earliest day moved on, and `write` stores them. The rows of a position from that day on are
-/// read once; the days moved and the later days whose average cost changes are rewritten, and
-/// the quantities of the later days shift by one statement over their key range, so the cost
-/// follows the balances moved.
+/// earliest day moved on, and `write` stores them. The rows of the positions from those days on
+/// are read by one query; the days moved and the later days whose average cost changes are
+/// rewritten, and the quantities of the later days shift by one statement over their key range,
+/// so the cost follows the balances moved.
 class StockLedger {
 public:
     /// The day's closing balance: entries change the average cost, exits leave it.
@@ -65,8 +65,21 @@ private:
         StockBalance balance;
         DayMovement moved;
     };
-    void planPosition(QSqlDatabase& db, const StockKey& position,
-                      const QMap<QDate, DayMovement>& changes, bool* turnsNegative);
+    /// A stored balance row of a position.
+    struct StoredDay {
+        QDate day;
+        StockBalance balance;
+        DayMovement moved;
+    };
+    /// The positions that move, from their first day moved on.
+    struct Moving {
+        StockKey position;
+        QMap<QDate, DayMovement> days;
+        StockBalance previous; ///< the balance before the first day moved
+        QList<StoredDay> stored; ///< the stored rows from the first day moved on
+    };
+    static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
+    void planPosition(const Moving& moving, bool* turnsNegative);
 
     /// the quantities of a position's rows after `after` move by `quantity`
     struct Shift {
