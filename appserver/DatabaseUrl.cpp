@@ -1,6 +1,6 @@
 #include "DatabaseUrl.h"
 
-#include "SqlFunctions.h"
+#include "platform/sql/SqlFunctions.h"
 
 #include <platform/data/Abort.h>
 
@@ -93,7 +93,7 @@ QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
             exec(db, QStringLiteral("SET search_path TO %1").arg(schema_));
         }
     }
-    registerSqlFunctions(db);
+    platform::sql::registerSqlFunctions(db);
     return db;
 }
 

@@ -1,6 +1,6 @@
 #include "erpclient/SharedDatabase.h"
 
-#include "erpclient/SqliteNvl.h"
+#include "platform/sql/SqlFunctions.h"
 #include "platform/data/Abort.h"
 
 #include <QSqlError>
@@ -27,7 +27,7 @@ QSqlDatabase SharedDatabase::openSqlite(const QString& file, const QString& conn
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     opened(db, file);
-    registerSqliteNvl(db);
+    platform::sql::registerSqlFunctions(db);
     return db;
 }
 

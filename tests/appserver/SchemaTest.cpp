@@ -1,7 +1,7 @@
 #include "ServerHarness.h"
 
 #include <appserver/Schema.h>
-#include <appserver/SqlFunctions.h>
+#include "platform/sql/SqlFunctions.h"
 #include <appserver/testing/TestServer.h>
 
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ TEST(SqlFunctions, AReadOnlySqliteConnectionGetsNvlToo)
         db.setDatabaseName(server.databasePath());
         db.setConnectOptions("QSQLITE_OPEN_READONLY");
         ASSERT_TRUE(db.open());
-        appserver::registerSqlFunctions(db);
+        platform::sql::registerSqlFunctions(db);
         QSqlQuery query(db);
         ASSERT_TRUE(query.exec("SELECT NVL(NULL, 'b'), NVL('a', 'b'), NVL(NULL, 2.5)"));
         ASSERT_TRUE(query.next());

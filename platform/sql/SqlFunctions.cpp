@@ -1,6 +1,6 @@
-#include "SqlFunctions.h"
+#include "platform/sql/SqlFunctions.h"
 
-#include <platform/data/Abort.h>
+#include "platform/data/Abort.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -8,7 +8,7 @@
 
 #include <sqlite3.h>
 
-namespace appserver {
+namespace platform::sql {
 namespace {
 
 void nvl(sqlite3_context* context, int, sqlite3_value** argv)
@@ -39,4 +39,4 @@ void registerSqlFunctions(QSqlDatabase& db)
         throw platform::Error(QStringLiteral("Não foi possível registrar a função NVL."));
 }
 
-} // namespace appserver
+} // namespace platform::sql
