@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class QSqlDatabase;
 
@@ -21,6 +25,10 @@ void lockBranch(QSqlDatabase& db, const QString& branch);
 /// The next number of the kind in the branch, ten digits with leading zeros; the sequence row
 /// stays locked until the transaction ends, so concurrent postings get distinct numbers.
 QString next(QSqlDatabase& db, const QString& branch, const QString& kind);
+
+/// One number for each (branch, kind) asked, in the order asked, as `next` would give them one
+/// after the other; the sequences move by one statement.
+QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wanted);
 
 } // namespace PostingNumbers
 } // namespace appserver

@@ -306,11 +306,13 @@ QList<PostingError> PostingService::stockErrors(const PostingRequest& request, S
 void PostingService::numberNew(PostingWithdrawal& draft, const PostingRequest& request)
 {
     PostingRecord& header = draft.header;
-    const QString number = PostingNumbers::next(db_, request.branch, PostingNumbers::withdrawal);
-    const QString entry = PostingNumbers::next(db_, textOf(header, QStringLiteral("CDFILIALENTR")),
-                                               PostingNumbers::posting);
-    const QString exit = PostingNumbers::next(db_, textOf(header, QStringLiteral("CDFILIALSAID")),
-                                              PostingNumbers::posting);
+    const QStringList numbers = PostingNumbers::take(
+        db_, {{request.branch, PostingNumbers::withdrawal},
+              {textOf(header, QStringLiteral("CDFILIALENTR")), PostingNumbers::posting},
+              {textOf(header, QStringLiteral("CDFILIALSAID")), PostingNumbers::posting}});
+    const QString& number = numbers[0];
+    const QString& entry = numbers[1];
+    const QString& exit = numbers[2];
     header.insert(QStringLiteral("NRCTRLMOVEST"), number);
     header.insert(QStringLiteral("NRLANESTENTR"), entry);
     header.insert(QStringLiteral("NRLANESTSAID"), exit);

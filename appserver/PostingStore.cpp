@@ -4,6 +4,8 @@
 
 #include <QSqlQuery>
 
+#include <tuple>
+
 namespace appserver::PostingStore {
 namespace {
 
@@ -33,14 +35,20 @@ std::optional<PostingWithdrawal> withLines(QSqlDatabase& db, const QList<Posting
     return withdrawal;
 }
 
-void insertPostingHeader(QSqlDatabase& db, const QString& branch, const QString& number,
-                         const QDate& day, const QString& kind, const QString& operatorCode)
+// the entry and the exit posting headers, by one statement
+void insertPostingHeaders(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode)
 {
-    runQuery(db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
-                                " CDOPERADOR) VALUES (:branch, :nr, :day, :kind, :op)"),
-             {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number},
-              {QStringLiteral(":day"), day}, {QStringLiteral(":kind"), kind},
-              {QStringLiteral(":op"), operatorCode}});
+    SqlStatement insert(db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
+                                           " CDOPERADOR) VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
+    const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
+    for (const auto& [branch, number, kind] :
+         {std::tuple(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"), entryKind),
+          std::tuple(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), exitKind)}) {
+        for (const QVariant& value : {QVariant(branch), QVariant(number), QVariant(day), QVariant(kind),
+                                      QVariant(operatorCode)})
+            insert.query().addBindValue(value);
+    }
+    insert.exec(QStringLiteral("Falha ao gravar LANCTOEST"));
 }
 
 void insertLines(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
@@ -83,11 +91,7 @@ std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString&
 
 void insert(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode)
 {
-    const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
-    insertPostingHeader(db, header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"), day,
-                        entryKind, operatorCode);
-    insertPostingHeader(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), day,
-                        exitKind, operatorCode);
+    insertPostingHeaders(db, withdrawal, operatorCode);
     insertLines(db, withdrawal);
     insertRecords(db, withdrawalTable(), {withdrawal.header});
 }

@@ -243,6 +243,36 @@ TEST_P(PostingTest, BackDatedPostingMovesLaterBalancesAndTheirAverageCost)
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
+TEST_P(PostingTest, NumbersThatOlderRowsAlreadyHoldAreSkipped)
+{
+    auto lastOf = [&](const char* kind) {
+        return firstValue(db(), "SELECT COALESCE(MAX(NRULTIMO), 0) FROM SEQUENCIA WHERE CDFILIAL = '0001'"
+                                " AND CDSEQUENCIA = :kind", {{":kind", QLatin1String(kind)}}).toLongLong();
+    };
+    auto numberText = [](qlonglong number) { return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')); };
+    // rows the sequences do not know of hold the next withdrawal number and the next posting number
+    const QString takenWithdrawal = numberText(lastOf("RETIRADA") + 1);
+    const QString takenPosting = numberText(lastOf("LANCTOEST") + 1);
+    runQuery(db(), "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO)"
+                   " VALUES ('0001', :nr, :day, '000030')", {{":nr", takenWithdrawal}, {":day", today}});
+    runQuery(db(), "INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC)"
+                   " VALUES ('0001', :nr, :day, 'E')", {{":nr", takenPosting}, {":day", today}});
+
+    const QString number = post(draftOf("0001", "000030", 1));
+
+    EXPECT_NE(number, takenWithdrawal);
+    SqlStatement header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID FROM RETIPRODACAB"
+                                      " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr", {{":nr", number}});
+    ASSERT_TRUE(header.next());
+    const QString entry = header.value(0).toString(), exit = header.value(1).toString();
+    EXPECT_NE(entry, exit);
+    EXPECT_NE(entry, takenPosting);
+    EXPECT_NE(exit, takenPosting);
+    EXPECT_EQ(firstValue(db(), "SELECT COUNT(*) FROM ITLANCTOEST WHERE CDFILIAL = '0001' AND NRLANCESTQ = :nr",
+                         {{":nr", takenPosting}}), "0");
+    EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
 TEST_P(PostingTest, RetryWithTheSameKeyAnswersTheFirstResultAndPostsOnce)
 {
     const QVariantList args = newWithdrawalArgs(db(), draftOf("0001", "000030", 1));
