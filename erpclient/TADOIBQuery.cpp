@@ -14,25 +14,6 @@ namespace erpclient {
 
 using platform::data::DataPacket;
 using platform::data::FieldDef;
-using platform::data::FieldType;
-
-namespace {
-QVariant asFieldValue(const QVariant& value, FieldType type) {
-    if (value.isNull())
-        return {};
-    switch (type) {
-    case FieldType::String:
-        return value.toString();
-    case FieldType::Float:
-        return value.toDouble();
-    case FieldType::DateTime:
-        return value.toDateTime();
-    case FieldType::Boolean:
-        return value.toBool();
-    }
-    return value;
-}
-} // namespace
 
 TADOIBQuery::TADOIBQuery(QString name) : rows_(std::move(name)) {}
 
@@ -115,7 +96,8 @@ void TADOIBQuery::Open() {
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < packet.fields.size(); ++i)
-            row.append(asFieldValue(query.value(columnOfField[i]), packet.fields[i].type));
+            row.append(
+                platform::data::asFieldType(query.value(columnOfField[i]), packet.fields[i].type));
         packet.rows.append(row);
     }
     rows_.setData(packet);

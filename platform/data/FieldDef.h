@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace platform::data {
@@ -22,5 +23,8 @@ struct FieldDef {
 
     bool operator==(const FieldDef&) const = default;
 };
+
+/// A value as a field of the type holds it (QString, double, QDateTime, bool); null stays null.
+QVariant asFieldType(const QVariant& value, FieldType type);
 
 } // namespace platform::data

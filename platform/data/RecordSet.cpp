@@ -16,23 +16,6 @@ QString quoted(const QString& name)
     return name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name);
 }
 
-QVariant convertLoaded(const QVariant& value, FieldType type)
-{
-    if (value.isNull())
-        return {};
-    switch (type) {
-    case FieldType::String:
-        return value.toString();
-    case FieldType::Float:
-        return value.toDouble();
-    case FieldType::DateTime:
-        return value.toDateTime();
-    case FieldType::Boolean:
-        return value.toBool();
-    }
-    return {};
-}
-
 bool sameLayout(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields)
 {
     if (defs.size() != packetFields.size())
@@ -293,7 +276,7 @@ void RecordSet::setData(DataPacket&& packet)
                     continue;
                 values[f] = packet.fields[column].type == defs[f].type
                     ? row[column]
-                    : convertLoaded(row[column], defs[f].type);
+                    : asFieldType(row[column], defs[f].type);
             }
             rows.push_back({std::move(values), d->nextId++});
         }
@@ -471,7 +454,7 @@ bool RecordSet::locate(const QString& fieldName, const QVariant& value, bool cas
     const FieldType type = target.type();
     const QVariant wanted = type == FieldType::String || value.isNull()
         ? value
-        : convertLoaded(value, type);
+        : asFieldType(value, type);
     bool found = false;
     d->atomically([&] {
         d->browseMode();
@@ -679,6 +662,23 @@ QString RecordSet::displayTextAt(int row, int fieldIndex)
 {
     const QVariant value = valueAt(row, fieldIndex);
     return fieldDisplayText(d->defs[fieldIndex], value);
+}
+
+QVariant asFieldType(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::String:
+        return value.toString();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::DateTime:
+        return value.toDateTime();
+    case FieldType::Boolean:
+        return value.toBool();
+    }
+    return {};
 }
 
 } // namespace platform::data
