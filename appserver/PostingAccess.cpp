@@ -1,10 +1,13 @@
 #include "PostingAccess.h"
 
 #include "PacketQuery.h"
+#include "PostingFacts.h"
 
 #include <platform/data/Abort.h>
 
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace appserver::PostingAccess {
 
@@ -16,33 +19,31 @@ void checkOperator(const QString& sessionOperator, const QString& namedOperator)
                                   .arg(namedOperator.trimmed(), sessionOperator));
 }
 
-void checkPlaces(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
-                 const QList<std::pair<QString, QString>>& places)
+void checkPlaces(QSqlDatabase& db, const PostingFacts& facts, const QString& operatorCode,
+                 const QString& branch, const QList<std::pair<QString, QString>>& places)
 {
-    SqlStatement operatorRow = runQuery(
-        db, QStringLiteral("SELECT IDACESSOTOTAL, IDATIVO FROM OPERADOR WHERE CDOPERADOR = :op"),
-        {{QStringLiteral(":op"), operatorCode}});
-    if (!operatorRow.next() || operatorRow.value(1).toString() == QLatin1String("N"))
+    if (!facts.operatorFound || !facts.operatorActive)
         throw platform::Error(QStringLiteral("Operador %1 sem acesso: operação recusada.").arg(operatorCode));
-    if (operatorRow.value(0).toString() == QLatin1String("S"))
+    if (facts.operatorFullAccess)
         return;
 
-    SqlStatement branchRights = runQuery(
-        db, QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op AND CDFILIAL = :branch LIMIT 1"),
+    // the operator's grants in the branch are few: read once, matched here
+    SqlStatement grants = runQuery(
+        db, QStringLiteral("SELECT CDALMOXARIFE, CDLOCALESTOQ FROM OPERALMOX WHERE CDOPERADOR = :op"
+                           " AND CDFILIAL = :branch"),
         {{QStringLiteral(":op"), operatorCode}, {QStringLiteral(":branch"), branch}});
-    if (!branchRights.next())
+    QList<std::pair<QString, QString>> granted;
+    while (grants.next())
+        granted.append({grants.value(0).toString(), grants.value(1).toString()});
+    if (granted.isEmpty())
         throw platform::Error(QStringLiteral("Operador %1 sem acesso à filial %2: operação recusada.")
                                   .arg(operatorCode, branch));
     for (const auto& [warehouse, location] : places) {
-        SqlStatement granted = runQuery(
-            db,
-            QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op AND CDFILIAL = :branch"
-                           " AND CDALMOXARIFE = :warehouse AND CDLOCALESTOQ IN (:location, '*')"),
-            {{QStringLiteral(":op"), operatorCode},
-             {QStringLiteral(":branch"), branch},
-             {QStringLiteral(":warehouse"), warehouse},
-             {QStringLiteral(":location"), location}});
-        if (!granted.next())
+        const bool allowed = std::any_of(granted.cbegin(), granted.cend(), [&](const auto& grant) {
+            return grant.first == warehouse
+                && (grant.second == location || grant.second == QLatin1String("*"));
+        });
+        if (!allowed)
             throw platform::Error(QStringLiteral("Operador %1 sem acesso ao almoxarifado %2, "
                                                  "localização %3 da filial %4: operação recusada.")
                                       .arg(operatorCode, warehouse.trimmed(), location.trimmed(), branch));

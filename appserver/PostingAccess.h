@@ -9,6 +9,8 @@ class QSqlDatabase;
 
 namespace appserver {
 
+struct PostingFacts;
+
 /// Who may post where. Each check raises platform::Error with the refusal's text.
 namespace PostingAccess {
 
@@ -17,8 +19,8 @@ void checkOperator(const QString& sessionOperator, const QString& namedOperator)
 
 /// The operator may work in each warehouse and location given (warehouse, location) of the
 /// branch: every place with OPERADOR.IDACESSOTOTAL 'S', otherwise the places OPERALMOX grants.
-void checkPlaces(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
-                 const QList<std::pair<QString, QString>>& places);
+void checkPlaces(QSqlDatabase& db, const PostingFacts& facts, const QString& operatorCode,
+                 const QString& branch, const QList<std::pair<QString, QString>>& places);
 
 } // namespace PostingAccess
 } // namespace appserver

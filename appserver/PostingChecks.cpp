@@ -1,6 +1,7 @@
 #include "PostingChecks.h"
 
 #include "PacketQuery.h"
+#include "PostingFacts.h"
 #include "PostingRecord.h"
 
 #include <platform/data/Abort.h>
@@ -77,17 +78,11 @@ QList<PostingError> productErrors(const PostingProduct& finished,
     return errors;
 }
 
-QList<PostingError> inventoryErrors(QSqlDatabase& db, const QString& branch, const QDate& day)
+QList<PostingError> inventoryErrors(const PostingFacts& facts, const QString& branch)
 {
-    SqlStatement query = runQuery(
-        db,
-        QStringLiteral("SELECT F.NMFILIAL FROM INVENTARIO I JOIN FILIAL F ON F.CDFILIAL = I.CDFILIAL"
-                       " WHERE I.CDFILIAL = :branch AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= :day"
-                       " LIMIT 1"),
-        {{QStringLiteral(":branch"), branch}, {QStringLiteral(":day"), day}});
-    if (!query.next())
+    if (!facts.inventoryPending)
         return {};
-    return {PostingError::about(postingErrorCodes::inventoryPending, branch, query.value(0).toString())};
+    return {PostingError::about(postingErrorCodes::inventoryPending, branch, facts.branchName)};
 }
 
 QList<PostingError> irregularStockErrors(const QList<PostingProduct>& products)

@@ -11,6 +11,8 @@ class QSqlDatabase;
 
 namespace appserver {
 
+struct PostingFacts;
+
 /// What the posting checks need to know of one product in one branch and withdrawal type.
 struct PostingProduct {
     QString code;          ///< CDPRODUTO
@@ -37,8 +39,8 @@ namespace PostingChecks {
 QList<PostingError> productErrors(const PostingProduct& finished,
                                   const QList<PostingProduct>& components);
 
-/// "LIB00200_4" when the branch has an inventory pending on or before the day.
-QList<PostingError> inventoryErrors(QSqlDatabase& db, const QString& branch, const QDate& day);
+/// "LIB00200_4" when the branch has an inventory pending on or before the posting's last day.
+QList<PostingError> inventoryErrors(const PostingFacts& facts, const QString& branch);
 
 /// "LIB00200_3", one record per product whose balance would turn negative.
 QList<PostingError> irregularStockErrors(const QList<PostingProduct>& products);

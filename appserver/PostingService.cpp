@@ -131,17 +131,17 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
 {
     if (!request.date.isValid())
         throw platform::Error(QStringLiteral("Data da retirada não informada."));
-    if (!runQuery(db_, QStringLiteral("SELECT 1 FROM TIPORETI WHERE CDTIPORETI = :type"),
-                  {{QStringLiteral(":type"), request.withdrawalType}}).next())
-        throw platform::Error(QStringLiteral("Tipo de retirada %1 não cadastrado.").arg(request.withdrawalType));
-
     std::optional<PostingWithdrawal> posted;
-    if (!request.withdrawalNumber.isEmpty()) {
+    if (!request.withdrawalNumber.isEmpty())
         posted = PostingStore::findByNumber(db_, request.branch, request.withdrawalNumber);
-        if (!posted)
-            throw platform::Error(QStringLiteral("Retirada %1 não encontrada na filial %2.")
-                                      .arg(request.withdrawalNumber, request.branch));
-    }
+    const QDate lastDay = posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
+                                 : request.date;
+    facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch, lastDay);
+    if (!facts_.typeExists)
+        throw platform::Error(QStringLiteral("Tipo de retirada %1 não cadastrado.").arg(request.withdrawalType));
+    if (!request.withdrawalNumber.isEmpty() && !posted)
+        throw platform::Error(QStringLiteral("Retirada %1 não encontrada na filial %2.")
+                                  .arg(request.withdrawalNumber, request.branch));
     const PostingWithdrawal* before = posted ? &*posted : nullptr;
     PostingWithdrawal draft = draftOf(request, before);
     loadProducts(request, {&draft, before});
@@ -156,19 +156,17 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     QList<PostingError> errors = PostingChecks::productErrors(finished, components);
 
     StockLedger ledger;
-    QList<QDate> days{request.date};
     if (before) {
         for (const PostingRecord& line : before->finished)
             ledger.add(line, true, -1);
         for (const PostingRecord& line : before->items)
             ledger.add(line, false, -1);
-        days << dateOf(before->header, QStringLiteral("DTMOVIESTQ"));
     }
     for (const PostingRecord& line : draft.finished)
         ledger.add(line, true, +1);
     for (const PostingRecord& line : draft.items)
         ledger.add(line, false, +1);
-    errors += stockErrors(request, ledger, draft.lines() + (before ? before->lines() : QList<PostingRecord>{}), days);
+    errors += stockErrors(request, ledger, draft.lines() + (before ? before->lines() : QList<PostingRecord>{}));
     if (!errors.isEmpty())
         return {errors, request.withdrawalNumber, {}};
 
@@ -275,15 +273,13 @@ void PostingService::checkPlaces(const PostingRequest& request,
             places.insert({textOf(line, QStringLiteral("CDALMOXARIFE")),
                            textOf(line, QStringLiteral("CDLOCALESTOQ"))});
     }
-    PostingAccess::checkPlaces(db_, sessionOperator_, request.branch, {places.begin(), places.end()});
+    PostingAccess::checkPlaces(db_, facts_, sessionOperator_, request.branch, {places.begin(), places.end()});
 }
 
 QList<PostingError> PostingService::stockErrors(const PostingRequest& request, StockLedger& ledger,
-                                                const QList<PostingRecord>& lines,
-                                                const QList<QDate>& days)
+                                                const QList<PostingRecord>& lines)
 {
-    QList<PostingError> errors =
-        PostingChecks::inventoryErrors(db_, request.branch, *std::max_element(days.begin(), days.end()));
+    QList<PostingError> errors = PostingChecks::inventoryErrors(facts_, request.branch);
     const QList<StockKey> negative = ledger.plan(db_);
     if (negative.isEmpty() || request.acceptIrregularStock)
         return errors;

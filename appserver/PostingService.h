@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostingChecks.h"
+#include "PostingFacts.h"
 #include "PostingRequest.h"
 #include "PostingWithdrawal.h"
 #include "StockLedger.h"
@@ -42,7 +43,7 @@ private:
                     const QString& postingBranch, const QString& postingNumber);
     void checkPlaces(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
     QList<PostingError> stockErrors(const PostingRequest& request, StockLedger& ledger,
-                                    const QList<PostingRecord>& lines, const QList<QDate>& days);
+                                    const QList<PostingRecord>& lines);
     void numberNew(PostingWithdrawal& draft, const PostingRequest& request);
     void loadProducts(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
     PostingProduct product(const QString& code, const QString& branch, const QString& type);
@@ -50,6 +51,7 @@ private:
     QSqlDatabase& db_;
     QString sessionOperator_;
     QHash<QString, PostingProduct> products_;
+    PostingFacts facts_;
 };
 
 } // namespace appserver

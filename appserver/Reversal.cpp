@@ -74,6 +74,8 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     requireIfGiven(removed, "NRCTRLMOVEST", textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
     checkLineRemovals(request.finished, posted->finished, request.entryPosting);
     checkLineRemovals(request.items, posted->items, request.exitPosting);
+    facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch,
+                                dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
     checkPlaces(request, {&*posted});
 
     StockLedger ledger;
@@ -82,7 +84,7 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     for (const PostingRecord& line : posted->items)
         ledger.add(line, false, -1);
     const QList<PostingError> errors =
-        stockErrors(request, ledger, posted->lines(), {dateOf(posted->header, QStringLiteral("DTMOVIESTQ"))});
+        stockErrors(request, ledger, posted->lines());
     if (!errors.isEmpty())
         return {errors, request.withdrawalNumber, {}};
 
