@@ -2,6 +2,7 @@
 
 #include "CallError.h"
 #include "PacketQuery.h"
+#include "WriteTransaction.h"
 
 #include <platform/data/Abort.h>
 #include <platform/data/WireValue.h>
@@ -13,41 +14,6 @@
 
 namespace appserver {
 namespace {
-
-/// A write transaction that rolls back unless committed. SQLite takes its write lock at the
-/// start, so two posting calls wait for each other instead of failing half-way.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(QSqlDatabase& db) : db_(db)
-    {
-        const bool started = sqlite() ? run(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction();
-        if (!started)
-            throw platform::Error(QStringLiteral("Não foi possível iniciar a transação."));
-    }
-    ~WriteTransaction()
-    {
-        if (open_)
-            sqlite() ? void(run(QStringLiteral("ROLLBACK"))) : void(db_.rollback());
-    }
-    void commit()
-    {
-        const bool done = sqlite() ? run(QStringLiteral("COMMIT")) : db_.commit();
-        if (!done)
-            throw platform::Error(QStringLiteral("Falha ao gravar a transação: %1")
-                                      .arg(db_.lastError().text()));
-        open_ = false;
-    }
-
-private:
-    bool sqlite() const { return db_.driverName() == QLatin1String("QSQLITE"); }
-    bool run(const QString& sql)
-    {
-        SqlStatement statement(db_, sql);
-        return statement.query().exec();
-    }
-    QSqlDatabase& db_;
-    bool open_ = true;
-};
 
 // false when another call already holds the key (its answer is then read instead)
 bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)

@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "StockLedger.h"
 #include "StockPosition.h"
+#include "WriteTransaction.h"
 
 #include <platform/data/Abort.h>
 
@@ -459,16 +460,9 @@ void seedDemo(QSqlDatabase& db, const DemoSeedOptions& options)
     migrateSchema(db);
     if (runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL"), {}).next())
         throw platform::Error(QStringLiteral("O banco já tem dados; a demonstração não foi gravada."));
-    if (!db.transaction())
-        throw platform::Error(db.lastError().text());
-    try {
-        Seeder(db, options).run();
-        if (!db.commit())
-            throw platform::Error(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    WriteTransaction transaction(db);
+    Seeder(db, options).run();
+    transaction.commit();
 }
 
 } // namespace appserver

@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "WriteTransaction.h"
+
 #include <platform/data/Abort.h>
 
 #include <QSqlDatabase>
@@ -228,28 +230,20 @@ void migrateSchema(QSqlDatabase& db)
 {
     if (schemaVersion(db) >= currentSchemaVersion())
         return;
-    if (!db.transaction())
-        throw platform::Error(QStringLiteral("Falha ao iniciar a criação do esquema: %1")
-                                  .arg(db.lastError().text()));
-    try {
-        if (isPostgresql(db))
-            exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(5959000)"));
-        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS VERSAOESQUEMA (NRVERSAO INTEGER NOT NULL)"));
-        for (int version = schemaVersion(db) + 1; version <= currentSchemaVersion(); ++version) {
-            for (const QString& step : migrationSteps(version, db))
-                exec(db, step);
-            QSqlQuery mark(db);
-            mark.prepare(QStringLiteral("INSERT INTO VERSAOESQUEMA (NRVERSAO) VALUES (?)"));
-            mark.addBindValue(version);
-            if (!mark.exec())
-                throw platform::Error(mark.lastError().text());
-        }
-        if (!db.commit())
-            throw platform::Error(db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
+    WriteTransaction transaction(db);
+    if (isPostgresql(db))
+        exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(5959000)"));
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS VERSAOESQUEMA (NRVERSAO INTEGER NOT NULL)"));
+    for (int version = schemaVersion(db) + 1; version <= currentSchemaVersion(); ++version) {
+        for (const QString& step : migrationSteps(version, db))
+            exec(db, step);
+        QSqlQuery mark(db);
+        mark.prepare(QStringLiteral("INSERT INTO VERSAOESQUEMA (NRVERSAO) VALUES (?)"));
+        mark.addBindValue(version);
+        if (!mark.exec())
+            throw platform::Error(mark.lastError().text());
     }
+    transaction.commit();
 }
 
 } // namespace appserver

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace appserver {
+
+/// A write transaction that rolls back unless committed. SQLite takes its write lock at the
+/// start, so two writers wait for each other instead of failing half-way.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(QSqlDatabase& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void commit();
+
+private:
+    bool sqlite() const;
+    bool run(const QString& sql);
+
+    QSqlDatabase& db_;
+    bool open_ = true;
+};
+
+} // namespace appserver
