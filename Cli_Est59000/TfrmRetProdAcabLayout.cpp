@@ -1,17 +1,13 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 
+#include "platform/ui/Label.h"
+
 using platform::ui::Color;
 using platform::ui::DBEdit;
 using platform::ui::Label;
+using platform::ui::addLabel;
 
 namespace {
-
-Label* addLabel(platform::ui::Control& parent, const QString& name, const QString& caption)
-{
-    Label* label = parent.add<Label>(name);
-    label->setCaption(caption);
-    return label;
-}
 
 template <class Input>
 Input* addInput(platform::ui::Control& parent, const QString& name, int tabOrder, Color color)

@@ -1,18 +1,14 @@
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 
+#include "platform/ui/Label.h"
+
 using platform::data::FieldDef;
 using platform::data::FieldType;
 using platform::ui::Color;
 using platform::ui::Label;
+using platform::ui::addLabel;
 
 namespace {
-
-Label* addLabel(platform::ui::Control& parent, const QString& name, const QString& caption)
-{
-    Label* label = parent.add<Label>(name);
-    label->setCaption(caption);
-    return label;
-}
 
 template <class Input>
 Input* addInput(platform::ui::Control& parent, const QString& name, int tabOrder)
