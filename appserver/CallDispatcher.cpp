@@ -20,9 +20,9 @@ bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
 {
     SqlStatement insert(db, QStringLiteral(
         "INSERT INTO CHAMADAIDEMP (CDOPERADOR, CDCHAVE, DTREGISTRO) VALUES (?, ?, ?)"));
-    insert.query().addBindValue(operatorCode);
-    insert.query().addBindValue(key);
-    insert.query().addBindValue(QDateTime::currentMSecsSinceEpoch());
+    insert.add(operatorCode);
+    insert.add(key);
+    insert.add(QDateTime::currentMSecsSinceEpoch());
     return insert.query().exec();
 }
 

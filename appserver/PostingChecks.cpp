@@ -31,9 +31,9 @@ QHash<QString, PostingProduct> PostingProduct::loadAll(QSqlDatabase& db, const Q
                        " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = ? AND T.CDPRODUTO = P.CDPRODUTO"
                        " WHERE P.CDPRODUTO IN (%1)")
             .arg(listPlaceholders(codes.size())));
-    query.query().addBindValue(branch);
-    query.query().addBindValue(withdrawalType);
-    bindList(query.query(), codes);
+    query.add(branch);
+    query.add(withdrawalType);
+    bindList(query, codes);
     query.exec();
     QHash<QString, PostingProduct> products;
     while (query.next()) {

@@ -17,7 +17,7 @@ PostingFacts PostingFacts::load(QSqlDatabase& db, const QString& withdrawalType,
                            " WHERE I.CDFILIAL = ? AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= ? LIMIT 1)"));
     for (const QVariant& value : {QVariant(withdrawalType), QVariant(operatorCode), QVariant(operatorCode),
                                   QVariant(branch), QVariant(day)})
-        query.query().addBindValue(value);
+        query.add(value);
     query.exec();
     query.next();
     PostingFacts facts;

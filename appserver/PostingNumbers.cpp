@@ -21,8 +21,8 @@ QString takenCondition(const QString& kind)
 bool isTaken(QSqlDatabase& db, const QString& branch, const QString& kind, const QString& number)
 {
     SqlStatement query(db, takenCondition(kind));
-    query.query().addBindValue(branch);
-    query.query().addBindValue(number);
+    query.add(branch);
+    query.add(number);
     query.exec();
     return query.next();
 }
@@ -38,8 +38,8 @@ QList<bool> takenAmong(QSqlDatabase& db, const QList<std::pair<QString, QString>
         parts << QStringLiteral("SELECT %1 FROM (%2) T%1").arg(i).arg(takenCondition(wanted[i].second));
     SqlStatement query(db, parts.join(QStringLiteral(" UNION ALL ")));
     for (qsizetype i = 0; i < wanted.size(); ++i) {
-        query.query().addBindValue(wanted[i].first);
-        query.query().addBindValue(numbers[i]);
+        query.add(wanted[i].first);
+        query.add(numbers[i]);
     }
     query.exec();
     QList<bool> taken(wanted.size(), false);
@@ -99,9 +99,9 @@ QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wan
                                          " RETURNING CDFILIAL, CDSEQUENCIA, NRULTIMO")
                               .arg(rows.join(QStringLiteral(", "))));
     for (qsizetype i = 0; i < sequences.size(); ++i) {
-        last.query().addBindValue(sequences[i].first);
-        last.query().addBindValue(sequences[i].second);
-        last.query().addBindValue(counts[i]);
+        last.add(sequences[i].first);
+        last.add(sequences[i].second);
+        last.add(counts[i]);
     }
     last.exec();
     QList<qlonglong> nextOf(sequences.size(), 0); // the first number each sequence gives

@@ -5,6 +5,7 @@
 #include <platform/data/Abort.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,6 +35,25 @@ QVariant normalised(const QVariant& value, Kind kind)
     }
     }
     return value;
+}
+
+// the text of an insert of so many rows, made once per thread
+const QString& insertText(const PostingTable& table, qsizetype rows)
+{
+    thread_local QHash<std::pair<QString, qsizetype>, QString> texts;
+    QString& text = texts[{table.name, rows}];
+    if (text.isEmpty()) {
+        QStringList names;
+        QStringList marks;
+        for (const PostingColumn& column : table.columns) {
+            names << column.name;
+            marks << QStringLiteral("?");
+        }
+        const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                   .arg(table.name, names.join(QLatin1Char(',')), QStringList(rows, row).join(QLatin1Char(',')));
+    }
+    return text;
 }
 
 QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
@@ -140,19 +160,10 @@ void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<Post
     }
     if (records.isEmpty())
         return;
-    QStringList names;
-    QStringList marks;
-    for (const PostingColumn& column : table.columns) {
-        names << column.name;
-        marks << QStringLiteral("?");
-    }
-    const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
-    QStringList rows(records.size(), row);
-    SqlStatement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                .arg(table.name, names.join(QLatin1Char(',')), rows.join(QLatin1Char(','))));
+    SqlStatement insert(db, insertText(table, records.size()));
     for (const PostingRecord& record : records) {
         for (const PostingColumn& column : table.columns)
-            insert.query().addBindValue(record.value(column.name));
+            insert.add(record.value(column.name));
     }
     insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
 }

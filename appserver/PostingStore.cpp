@@ -46,7 +46,7 @@ void insertPostingHeaders(QSqlDatabase& db, const PostingWithdrawal& withdrawal,
           std::tuple(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), exitKind)}) {
         for (const QVariant& value : {QVariant(branch), QVariant(number), QVariant(day), QVariant(kind),
                                       QVariant(operatorCode)})
-            insert.query().addBindValue(value);
+            insert.add(value);
     }
     insert.exec(QStringLiteral("Falha ao gravar LANCTOEST"));
 }

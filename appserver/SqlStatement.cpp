@@ -23,7 +23,7 @@ SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
     cache_ = nullptr;
     owned_ = std::make_unique<QSqlQuery>(db);
     owned_->setForwardOnly(true);
-    if (!owned_->prepare(sql))
+    if (!owned_->prepare(withNamedMarks(sql)))
         throw platform::Error(owned_->lastError().text());
     query_ = owned_.get();
 }
@@ -32,7 +32,8 @@ SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : sql_(std::move(other.sql_)),
       cache_(std::exchange(other.cache_, nullptr)),
       owned_(std::move(other.owned_)),
-      query_(std::exchange(other.query_, nullptr))
+      query_(std::exchange(other.query_, nullptr)),
+      nextMark_(other.nextMark_)
 {
 }
 
@@ -40,6 +41,52 @@ SqlStatement::~SqlStatement()
 {
     if (cache_)
         cache_->giveBack(sql_);
+}
+
+namespace {
+
+QString markName(int index) { return QStringLiteral(":m%1").arg(index); }
+
+// the names of the first marks, made once
+const QStringList& markNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 0; i < 4096; ++i)
+            list << markName(i);
+        return list;
+    }();
+    return names;
+}
+
+} // namespace
+
+void SqlStatement::add(const QVariant& value)
+{
+    const int index = nextMark_++;
+    const QStringList& names = markNames();
+    query_->bindValue(index < names.size() ? names[index] : markName(index), value);
+}
+
+QString withNamedMarks(const QString& sql)
+{
+    QString named;
+    named.reserve(sql.size() + sql.size() / 4);
+    QChar quote;
+    int marks = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            named += markName(marks++);
+            continue;
+        }
+        named += c;
+    }
+    return named;
 }
 
 void SqlStatement::exec(const QString& failure)
@@ -89,13 +136,13 @@ QString listPlaceholders(qsizetype count)
     return marks;
 }
 
-void bindList(QSqlQuery& query, const QStringList& values)
+void bindList(SqlStatement& statement, const QStringList& values)
 {
     if (values.isEmpty())
         throw platform::Error(QStringLiteral("Lista de valores vazia."));
     const qsizetype length = roundedListLength(values.size());
     for (qsizetype i = 0; i < length; ++i)
-        query.addBindValue(values[std::min(i, values.size() - 1)]);
+        statement.add(values[std::min(i, values.size() - 1)]);
 }
 
 } // namespace appserver

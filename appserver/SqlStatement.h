@@ -27,6 +27,9 @@ public:
 
     /// For binding values; a value bound in an earlier run stays until bound again.
     QSqlQuery& query() { return *query_; }
+    /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
+    /// name for each value: the marks were named when the text was prepared.
+    void add(const QVariant& value);
     /// Raises platform::Error, the database's text after `failure` when given.
     void exec(const QString& failure = {});
     bool next();
@@ -37,7 +40,11 @@ private:
     StatementCache* cache_ = nullptr;
     std::unique_ptr<QSqlQuery> owned_;
     QSqlQuery* query_ = nullptr;
+    int nextMark_ = 0;
 };
+
+/// The text with each `?` mark outside quotes named `:m0`, `:m1`, ... in order, as prepared.
+QString withNamedMarks(const QString& sql);
 
 /// Prepares (or reuses) and runs a statement with named parameters; raises platform::Error.
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
@@ -46,6 +53,6 @@ SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& p
 /// similar length share one prepared statement; bind them with `bindList`.
 QString listPlaceholders(qsizetype count);
 /// Binds the values in order, the last one again up to the length `listPlaceholders` gave.
-void bindList(QSqlQuery& query, const QStringList& values);
+void bindList(SqlStatement& statement, const QStringList& values);
 
 } // namespace appserver

@@ -1,5 +1,7 @@
 #include "StatementCache.h"
 
+#include "SqlStatement.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -22,7 +24,7 @@ QSqlQuery* StatementCache::borrow(const QSqlDatabase& db, const QString& sql)
             std::erase_if(statements_, [](const auto& entry) { return !entry.second.busy; });
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(true);
-        if (!query->prepare(sql))
+        if (!query->prepare(withNamedMarks(sql)))
             return nullptr;
         it = statements_.emplace(sql, Kept{std::move(query), false}).first;
     }

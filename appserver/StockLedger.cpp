@@ -4,6 +4,7 @@
 
 #include <platform/data/Abort.h>
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,11 +51,30 @@ const QString positionMarks = QStringLiteral(
     "CDFILIAL = ? AND CDPRODESTO = ? AND CDALMOXARIFE = ? AND CDLOCALESTOQ = ? AND NRLOTEESTQ = ?"
     " AND NRSUBLOTE = ?");
 
-void bindPosition(QSqlQuery& query, const StockKey& position)
+void bindPosition(SqlStatement& query, const StockKey& position)
 {
     for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
                                  &position.location, &position.lot, &position.subLot})
-        query.addBindValue(*value);
+        query.add(*value);
+}
+
+// the read of so many positions' balances, made once per thread
+const QString& balancesText(qsizetype positions)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    QString& text = texts[positions];
+    if (text.isEmpty()) {
+        QStringList parts;
+        for (qsizetype i = 0; i < positions; ++i)
+            parts << QStringLiteral(
+                         "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+                         " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
+                         "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
+                         .arg(i)
+                         .arg(positionMarks);
+        text = parts.join(QStringLiteral(" UNION ALL "));
+    }
+    return text;
 }
 
 // positions per balance read: 14 values each
@@ -63,21 +83,29 @@ constexpr qsizetype positionsPerRead = 64;
 // rows per statement: 14 values each, well under both databases' limits on parameters
 constexpr int rowsPerUpsert = 500;
 
+// the upsert of so many balance rows, made once per thread
+const QString& upsertText(qsizetype rows)
+{
+    thread_local QHash<qsizetype, QString> texts;
+    QString& text = texts[rows];
+    if (text.isEmpty()) {
+        QStringList values(rows, QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        text = QStringLiteral(
+            "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
+            " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+            " VRENTRADABRUT, QTSAIDA) VALUES %1"
+            " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+            " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+            " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+            " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+            " QTSAIDA = excluded.QTSAIDA").arg(values.join(QLatin1Char(',')));
+    }
+    return text;
+}
+
 void upsertBatch(QSqlDatabase& db, const auto& rows)
 {
-    QStringList values;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        values << QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QString sql = QStringLiteral(
-        "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
-        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-        " VRENTRADABRUT, QTSAIDA) VALUES %1"
-        " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-        " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
-        " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-        " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-        " QTSAIDA = excluded.QTSAIDA").arg(values.join(QLatin1Char(',')));
-    SqlStatement query(db, sql);
+    SqlStatement query(db, upsertText(rows.size()));
     for (const auto& row : rows) {
         const StockKey& p = row.position;
         for (const QVariant& value :
@@ -87,7 +115,7 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
               QVariant(row.balance.grossUnitCost), QVariant(row.moved.entryQuantity),
               QVariant(row.moved.entryValue), QVariant(row.moved.entryGrossValue),
               QVariant(row.moved.exitQuantity)})
-            query.query().addBindValue(value);
+            query.add(value);
     }
     query.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
 }
@@ -195,21 +223,13 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
 {
     for (qsizetype start = 0; start < positions.size(); start += positionsPerRead) {
         const qsizetype count = std::min(positionsPerRead, positions.size() - start);
-        QStringList parts;
-        for (qsizetype i = 0; i < count; ++i)
-            parts << QStringLiteral(
-                         "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                         " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
-                         "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
-                         .arg(i)
-                         .arg(positionMarks);
-        SqlStatement query(db, parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"));
+        SqlStatement query(db, balancesText(count));
         for (qsizetype i = 0; i < count; ++i) {
             const Moving& moving = positions[start + i];
             for (int twice = 0; twice < 2; ++twice)
-                bindPosition(query.query(), moving.position);
-            query.query().addBindValue(moving.days.firstKey());
-            query.query().addBindValue(moving.days.firstKey());
+                bindPosition(query, moving.position);
+            query.add(moving.days.firstKey());
+            query.add(moving.days.firstKey());
         }
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
         while (query.next()) {
@@ -223,6 +243,11 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
             else
                 moving.stored.append(row);
         }
+    }
+    // in date order here: a sort in the statement would cost SQLite a temporary tree
+    for (Moving& moving : positions) {
+        std::sort(moving.stored.begin(), moving.stored.end(),
+                  [](const StoredDay& a, const StoredDay& b) { return a.day < b.day; });
     }
 }
 

@@ -5,8 +5,6 @@
 #include <platform/data/WireValue.h>
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -189,13 +187,8 @@ QVariantList reversalArgs(QSqlDatabase& db, const QString& branch, const QString
 PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, const QString& token,
                       const QString& idempotencyKey)
 {
-    QJsonArray wire;
-    for (const QVariant& arg : args)
-        wire.append(platform::data::toWire(arg));
-    QJsonObject body{{"module", module}, {"method", "ConfirmaProdAcab"}, {"args", wire}};
-    if (!idempotencyKey.isEmpty())
-        body.insert("idempotencyKey", idempotencyKey);
-    const HttpAnswer http = server.post("/v1/call", QJsonDocument(body).toJson().toStdString(),
+    const HttpAnswer http = server.post("/v1/call",
+                                        callBody(module, "ConfirmaProdAcab", args, idempotencyKey).toStdString(),
                                         token.isEmpty() ? server.adminToken : token);
     PostingAnswer answer;
     answer.status = http.status;

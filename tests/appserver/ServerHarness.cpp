@@ -67,6 +67,28 @@ httplib::Headers bearer(const QString& token)
 
 } // namespace
 
+QByteArray callBody(const QString& module, const QString& method, const QVariantList& args,
+                    const QString& idempotencyKey)
+{
+    QByteArray body("{\"module\":");
+    platform::data::appendWire(body, module);
+    body.append(",\"method\":");
+    platform::data::appendWire(body, method);
+    body.append(",\"args\":[");
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (i)
+            body.append(',');
+        platform::data::appendWire(body, args[i]);
+    }
+    body.append(']');
+    if (!idempotencyKey.isEmpty()) {
+        body.append(",\"idempotencyKey\":");
+        platform::data::appendWire(body, idempotencyKey);
+    }
+    body.append('}');
+    return body;
+}
+
 std::string backendName(Backend backend)
 {
     return backend == Backend::Sqlite ? "SQLite" : "PostgreSQL";
@@ -135,12 +157,7 @@ HttpAnswer ServerHarness::get(const std::string& path, const QString& token) con
 HttpAnswer ServerHarness::call(const QString& module, const QString& method,
                                const QVariantList& args, const QString& token) const
 {
-    QJsonArray wire;
-    for (const QVariant& arg : args)
-        wire.append(platform::data::toWire(arg));
-    const QJsonObject body{{"module", module}, {"method", method}, {"args", wire}};
-    return post("/v1/call", QJsonDocument(body).toJson().toStdString(),
-                token.isEmpty() ? adminToken : token);
+    return post("/v1/call", callBody(module, method, args).toStdString(), token.isEmpty() ? adminToken : token);
 }
 
 QVariant ServerHarness::result(const QString& module, const QString& method,

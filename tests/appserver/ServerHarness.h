@@ -21,6 +21,10 @@ enum class Backend { Sqlite, Postgresql };
 std::string backendName(Backend backend);
 inline void PrintTo(Backend backend, std::ostream* out) { *out << backendName(backend); }
 
+/// The body of POST /v1/call, written in one pass as compact JSON, as a client sends it.
+QByteArray callBody(const QString& module, const QString& method, const QVariantList& args,
+                    const QString& idempotencyKey = {});
+
 /// The PostgreSQL address from ERP_TEST_PG; nothing when unset.
 std::optional<QString> postgresAddress();
 
