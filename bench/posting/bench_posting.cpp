@@ -3,6 +3,7 @@
 #include "PostingFixture.h"
 
 #include <appserver/PacketQuery.h>
+#include <appserver/PostingRecord.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,26 @@ void exec(QSqlQuery& query)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-// the rows one posting writes, by hand: 3 numbers, 2 posting headers, 11 lines, the header, 11 balances
+// an insert of one row of the table, every column the posting writes
+QString rowInsert(const PostingTable& table)
+{
+    QStringList names, marks;
+    for (const PostingColumn& column : table.columns) {
+        names << column.name;
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, names.join(','), marks.join(','));
+}
+
+void bindRow(QSqlQuery& query, const PostingTable& table, const QVariantMap& values)
+{
+    for (const PostingColumn& column : table.columns)
+        query.addBindValue(values.value(column.name, column.kind == PostingColumn::Kind::Number
+                                                         ? QVariant(1.0) : QVariant(QStringLiteral(" "))));
+}
+
+// the rows one posting writes, by hand, with every column the server writes: 3 numbers,
+// 2 posting headers, 11 lines, the header, 11 balances
 double limitSecondsPerPosting(QSqlDatabase& db)
 {
     static std::atomic<int> serial{0};
@@ -62,14 +82,16 @@ double limitSecondsPerPosting(QSqlDatabase& db)
     number.prepare("UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = '0002' AND CDSEQUENCIA = ?");
     posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC, CDOPERADOR)"
                     " VALUES ('0002', ?, ?, 'E', 'ADMIN')");
-    line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, CDFILIMOVI, DTLANCMOVI,"
-                 " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO,"
-                 " CDPRODMOVI) VALUES ('0002', ?, ?, '000003', '0002', ?, ' ', ' ', ' ', ' ', 1, 1, 2, '000003')");
-    header.prepare("INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO) VALUES ('0002', ?, ?, '000030')");
-    balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-                    " DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, -1, 2, 2)"
-                    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO)"
-                    " DO UPDATE SET QTSALDO = SALDOESTOQUE.QTSALDO - 1, QTSAIDA = SALDOESTOQUE.QTSAIDA + 1");
+    line.prepare(rowInsert(lineTable()));
+    header.prepare(rowInsert(withdrawalTable()));
+    balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
+                    " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+                    " VRENTRADABRUT, QTSAIDA) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, ?, 2, 2, 0, 0, 0, ?)"
+                    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+                    " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+                    " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+                    " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+                    " QTSAIDA = excluded.QTSAIDA");
     const QDate day = QDate::currentDate();
     constexpr int rounds = 200;
     QElapsedTimer timer;
@@ -87,16 +109,23 @@ double limitSecondsPerPosting(QSqlDatabase& db)
             exec(posting);
         }
         for (int i = 1; i <= 11; ++i) {
-            line.addBindValue(key + (i == 1 ? "E" : "S"));
-            line.addBindValue(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')));
-            line.addBindValue(day);
+            const QString product = QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'));
+            bindRow(line, lineTable(),
+                    {{"CDFILIAL", "0002"}, {"NRLANCESTQ", key + (i == 1 ? "E" : "S")},
+                     {"NRSEQUITEM", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
+                     {"CDPRODUTO", product}, {"CDFILIMOVI", "0002"}, {"IDTIPOMOVI", "3"}, {"IDORDEMCLC", "9"},
+                     {"DTLANCMOVI", day}, {"CDPRODMOVI", product}});
             exec(line);
-            balance.addBindValue(QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0')));
+            balance.addBindValue(product);
             balance.addBindValue(day);
+            balance.addBindValue(-double(r + 1));
+            balance.addBindValue(double(r + 1));
             exec(balance);
         }
-        header.addBindValue(key);
-        header.addBindValue(day);
+        bindRow(header, withdrawalTable(),
+                {{"CDFILIAL", "0002"}, {"NRCTRLMOVEST", key}, {"NRLANESTENTR", key + "E"}, {"CDFILIALSAID", "0002"},
+                 {"NRLANESTSAID", key + "S"}, {"DTMOVIESTQ", day}, {"CDPRODUTO", "000030"}, {"CDFILIALENTR", "0002"},
+                 {"CDPRODMOVI", "000030"}, {"CDFILIMOVI", "0002"}, {"CDTIPORETI", "01"}, {"CDOPERADOR", "ADMIN"}});
         exec(header);
         db.commit();
     }
