@@ -6,17 +6,31 @@
 #include "platform/data/WireValue.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace erpclient {
 
 namespace {
-// an empty date (a screen's date 0) travels as null: the server takes no empty date text
-QJsonValue wireOf(const QVariant& value) {
-    const bool emptyDate =
-        (value.metaType() == QMetaType::fromType<QDateTime>() && !value.toDateTime().isValid()) ||
-        (value.metaType() == QMetaType::fromType<QDate>() && !value.toDate().isValid());
-    return emptyDate ? QJsonValue(QJsonValue::Null) : platform::data::toWire(value);
+// the request body in one pass: small calls are many, and packets can be large
+QByteArray requestBody(const QString& module, const QString& method, const QList<CallArg>& args,
+                       const QString& idempotencyKey) {
+    using platform::data::appendWire;
+    QByteArray body("{\"module\":");
+    appendWire(body, module);
+    body += ",\"method\":";
+    appendWire(body, method);
+    body += ",\"args\":[";
+    for (int i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        appendWire(body, args[i].value());
+    }
+    body += ']';
+    if (!idempotencyKey.isEmpty()) {
+        body += ",\"idempotencyKey\":";
+        appendWire(body, idempotencyKey);
+    }
+    body += '}';
+    return body;
 }
 } // namespace
 
@@ -36,15 +50,7 @@ void TNetConnection::Disconnect() { transport_.reset(); }
 QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
                               const QString& idempotencyKey) {
     Connect();
-    QJsonArray wireArgs;
-    for (const CallArg& arg : args)
-        wireArgs.append(wireOf(arg.value()));
-    QJsonObject request{{QStringLiteral("module"), ServerName},
-                        {QStringLiteral("method"), method},
-                        {QStringLiteral("args"), wireArgs}};
-    if (!idempotencyKey.isEmpty())
-        request.insert(QStringLiteral("idempotencyKey"), idempotencyKey);
-    const QByteArray body = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
 
     const QJsonObject answer = requestJson(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
 
