@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace platform::data {
@@ -19,11 +20,6 @@ const QString deltaTag = QStringLiteral("$delta");
 [[noreturn]] void unknownValue(const QString& detail)
 {
     throw Error(QStringLiteral("Valor inválido na chamada ao servidor: %1.").arg(detail));
-}
-
-QJsonValue tagged(const QString& tag, const QJsonValue& value)
-{
-    return QJsonObject{{tag, value}};
 }
 
 QVariant dateFromWire(const QJsonValue& value)
@@ -171,50 +167,9 @@ QByteArray answerToJsonBytes(const QVariant& result, const QVariantList& args)
 
 QJsonValue toWire(const QVariant& value)
 {
-    if (value.isNull() && value.typeId() != QMetaType::QString)
-        return QJsonValue::Null;
-    const int type = value.typeId();
-    if (type == qMetaTypeId<DataPacket>())
-        return tagged(packetTag, packetToJson(value.value<DataPacket>()));
-    if (type == qMetaTypeId<ChangePacket>())
-        return tagged(deltaTag, changePacketToJson(value.value<ChangePacket>()));
-    switch (type) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toDouble();
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QDate:
-        // a blank date travels as null: an empty tag would be refused by the reader
-        if (!value.toDate().isValid())
-            return QJsonValue::Null;
-        return tagged(dateTag, value.toDate().toString(Qt::ISODate));
-    case QMetaType::QDateTime: {
-        const QDateTime moment = value.toDateTime();
-        if (!moment.isValid())
-            return QJsonValue::Null;
-        return tagged(dateTag, moment.toString(moment.time().msec() ? Qt::ISODateWithMs : Qt::ISODate));
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        QJsonArray list;
-        for (const QVariant& item : value.toList())
-            list.append(toWire(item));
-        return list;
-    }
-    default:
-        unknownType(value);
-    }
+    // one encoder, the byte writer: the tree is read back from its bytes
+    const QByteArray bytes = '[' + toWireBytes(value) + ']';
+    return QJsonDocument::fromJson(bytes).array().at(0);
 }
 
 QVariant fromWire(const QJsonValue& value)
