@@ -67,16 +67,7 @@ QVariant getRetiProdAcab(CallContext& call)
     const QString branch = call.args[4].toString();
     const QString segment = call.args[5].toString();
 
-    QString sql = QStringLiteral(
-        "SELECT R.CDFILIAL, R.NRCTRLMOVEST, R.NRLANESTENTR, R.CDFILIALSAID, R.NRLANESTSAID,"
-        " R.DTMOVIESTQ, R.CDALMOXENTR, R.CDLCESTENTR, R.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO,"
-        " R.CDFILIALENTR, R.CDALMOXSAID, R.CDLCESTSAID, A.DSALMOXARIFE, L.DSLOCALESTOQ,"
-        " R.QTTOTLANCTO, R.CDPRODMOVI, R.VRTOTLANCTO, R.VRUNILANCTO, R.CDFILIMOVI, R.CDTIPORETI"
-        " FROM RETIPRODACAB R JOIN PRODUTO P ON P.CDPRODUTO = R.CDPRODUTO"
-        " LEFT JOIN ALMOXARIFADO A ON A.CDFILIAL = R.CDFILIAL AND A.CDALMOXARIFE = R.CDALMOXENTR"
-        " LEFT JOIN LOCALESTOQUE L ON L.CDFILIAL = R.CDFILIAL AND L.CDALMOXARIFE = R.CDALMOXENTR"
-        " AND L.CDLOCALESTOQ = R.CDLCESTENTR"
-        " WHERE R.CDFILIAL = :branch");
+    QString sql = withdrawalListSql();
     QVariantMap parameters{{QStringLiteral(":branch"), branch}};
     if (!isAll(product)) {
         sql += QStringLiteral(" AND P.CDARVPROD = :product");
@@ -214,6 +205,20 @@ void addRetProdAcabMethods(MethodRegistry& registry)
     registry.add({moduleName, QStringLiteral("GetItemCompos"), {A::Text, A::Text}, getItemCompos});
     registry.add({moduleName, QStringLiteral("Getlote"), {A::Text, A::Text, A::Text}, getlote});
     registry.add({moduleName, QStringLiteral("ProdCtrlEst"), {A::Text, A::Text}, prodCtrlEst});
+}
+
+QString withdrawalListSql()
+{
+    return QStringLiteral(
+        "SELECT R.CDFILIAL, R.NRCTRLMOVEST, R.NRLANESTENTR, R.CDFILIALSAID, R.NRLANESTSAID,"
+        " R.DTMOVIESTQ, R.CDALMOXENTR, R.CDLCESTENTR, R.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO,"
+        " R.CDFILIALENTR, R.CDALMOXSAID, R.CDLCESTSAID, A.DSALMOXARIFE, L.DSLOCALESTOQ,"
+        " R.QTTOTLANCTO, R.CDPRODMOVI, R.VRTOTLANCTO, R.VRUNILANCTO, R.CDFILIMOVI, R.CDTIPORETI"
+        " FROM RETIPRODACAB R JOIN PRODUTO P ON P.CDPRODUTO = R.CDPRODUTO"
+        " LEFT JOIN ALMOXARIFADO A ON A.CDFILIAL = R.CDFILIAL AND A.CDALMOXARIFE = R.CDALMOXENTR"
+        " LEFT JOIN LOCALESTOQUE L ON L.CDFILIAL = R.CDFILIAL AND L.CDALMOXARIFE = R.CDALMOXENTR"
+        " AND L.CDLOCALESTOQ = R.CDLCESTENTR"
+        " WHERE R.CDFILIAL = :branch");
 }
 
 } // namespace appserver

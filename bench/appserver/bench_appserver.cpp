@@ -3,6 +3,7 @@
 #include <appserver/AppServer.h>
 #include <appserver/DatabaseUrl.h>
 #include <appserver/PasswordHash.h>
+#include <appserver/RetProdAcabMethods.h>
 #include <appserver/Schema.h>
 #include <platform/data/WireValue.h>
 
@@ -165,17 +166,6 @@ private:
     QString token_;
 };
 
-// the list query as the server runs it for "all products, all dates, all segments"
-const char* const listSql =
-    "SELECT R.CDFILIAL, R.NRCTRLMOVEST, R.NRLANESTENTR, R.CDFILIALSAID, R.NRLANESTSAID,"
-    " R.DTMOVIESTQ, R.CDALMOXENTR, R.CDLCESTENTR, R.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO,"
-    " R.CDFILIALENTR, R.CDALMOXSAID, R.CDLCESTSAID, A.DSALMOXARIFE, L.DSLOCALESTOQ,"
-    " R.QTTOTLANCTO, R.CDPRODMOVI, R.VRTOTLANCTO, R.VRUNILANCTO, R.CDFILIMOVI, R.CDTIPORETI"
-    " FROM RETIPRODACAB R JOIN PRODUTO P ON P.CDPRODUTO = R.CDPRODUTO"
-    " LEFT JOIN ALMOXARIFADO A ON A.CDFILIAL = R.CDFILIAL AND A.CDALMOXARIFE = R.CDALMOXENTR"
-    " LEFT JOIN LOCALESTOQUE L ON L.CDFILIAL = R.CDFILIAL AND L.CDALMOXARIFE = R.CDALMOXENTR"
-    " AND L.CDLOCALESTOQ = R.CDLCESTENTR WHERE R.CDFILIAL = :branch ORDER BY R.NRCTRLMOVEST";
-
 double directSeconds(QSqlDatabase& db)
 {
     double best = 1e9;
@@ -183,7 +173,7 @@ double directSeconds(QSqlDatabase& db)
         const auto start = Clock::now();
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        query.prepare(listSql);
+        query.prepare(appserver::withdrawalListSql() + QStringLiteral(" ORDER BY R.NRCTRLMOVEST"));
         query.bindValue(":branch", "0001");
         query.exec();
         qint64 rows = 0;
