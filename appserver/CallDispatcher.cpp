@@ -61,10 +61,10 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
                                  ? QStringLiteral("Método %1 não existe em %2.").arg(method, module)
                                  : QStringLiteral("Módulo %1 não existe.").arg(module));
     MethodRegistry::checkArguments(*spec, args);
-    CallContext context{db, operatorCode, args};
+    CallContext context{db, operatorCode, args, {}};
 
     if (!spec->writes && idempotencyKey.isEmpty())
-        return platform::data::answerToJsonBytes(spec->handler(context), args);
+        return platform::data::answerToJsonBytes(spec->handler(context), context.changedArgs);
 
     if (idempotencyKey.size() > 100)
         throw CallError(400, QStringLiteral("Chave de idempotência longa demais."));
@@ -76,7 +76,7 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
         throw platform::Error(QStringLiteral("Não foi possível registrar a chamada; tente novamente."));
     }
     const QVariant result = spec->handler(context);
-    const QByteArray response = platform::data::answerToJsonBytes(result, args);
+    const QByteArray response = platform::data::answerToJsonBytes(result, context.changedArgs);
     if (!idempotencyKey.isEmpty())
         storeAnswer(db, operatorCode, idempotencyKey, response);
     transaction->commit();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 
@@ -20,7 +21,9 @@ enum class ArgType { Text, Date, Number, Integer, Boolean, Packet };
 struct CallContext {
     QSqlDatabase& db;
     QString operatorCode;
-    QVariantList& args;
+    const QVariantList& args;
+    /// arguments the method gives back changed, by position; the caller keeps the others as sent
+    QMap<int, QVariant> changedArgs;
 };
 
 using MethodHandler = std::function<QVariant(CallContext&)>;

@@ -116,14 +116,14 @@ PostingService::PostingService(QSqlDatabase& db, QString sessionOperator)
 {
 }
 
-QVariant PostingService::run(QVariantList& args)
+QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& changedArgs)
 {
     const PostingRequest request = PostingRequest::fromArguments(args);
     PostingAccess::checkOperator(sessionOperator_, request.operatorCode);
     PostingNumbers::lockBranch(db_, request.branch);
     const Outcome outcome = request.reversal ? reverse(request) : confirm(request);
     if (outcome.movedFrom.isValid())
-        args[PostingRequest::evolutionDateArgument] = outcome.movedFrom.startOfDay();
+        changedArgs[PostingRequest::evolutionDateArgument] = outcome.movedFrom.startOfDay();
     return QVariantList{QVariant::fromValue(errorPacket(outcome.errors)), outcome.number};
 }
 

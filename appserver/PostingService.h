@@ -7,6 +7,7 @@
 #include "StockLedger.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -24,7 +25,7 @@ public:
 
     /// Answers [error records packet, withdrawal number as text]; when something was posted,
     /// argument 11 becomes the first day whose balances moved.
-    QVariant run(QVariantList& args);
+    QVariant run(const QVariantList& args, QMap<int, QVariant>& changedArgs);
 
 private:
     struct Outcome {

@@ -5,7 +5,7 @@
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
-#include <QJsonArray>
+#include <QJsonObject>
 
 namespace erpclient {
 
@@ -63,10 +63,14 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
             throw platform::Error(message);
         return QVariant::fromValue(ServerError{message});
     }
-    const QJsonArray answeredArgs = answer.value(QStringLiteral("args")).toArray();
-    for (int i = 0; i < args.size() && i < answeredArgs.size(); ++i)
-        if (args[i].isByRef())
-            args[i].writeBack(platform::data::fromWire(answeredArgs[i]));
+    // the server gives back only what it changed, by position
+    const QJsonObject changed = answer.value(QStringLiteral("args")).toObject();
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        bool isPosition = false;
+        const int i = it.key().toInt(&isPosition);
+        if (isPosition && i >= 0 && i < args.size() && args[i].isByRef())
+            args[i].writeBack(platform::data::fromWire(it.value()));
+    }
     return platform::data::fromWire(answer.value(QStringLiteral("result")));
 }
 

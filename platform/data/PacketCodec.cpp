@@ -309,8 +309,8 @@ QJsonObject valuesToJson(const FieldTypes& types, const QVariantMap& values)
     return json;
 }
 
-QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QJsonObject& change,
-                           const char* key, int number)
+QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QHash<QString, int>& fieldIndex,
+                           const QJsonObject& change, const char* key, int number)
 {
     const QJsonValue part = change.value(QLatin1String(key));
     if (!part.isObject())
@@ -318,19 +318,15 @@ QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QJsonObject& cha
     const QJsonObject json = part.toObject();
     QVariantMap values;
     for (auto it = json.begin(); it != json.end(); ++it) {
-        const int index = [&] {
-            for (int i = 0; i < fields.size(); ++i)
-                if (fields[i].name == it.key())
-                    return i;
-            return -1;
-        }();
+        const QString name = it.key();
+        const int index = fieldIndex.value(name, -1);
         if (index < 0)
             malformed(QStringLiteral("a alteração %1 cita o campo desconhecido \"%2\"")
                           .arg(number)
-                          .arg(it.key()));
+                          .arg(name));
         ValueReader reader(fields[index]);
-        values.insert(fields[index].name,
-                      reader.read(it.value(), "na alteração", number));
+        // the object's keys come sorted, so each goes at the end
+        values.insert(values.cend(), fields[index].name, reader.read(it.value(), "na alteração", number));
     }
     return values;
 }
@@ -486,6 +482,9 @@ ChangePacket changePacketFromJson(const QJsonObject& json)
 {
     ChangePacket packet;
     packet.fields = fieldsFromJson(json);
+    QHash<QString, int> fieldIndex;
+    for (int i = 0; i < packet.fields.size(); ++i)
+        fieldIndex.insert(packet.fields[i].name, i);
     const QJsonArray changes = requireArray(json, "changes");
     for (int i = 0; i < changes.size(); ++i) {
         const int number = i + 1;
@@ -494,14 +493,14 @@ ChangePacket changePacketFromJson(const QJsonObject& json)
         Change change;
         if (op == u"insert") {
             change.op = Change::Op::Insert;
-            change.newValues = valuesFromJson(packet.fields, entry, "new", number);
+            change.newValues = valuesFromJson(packet.fields, fieldIndex, entry, "new", number);
         } else if (op == u"modify") {
             change.op = Change::Op::Modify;
-            change.oldValues = valuesFromJson(packet.fields, entry, "old", number);
-            change.newValues = valuesFromJson(packet.fields, entry, "new", number);
+            change.oldValues = valuesFromJson(packet.fields, fieldIndex, entry, "old", number);
+            change.newValues = valuesFromJson(packet.fields, fieldIndex, entry, "new", number);
         } else if (op == u"delete") {
             change.op = Change::Op::Delete;
-            change.oldValues = valuesFromJson(packet.fields, entry, "old", number);
+            change.oldValues = valuesFromJson(packet.fields, fieldIndex, entry, "old", number);
         } else {
             malformed(QStringLiteral("a alteração %1 tem a operação desconhecida \"%2\"")
                           .arg(number)

@@ -150,18 +150,19 @@ QByteArray toWireBytes(const QVariant& value)
     return out;
 }
 
-QByteArray answerToJsonBytes(const QVariant& result, const QVariantList& args)
+QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs)
 {
     QByteArray out;
     out.append("{\"result\":");
     appendWire(out, result);
-    out.append(",\"args\":[");
-    for (int i = 0; i < args.size(); ++i) {
-        if (i)
+    out.append(",\"args\":{");
+    for (auto it = changedArgs.cbegin(); it != changedArgs.cend(); ++it) {
+        if (it != changedArgs.cbegin())
             out.append(',');
-        appendWire(out, args[i]);
+        out.append('"').append(QByteArray::number(it.key())).append("\":");
+        appendWire(out, it.value());
     }
-    out.append("]}");
+    out.append("}}");
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QMap>
 #include <QVariant>
 
 namespace platform::data {
@@ -16,7 +17,8 @@ QVariant fromWire(const QJsonValue& value);
 // On an unknown type `out` is left as it was and platform::Error is raised.
 void appendWire(QByteArray& out, const QVariant& value);
 QByteArray toWireBytes(const QVariant& value);
-/// A whole call answer: {"result":<value>,"args":[<value>,...]}.
-QByteArray answerToJsonBytes(const QVariant& result, const QVariantList& args);
+/// A whole call answer: {"result":<value>,"args":{"<position>":<value>,...}}, `args` holding
+/// only the arguments the call changed (positions from 0, in ascending order).
+QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs);
 
 } // namespace platform::data

@@ -21,10 +21,11 @@ int main(int argc, char** argv)
     const int count = QByteArray(argv[2]).toInt();
     tests::WithdrawalDraft draft;
     for (int i = 1; i <= count; ++i) {
-        QVariantList args = tests::newWithdrawalArgs(db, draft);
+        const QVariantList args = tests::newWithdrawalArgs(db, draft);
         const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
         sqlite ? void(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"))) : void(db.transaction());
-        PostingService(db, QStringLiteral("ADMIN")).run(args);
+        QMap<int, QVariant> changedArgs;
+        PostingService(db, QStringLiteral("ADMIN")).run(args, changedArgs);
         if (i == count) {
             std::printf("holding\n");
             std::fflush(stdout);

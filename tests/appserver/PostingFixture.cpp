@@ -198,7 +198,9 @@ PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, con
     const QVariantList result = platform::data::fromWire(http.body.value("result")).toList();
     answer.errors = result.value(0).value<platform::data::DataPacket>();
     answer.number = result.value(1).toString();
-    answer.args = platform::data::fromWire(http.body.value("args")).toList();
+    const QJsonObject changed = http.body.value("args").toObject();
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        answer.changedArgs[it.key().toInt()] = platform::data::fromWire(it.value());
     return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <platform/data/DataPacket.h>
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -27,13 +28,13 @@ struct WithdrawalDraft {
     QList<std::pair<QString, double>> extraItems;
 };
 
-/// A posting answer: the error records and the withdrawal number, and the arguments after it.
+/// A posting answer: the error records and the withdrawal number, and the arguments it changed.
 struct PostingAnswer {
     int status = 0;
     QString errorMessage;              ///< of an error answer
     platform::data::DataPacket errors; ///< CDERRO, CDOBJETO, CDOBJETO2
     QString number;
-    QVariantList args;
+    QMap<int, QVariant> changedArgs; ///< by position
 
     QStringList codes() const;
 };

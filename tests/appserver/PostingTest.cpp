@@ -92,7 +92,7 @@ TEST_P(PostingCaseTest, AnswersItsErrorsOrPosts)
         EXPECT_EQ(answer.number.size(), 10);
         EXPECT_EQ(countRows(server.db(), "RETIPRODACAB"), withdrawals + 1);
         EXPECT_GT(countRows(server.db(), "ITLANCTOEST"), lines + 1);
-        EXPECT_EQ(answer.args.value(10).toDateTime().date(), c.draft.date);
+        EXPECT_EQ(answer.changedArgs.value(10).toDateTime().date(), c.draft.date);
     } else {
         EXPECT_TRUE(answer.number.isEmpty());
         EXPECT_EQ(countRows(server.db(), "RETIPRODACAB"), withdrawals);
@@ -234,7 +234,7 @@ TEST_P(PostingTest, BackDatedPostingMovesLaterBalancesAndTheirAverageCost)
     const PostingAnswer answer = confirm(*server, newWithdrawalArgs(db(), draft));
 
     ASSERT_EQ(answer.codes(), QStringList());
-    EXPECT_EQ(answer.args.value(10).toDateTime().date(), backDate) << "evolution date written back";
+    EXPECT_EQ(answer.changedArgs.value(10).toDateTime().date(), backDate) << "evolution date written back";
     double costAfter = 0;
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today.addDays(-15), &costAfter), laterBefore - 30);
     // opening 300 at 38.90, then the purchase of 150 at 42.79 fifteen days ago

@@ -175,17 +175,13 @@ TEST_P(ReadMethods, RetiProdAcabRowCarriesTheHeaderOfThePostedWithdrawal)
     EXPECT_GT(cell(p, 0, "VRTOTLANCTO").toDouble(), 0.0);
 }
 
-TEST_P(ReadMethods, RetiProdAcabSendsBackItsArguments)
+TEST_P(ReadMethods, RetiProdAcabGivesBackNoArgumentChanged)
 {
     const QVariantList args{"T", daysFromToday(-7), daysFromToday(0), "", "0001", "IND", "3"};
     const HttpAnswer answer = server->call(retProdAcab, "GetRetiProdAcab", args);
     ASSERT_EQ(answer.status, 200);
-    const QJsonArray back = answer.body.value("args").toArray();
-    ASSERT_EQ(back.size(), 7);
-    EXPECT_EQ(back[0].toString(), "T");
-    EXPECT_EQ(back[1].toObject().value("$date").toString().left(10),
-              daysFromToday(-7).date().toString(Qt::ISODate));
-    EXPECT_EQ(back[5].toString(), "IND");
+    ASSERT_TRUE(answer.body.value("args").isObject());
+    EXPECT_TRUE(answer.body.value("args").toObject().isEmpty());
 }
 
 TEST_P(ReadMethods, RetiProdAcabWithoutDatesOrAllDatesIsRefused)

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
     StubServer server([](const httplib::Request&, httplib::Response& response) {
-        StubServer::reply(response, R"({"result":"ok","args":["T2",{"$date":"2024-03-05T00:00:00"},"changed"]})");
+        StubServer::reply(response, R"({"result":"ok","args":{"0":"T2","1":{"$date":"2024-03-05T00:00:00"},"2":"changed","9":"no such argument"}})");
     });
     TNetConnection net;
     aimAt(net, server.port());

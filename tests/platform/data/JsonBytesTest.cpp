@@ -168,14 +168,17 @@ TEST(WireBytes, CallValuesAndAnswersReadBackAsTheTreeWritesThem)
         EXPECT_EQ(parseObject(wrapped).value("v"), expected) << wrapped.constData();
     }
 
-    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket()), args);
-    QJsonArray wireArgs;
-    for (const QVariant& arg : args)
-        wireArgs.append(toWire(arg));
+    QMap<int, QVariant> changed;
+    QJsonObject wireArgs;
+    for (int i = 0; i < args.size(); ++i) {
+        changed[i * 2] = args[i];
+        wireArgs[QString::number(i * 2)] = toWire(args[i]);
+    }
+    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket()), changed);
     EXPECT_EQ(parseObject(answer),
               treeRead({{"result", toWire(QVariant::fromValue(headerPacket()))}, {"args", wireArgs}}));
     EXPECT_TRUE(answer.startsWith(R"({"result":{"$packet":{"fields":[)"));
-    EXPECT_EQ(answerToJsonBytes(QVariant(), {}), R"({"result":null,"args":[]})");
+    EXPECT_EQ(answerToJsonBytes(QVariant(), {}), R"({"result":null,"args":{}})");
 }
 
 TEST(WireBytes, AnUnknownTypeIsRefusedAndWritesNothing)
@@ -183,5 +186,5 @@ TEST(WireBytes, AnUnknownTypeIsRefusedAndWritesNothing)
     QByteArray out = "[1,";
     EXPECT_THROW(appendWire(out, QVariantList{2.0, QVariantMap{{"a", 1}}}), platform::Error);
     EXPECT_EQ(out, "[1,");
-    EXPECT_THROW(answerToJsonBytes(QVariant(), {QVariant::fromValue(QSize(1, 2))}), platform::Error);
+    EXPECT_THROW(answerToJsonBytes(QVariant(), {{0, QVariant::fromValue(QSize(1, 2))}}), platform::Error);
 }
