@@ -121,6 +121,43 @@ QString requiredText(const QJsonObject& body, const char* name)
     return value.toString();
 }
 
+struct CallRequest {
+    QString module;
+    QString method;
+    QVariantList args;
+    QString idempotencyKey;
+};
+
+CallRequest callRequestFromTree(const httplib::Request& req)
+{
+    const QJsonObject body = parseObject(req);
+    CallRequest request{requiredText(body, "module"), requiredText(body, "method"),
+                        wireArguments(body.value(QStringLiteral("args"))), {}};
+    const QJsonValue key = body.value(QStringLiteral("idempotencyKey"));
+    if (!key.isUndefined() && !key.isNull() && !key.isString())
+        throw CallError(400, QStringLiteral("O campo \"idempotencyKey\" deve ser um texto."));
+    request.idempotencyKey = key.toString();
+    return request;
+}
+
+// the request as clients write it is read in one pass; anything else goes through the tree
+// reader, which words what is wrong with it
+CallRequest callRequest(const httplib::Request& req)
+{
+    const auto members = platform::data::wireMembersFromJsonBytes(req.body);
+    if (!members)
+        return callRequestFromTree(req);
+    const auto isText = [](const QVariant& value) { return value.typeId() == QMetaType::QString; };
+    const QVariant module = members->value(QStringLiteral("module"));
+    const QVariant method = members->value(QStringLiteral("method"));
+    const QVariant args = members->value(QStringLiteral("args"));
+    const QVariant key = members->value(QStringLiteral("idempotencyKey"));
+    if (!isText(module) || !isText(method) || args.typeId() != QMetaType::QVariantList
+        || (key.isValid() && !isText(key)))
+        return callRequestFromTree(req);
+    return {module.toString(), method.toString(), args.toList(), key.toString()};
+}
+
 } // namespace
 
 struct AppServer::Impl {
@@ -211,15 +248,10 @@ struct AppServer::Impl {
     void call(const httplib::Request& req, httplib::Response& res)
     {
         const QString operatorCode = sessionOperator(req);
-        const QJsonObject body = parseObject(req);
-        const QString module = requiredText(body, "module");
-        const QString method = requiredText(body, "method");
-        const QVariantList args = wireArguments(body.value(QStringLiteral("args")));
-        const QJsonValue key = body.value(QStringLiteral("idempotencyKey"));
-        if (!key.isUndefined() && !key.isNull() && !key.isString())
-            throw CallError(400, QStringLiteral("O campo \"idempotencyKey\" deve ser um texto."));
+        const CallRequest request = callRequest(req);
         QSqlDatabase connection = db();
-        replyBytes(res, dispatcher.call(connection, operatorCode, module, method, args, key.toString()));
+        replyBytes(res, dispatcher.call(connection, operatorCode, request.module, request.method,
+                                        request.args, request.idempotencyKey));
     }
 
     void routes()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QVariant>
 
 namespace platform::data {
 
@@ -13,6 +14,18 @@ inline QDateTime dateTimeFromIso(const QString& text)
         return moment;
     const QDate day = QDate::fromString(text, Qt::ISODate);
     return day.isValid() ? day.startOfDay() : QDateTime();
+}
+
+/// A call's date value: a QDateTime for ISO 8601 text with a time, a QDate for a bare date;
+/// invalid when the text is neither.
+inline QVariant wireDateFromIso(const QString& text)
+{
+    if (text.contains(QLatin1Char('T'))) {
+        const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+        return moment.isValid() ? QVariant(moment) : QVariant();
+    }
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    return day.isValid() ? QVariant(day) : QVariant();
 }
 
 } // namespace platform::data

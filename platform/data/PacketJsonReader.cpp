@@ -3,13 +3,13 @@
 #include "Abort.h"
 #include "IsoDateTime.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QSet>
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::data {
 
@@ -51,45 +51,54 @@ QVariant holding(QString text)
     return value;
 }
 
+std::optional<FieldType> fieldTypeNamed(QByteArrayView name)
+{
+    if (name == "string")
+        return FieldType::String;
+    if (name == "float")
+        return FieldType::Float;
+    if (name == "datetime")
+        return FieldType::DateTime;
+    if (name == "boolean")
+        return FieldType::Boolean;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<DataPacket> PacketJsonReader::read()
 {
     try {
-        DataPacket packet;
-        bool haveFields = false;
-        bool haveRows = false;
-        expect('{');
-        if (!take('}')) {
-            do {
-                const Text key = text();
-                expect(':');
-                if (key.escaped)
-                    notPlain();
-                if (key.raw == "fields") {
-                    if (haveFields || haveRows)
-                        notPlain(); // repeated, or after the rows it types
-                    readFields(packet);
-                    haveFields = true;
-                } else if (key.raw == "rows") {
-                    if (!haveFields || haveRows)
-                        notPlain();
-                    readRows(packet);
-                    haveRows = true;
-                } else {
-                    skipValue(1);
-                }
-            } while (take(','));
-            expect('}');
-        }
+        DataPacket packet = readPacket();
         skipSpace();
-        if (next_ != end_ || !haveRows)
+        if (next_ != end_)
             notPlain();
         return packet;
     } catch (const NotPlain&) {
         return std::nullopt;
     } catch (const Error&) {
         return std::nullopt; // the tree reader finds the same fault and words it
+    }
+}
+
+std::optional<QVariantMap> PacketJsonReader::readWireMembers()
+{
+    try {
+        QVariantMap members;
+        readObject([&](QByteArrayView key) {
+            const QString name = QString::fromUtf8(key);
+            if (members.contains(name))
+                notPlain();
+            members.insert(name, readWire(1));
+        });
+        skipSpace();
+        if (next_ != end_)
+            notPlain();
+        return members;
+    } catch (const NotPlain&) {
+        return std::nullopt;
+    } catch (const Error&) {
+        return std::nullopt;
     }
 }
 
@@ -213,6 +222,7 @@ QString PacketJsonReader::decode(const Text& text) const
 double PacketJsonReader::number()
 {
     // strict JSON: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+    skipSpace();
     const char* start = next_;
     const char* p = next_;
     auto digits = [&] {
@@ -280,24 +290,137 @@ void PacketJsonReader::skipValue(int depth)
     }
 }
 
-void PacketJsonReader::readFields(DataPacket& packet)
+// calls `member` with each key of an object, the reader standing on the key's value
+template <class Member>
+void PacketJsonReader::readObject(Member member)
 {
-    skipSpace();
-    const char* start = next_;
-    skipValue(1);
-    // a few small objects: the tree reader checks them, with its own texts
-    const QJsonDocument list = QJsonDocument::fromJson(QByteArray(start, next_ - start));
-    if (!list.isArray())
+    expect('{');
+    if (take('}'))
+        return;
+    do {
+        const Text key = text();
+        expect(':');
+        if (key.escaped)
+            notPlain();
+        member(key.raw);
+    } while (take(','));
+    expect('}');
+}
+
+DataPacket PacketJsonReader::readPacket()
+{
+    DataPacket packet;
+    bool haveFields = false;
+    bool haveRows = false;
+    readObject([&](QByteArrayView key) {
+        if (key == "fields") {
+            if (haveFields || haveRows)
+                notPlain(); // repeated, or after the rows it types
+            packet.fields = readFields();
+            haveFields = true;
+        } else if (key == "rows") {
+            if (!haveFields || haveRows)
+                notPlain();
+            readRows(packet);
+            haveRows = true;
+        } else {
+            skipValue(1);
+        }
+    });
+    if (!haveRows)
         notPlain();
-    packet.fields = packetFromJson(QJsonObject{{QStringLiteral("fields"), list.array()},
-                                               {QStringLiteral("rows"), QJsonArray()}})
-                        .fields;
+    return packet;
+}
+
+// the writers put the changes before the fields that type them: they are read once the fields are
+ChangePacket PacketJsonReader::readChangePacket()
+{
+    ChangePacket packet;
+    const char* changes = nullptr;
+    bool haveFields = false;
+    readObject([&](QByteArrayView key) {
+        if (key == "changes") {
+            if (changes)
+                notPlain();
+            skipSpace();
+            changes = next_;
+            skipValue(1);
+        } else if (key == "fields") {
+            if (haveFields)
+                notPlain();
+            packet.fields = readFields();
+            haveFields = true;
+        } else {
+            skipValue(1);
+        }
+    });
+    if (!changes || !haveFields)
+        notPlain();
+    const char* const after = next_;
+    next_ = changes;
+    readChanges(packet);
+    next_ = after;
+    return packet;
+}
+
+QList<FieldDef> PacketJsonReader::readFields()
+{
+    fields_.clear();
     columns_.clear();
-    for (const FieldDef& def : packet.fields) {
-        Column column;
-        column.type = def.type;
-        columns_.push_back(std::move(column));
+    fieldIndex_.clear();
+    QSet<QString> upperNames;
+    expect('[');
+    if (!take(']')) {
+        do {
+            FieldDef def = readField();
+            const QString upper = def.name.toUpper();
+            if (upperNames.contains(upper))
+                notPlain(); // names are unique whatever the case
+            upperNames.insert(upper);
+            fieldIndex_.insert(def.name.toUtf8(), int(fields_.size()));
+            Column column;
+            column.type = def.type;
+            columns_.push_back(std::move(column));
+            fields_.append(std::move(def));
+        } while (take(','));
+        expect(']');
     }
+    return fields_;
+}
+
+FieldDef PacketJsonReader::readField()
+{
+    FieldDef def;
+    std::optional<FieldType> type;
+    bool haveName = false;
+    bool haveSize = false;
+    readObject([&](QByteArrayView key) {
+        if (key == "name") {
+            if (haveName)
+                notPlain();
+            def.name = decode(text());
+            haveName = true;
+        } else if (key == "type") {
+            const Text name = text();
+            if (type)
+                notPlain();
+            type = fieldTypeNamed(name.raw);
+            if (!type)
+                notPlain();
+        } else if (key == "size") {
+            const double size = number();
+            if (haveSize || size < 0 || size > std::numeric_limits<int>::max() || size != std::floor(size))
+                notPlain();
+            def.size = int(size);
+            haveSize = true;
+        } else {
+            skipValue(2);
+        }
+    });
+    if (def.name.isEmpty() || !type)
+        notPlain();
+    def.type = *type;
+    return def;
 }
 
 void PacketJsonReader::readRows(DataPacket& packet)
@@ -327,6 +450,124 @@ QVariantList PacketJsonReader::readRow()
     if (values.size() != qsizetype(columns_.size()))
         notPlain();
     return values;
+}
+
+void PacketJsonReader::readChanges(ChangePacket& packet)
+{
+    expect('[');
+    if (take(']'))
+        return;
+    do
+        packet.changes.append(readChange());
+    while (take(','));
+    expect(']');
+}
+
+Change PacketJsonReader::readChange()
+{
+    std::optional<QVariantMap> newValues;
+    std::optional<QVariantMap> oldValues;
+    std::optional<QByteArrayView> op;
+    readObject([&](QByteArrayView key) {
+        if (key == "new" || key == "old") {
+            std::optional<QVariantMap>& values = key == "new" ? newValues : oldValues;
+            if (values)
+                notPlain();
+            values = readChangeValues();
+        } else if (key == "op") {
+            const Text name = text();
+            if (op || name.escaped)
+                notPlain();
+            op = name.raw;
+        } else {
+            skipValue(1);
+        }
+    });
+    Change change;
+    if (op == "insert" && newValues) {
+        change.op = Change::Op::Insert;
+        change.newValues = std::move(*newValues);
+    } else if (op == "modify" && oldValues && newValues) {
+        change.op = Change::Op::Modify;
+        change.oldValues = std::move(*oldValues);
+        change.newValues = std::move(*newValues);
+    } else if (op == "delete" && oldValues) {
+        change.op = Change::Op::Delete;
+        change.oldValues = std::move(*oldValues);
+    } else {
+        notPlain();
+    }
+    return change;
+}
+
+QVariantMap PacketJsonReader::readChangeValues()
+{
+    QVariantMap values;
+    std::vector<bool> seen(fields_.size());
+    readObject([&](QByteArrayView key) {
+        const auto found = fieldIndex_.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (found == fieldIndex_.cend() || seen[std::size_t(*found)])
+            notPlain();
+        seen[std::size_t(*found)] = true;
+        // the writers put the keys in name order, so each goes at the end
+        values.insert(values.cend(), fields_[*found].name, readValue(columns_[std::size_t(*found)]));
+    });
+    return values;
+}
+
+QVariant PacketJsonReader::readWire(int depth)
+{
+    if (depth > maxDepth)
+        notPlain();
+    switch (peek()) {
+    case 'n':
+        literal("null");
+        return {};
+    case 't':
+        literal("true");
+        return true;
+    case 'f':
+        literal("false");
+        return false;
+    case '"':
+        return holding(decode(text()));
+    case '[': {
+        ++next_;
+        QVariantList list;
+        if (!take(']')) {
+            do
+                list.append(readWire(depth + 1));
+            while (take(','));
+            expect(']');
+        }
+        return list;
+    }
+    case '{':
+        return readTagged();
+    default:
+        return number();
+    }
+}
+
+// {"$date":…}, {"$packet":…} or {"$delta":…}, the tag alone
+QVariant PacketJsonReader::readTagged()
+{
+    QVariant value;
+    readObject([&](QByteArrayView tag) {
+        if (value.isValid())
+            notPlain();
+        if (tag == "$date")
+            value = wireDateFromIso(decode(text()));
+        else if (tag == "$packet")
+            value = QVariant::fromValue(readPacket());
+        else if (tag == "$delta")
+            value = QVariant::fromValue(readChangePacket());
+        if (!value.isValid())
+            notPlain();
+    });
+    if (!value.isValid())
+        notPlain();
+    return value;
 }
 
 QVariant PacketJsonReader::readValue(Column& column)

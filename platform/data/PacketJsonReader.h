@@ -4,14 +4,15 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
 namespace platform::data {
 
-/// Reads a data packet straight from its JSON text, without a document tree, for the plain
-/// JSON the packet writers produce: one pass, repeated texts and dates shared, not decoded again.
-/// Whatever it does not take as it stands (other spellings JSON allows or QJsonDocument
+/// Reads packets and call values straight from their JSON text, without a document tree, for
+/// the plain JSON the writers produce: one pass, repeated texts and dates shared, not decoded
+/// again. Whatever it does not take as it stands (other spellings JSON allows or QJsonDocument
 /// tolerates, a fault of any kind) it leaves to the tree reader, which has the last word.
 class PacketJsonReader {
 public:
@@ -19,6 +20,9 @@ public:
 
     /// The packet, or nothing when the text is not a plain, well-formed packet.
     std::optional<DataPacket> read();
+    /// An object whose members are all call values (WireValue.h), by name; nothing when the
+    /// text is anything else or not plain.
+    std::optional<QVariantMap> readWireMembers();
 
 private:
     struct NotPlain {};
@@ -48,15 +52,27 @@ private:
     double number();
     void skipValue(int depth);
 
-    void readFields(DataPacket& packet);
+    template <class Member>
+    void readObject(Member member);
+    DataPacket readPacket();
+    ChangePacket readChangePacket();
+    QList<FieldDef> readFields();
+    FieldDef readField();
     void readRows(DataPacket& packet);
     QVariantList readRow();
+    void readChanges(ChangePacket& packet);
+    Change readChange();
+    QVariantMap readChangeValues();
     QVariant readValue(Column& column);
     const QVariant& shared(Column& column, const Text& text);
+    QVariant readWire(int depth);
+    QVariant readTagged();
 
     const char* next_;
     const char* end_;
     std::vector<Column> columns_;
+    QList<FieldDef> fields_;             ///< of the packet being read
+    QHash<QByteArray, int> fieldIndex_;  ///< by name as UTF-8
 };
 
 } // namespace platform::data

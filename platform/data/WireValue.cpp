@@ -2,7 +2,9 @@
 
 #include "Abort.h"
 #include "DataPacket.h"
+#include "IsoDateTime.h"
 #include "JsonWriter.h"
+#include "PacketJsonReader.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -25,15 +27,8 @@ const QString deltaTag = QStringLiteral("$delta");
 QVariant dateFromWire(const QJsonValue& value)
 {
     const QString text = value.toString();
-    if (text.contains(QLatin1Char('T'))) {
-        const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (moment.isValid())
-            return moment;
-    } else {
-        const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid())
-            return day;
-    }
+    if (QVariant date = wireDateFromIso(text); date.isValid())
+        return date;
     unknownValue(QStringLiteral("\"%1\" não é uma data ISO 8601").arg(text));
 }
 
@@ -164,6 +159,11 @@ QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& 
     }
     out.append("}}");
     return out;
+}
+
+std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json)
+{
+    return PacketJsonReader(json).readWireMembers();
 }
 
 QJsonValue toWire(const QVariant& value)

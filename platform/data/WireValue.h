@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QMap>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
 
 namespace platform::data {
 
@@ -20,5 +24,10 @@ QByteArray toWireBytes(const QVariant& value);
 /// A whole call answer: {"result":<value>,"args":{"<position>":<value>,...}}, `args` holding
 /// only the arguments the call changed (positions from 0, in ascending order).
 QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs);
+
+/// The members of a JSON object that are all call values ({"module":…,"args":[…]}), read from
+/// its bytes in one pass. Nothing when the text is not such an object in the plain form the
+/// writers produce: the caller then reads it with the tree reader, which words any fault.
+std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
 
 } // namespace platform::data

@@ -3,8 +3,10 @@
 
 #include "platform/data/Abort.h"
 #include "platform/data/PacketJsonReader.h"
+#include "platform/data/WireValue.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -157,4 +159,101 @@ TEST(PacketJsonReader, AFaultyPacketLeavesTheRecordSetAlone)
     h.set.setData(packetFromJsonBytes(packetToJsonBytes(headerPacket())));
     EXPECT_EQ(h.set.data().rows, headerPacket().rows);
     EXPECT_EQ(h.set.changeCount(), 0);
+}
+
+namespace {
+
+// what the tree reader makes of an object of call values; nothing where it refuses one
+std::optional<QVariantMap> membersFromTree(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    QVariantMap members;
+    const QJsonObject object = document.object();
+    try {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.insert(it.key(), fromWire(it.value()));
+    } catch (const platform::Error&) {
+        return std::nullopt;
+    }
+    return members;
+}
+
+ChangePacket editedHeader()
+{
+    Header h;
+    h.set.edit();
+    h["QTTOTLANCTO"].setFloat(4.125);
+    h["CDTIPORETI"].setString("\"\n");
+    h.set.post();
+    h.set.last();
+    h.set.remove();
+    h.set.append();
+    h["NRCTRLMOVEST"].setString(QString::fromUtf8("Nº"));
+    h["DTMOVIESTQ"].setText("02/06/2024");
+    h.set.post();
+    return h.set.changePacket();
+}
+
+QByteArray requestWith(const QByteArray& args)
+{
+    return R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)" + args + "}";
+}
+
+} // namespace
+
+TEST(PacketJsonReader, CallRequestsReadInOnePassAsTheTreeReadsThem)
+{
+    const QVariantList args{QVariant::fromValue(editedHeader()), QVariant::fromValue(ChangePacket{}),
+                            QVariant::fromValue(headerPacket()), "0001", QString(""), 2.5, true, QVariant(),
+                            QDate(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 500)),
+                            QVariantList{1.0, QVariantList{QStringLiteral("x")}}};
+    QByteArray json = R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)"
+                      + toWireBytes(args) + R"(,"idempotencyKey":"k-1"})";
+    const std::optional<QVariantMap> read = wireMembersFromJsonBytes(json);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read, membersFromTree(json));
+    ASSERT_EQ(read->value("args").toList().size(), args.size());
+    EXPECT_EQ(read->value("args").toList()[0].value<ChangePacket>().changes, editedHeader().changes);
+    EXPECT_EQ(read->value("args").toList().mid(3), args.mid(3));
+
+    const QByteArray delta = changePacketToJsonBytes(editedHeader());
+    const QByteArray cases[] = {
+        // plain, in another order or with members nobody reads
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x"}}]}}])"),
+        requestWith(R"([{"$delta":{"changes":[{"op":"delete","old":{"A":"x"},"new":{"A":"y"}}],"fields":[{"name":"A","type":"string"}]}}])"),
+        requestWith("[{\"$delta\":" + delta + "}]").replace(R"("op":"modify")", R"("op":"modify","x":[{}])"),
+        // spellings left to the tree reader
+        " " + requestWith("[ 1 , \"a\" ]") + "\n",
+        requestWith(R"(["\u0041"])"),
+        requestWith(R"([{"$date":"2024-05-01"}])").replace("\"module\"", "\"mod\\u0075le\""),
+        // faults: the tree reader words them
+        requestWith(R"([{"$date":"ontem"}])"),
+        requestWith(R"([{"$date":"2024-05-01","$packet":{}}])"),
+        requestWith(R"([{"$money":1}])"),
+        requestWith(R"([{"a":1}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"B":"x"}}]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":1}}]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"modify","new":{"A":"x"}}]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"merge","new":{"A":"x"}}]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x","A":"y"}}]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"money"}],"changes":[]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string","size":-1}],"changes":[]}}])"),
+        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"},{"name":"a","type":"float"}],"changes":[]}}])"),
+        requestWith(R"([{"$delta":{"changes":[]}}])"),
+        requestWith("[1,]"),
+        requestWith("[1]").replace("}", ",\"module\":\"x\"}"),
+        "[1]",
+        "",
+    };
+    for (const QByteArray& json : cases) {
+        SCOPED_TRACE(json.toStdString());
+        const std::optional<QVariantMap> fast = wireMembersFromJsonBytes(json);
+        if (fast) {
+            EXPECT_EQ(fast, membersFromTree(json));
+        }
+    }
+    for (int plain : {0, 1, 2}) // strict JSON: read in one pass, with no tree
+        EXPECT_TRUE(wireMembersFromJsonBytes(cases[plain]).has_value()) << cases[plain].constData();
 }
