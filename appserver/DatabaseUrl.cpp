@@ -85,6 +85,9 @@ QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
     if (sqlite) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // statement journals of multi-row writes stay in memory instead of a file made and
+        // removed for each one
+        exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
     } else {
         exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
         if (!schema_.isEmpty()) {

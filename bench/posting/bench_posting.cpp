@@ -159,8 +159,16 @@ void postingThroughHttp(benchmark::State& state, Backend backend)
     const double perPosting = timer.nsecsElapsed() / 1e9 / double(state.iterations()) / state.threads();
     state.SetItemsProcessed(state.iterations());
     state.counters["postings_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["limit_us"] = benchmark::Counter(limit[backend] * 1e6, benchmark::Counter::kAvgThreads);
-    state.counters["ratio"] = benchmark::Counter(perPosting / limit[backend], benchmark::Counter::kAvgThreads);
+    if (state.thread_index() != 0)
+        return;
+    // the postings grow the tables: with one client the limit is taken again on the database they
+    // left, and the ratio holds against the mean of before and after
+    const double before = limit[backend];
+    if (state.threads() == 1)
+        limit[backend] = limitSecondsPerPosting(server.db());
+    const double measured = (before + limit[backend]) / 2;
+    state.counters["limit_us"] = measured * 1e6;
+    state.counters["ratio"] = perPosting / measured;
 }
 
 // 100,000 later ledger lines (one a day) for the component the back-dated posting takes;
