@@ -368,7 +368,10 @@ void appendChangePacketJson(QByteArray& out, const ChangePacket& packet)
 {
     const KeyedFields fields(packet.fields);
     JsonWriter writer(out);
-    writer.raw("{\"changes\":[");
+    // the fields first, so that a reader knows each value's type when it meets it
+    writer.raw("{\"fields\":");
+    writeFields(writer, packet.fields);
+    writer.raw(",\"changes\":[");
     for (int i = 0; i < packet.changes.size(); ++i) {
         const Change& change = packet.changes[i];
         writer.raw(i ? ",{" : "{");
@@ -386,9 +389,7 @@ void appendChangePacketJson(QByteArray& out, const ChangePacket& packet)
         writer.raw(opName(change.op));
         writer.raw("\"}");
     }
-    writer.raw("],\"fields\":");
-    writeFields(writer, packet.fields);
-    writer.raw('}');
+    writer.raw("]}");
 }
 
 QByteArray changePacketToJsonBytes(const ChangePacket& packet)

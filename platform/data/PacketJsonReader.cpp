@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace platform::data {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int maxDepth = 64;          // deeper than any packet: left to the tree reader
 constexpr qsizetype maxShared = 1024; // distinct values kept per field for sharing
+constexpr int fewValues = 8;          // a field read fewer times than this keeps none: small packets
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,6 +64,65 @@ std::optional<FieldType> fieldTypeNamed(QByteArrayView name)
     if (name == "boolean")
         return FieldType::Boolean;
     return std::nullopt;
+}
+
+// Where the array starting at `p` ends, by brackets and quotes alone: nothing is checked, so a
+// text found this way is only ever compared with one read properly before.
+const char* endOfBrackets(const char* p, const char* end)
+{
+    if (p == end || *p != '[')
+        return nullptr;
+    int depth = 0;
+    bool inText = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (inText) {
+            if (c == '\\') {
+                if (++p == end)
+                    return nullptr; // the escaped character is skipped
+            } else if (c == '"') {
+                inText = false;
+            }
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return p + 1;
+        }
+    }
+    return nullptr;
+}
+
+// Field lists come again and again (the same record sets in every call, the same answers):
+// the last few read on a thread are kept by their exact text.
+struct KnownFields {
+    QByteArray text;
+    QList<FieldDef> fields;
+    QHash<QByteArray, int> index;
+};
+constexpr std::size_t keptFieldLists = 16;
+
+std::deque<KnownFields>& fieldListsSeen()
+{
+    thread_local std::deque<KnownFields> known;
+    return known;
+}
+
+const KnownFields* knownFields(QByteArrayView text)
+{
+    for (const KnownFields& known : fieldListsSeen())
+        if (sameText(known.text, text))
+            return &known;
+    return nullptr;
+}
+
+void rememberFields(KnownFields fields)
+{
+    auto& known = fieldListsSeen();
+    if (known.size() == keptFieldLists)
+        known.pop_front();
+    known.push_back(std::move(fields));
 }
 
 } // namespace
@@ -332,16 +393,22 @@ DataPacket PacketJsonReader::readPacket()
     return packet;
 }
 
-// the writers put the changes before the fields that type them: they are read once the fields are
+// changes met before the fields that type them are read once the fields are
 ChangePacket PacketJsonReader::readChangePacket()
 {
     ChangePacket packet;
     const char* changes = nullptr;
     bool haveFields = false;
+    bool haveChanges = false;
     readObject([&](QByteArrayView key) {
         if (key == "changes") {
-            if (changes)
+            if (changes || haveChanges)
                 notPlain();
+            if (haveFields) {
+                readChanges(packet);
+                haveChanges = true;
+                return;
+            }
             skipSpace();
             changes = next_;
             skipValue(1);
@@ -354,8 +421,10 @@ ChangePacket PacketJsonReader::readChangePacket()
             skipValue(1);
         }
     });
-    if (!changes || !haveFields)
+    if (!haveFields || (!changes && !haveChanges))
         notPlain();
+    if (haveChanges)
+        return packet;
     const char* const after = next_;
     next_ = changes;
     readChanges(packet);
@@ -365,8 +434,30 @@ ChangePacket PacketJsonReader::readChangePacket()
 
 QList<FieldDef> PacketJsonReader::readFields()
 {
-    fields_.clear();
+    skipSpace();
+    const char* const start = next_;
+    const char* const stop = endOfBrackets(start, end_);
+    if (const KnownFields* known = stop ? knownFields(QByteArrayView(start, stop - start)) : nullptr) {
+        fields_ = known->fields;
+        fieldIndex_ = known->index;
+        next_ = stop;
+    } else {
+        parseFields();
+        rememberFields({QByteArray(start, next_ - start), fields_, fieldIndex_});
+    }
     columns_.clear();
+    columns_.reserve(std::size_t(fields_.size()));
+    for (const FieldDef& def : std::as_const(fields_)) {
+        Column column;
+        column.type = def.type;
+        columns_.push_back(std::move(column));
+    }
+    return fields_;
+}
+
+void PacketJsonReader::parseFields()
+{
+    fields_.clear();
     fieldIndex_.clear();
     QSet<QString> upperNames;
     expect('[');
@@ -378,14 +469,10 @@ QList<FieldDef> PacketJsonReader::readFields()
                 notPlain(); // names are unique whatever the case
             upperNames.insert(upper);
             fieldIndex_.insert(def.name.toUtf8(), int(fields_.size()));
-            Column column;
-            column.type = def.type;
-            columns_.push_back(std::move(column));
             fields_.append(std::move(def));
         } while (take(','));
         expect(']');
     }
-    return fields_;
 }
 
 FieldDef PacketJsonReader::readField()
@@ -605,7 +692,8 @@ const QVariant& PacketJsonReader::shared(Column& column, const Text& text)
         return column.lastValue;
     const QByteArray key = QByteArray::fromRawData(text.raw.data(), text.raw.size());
     QVariant value;
-    const auto found = column.sharing ? column.seen.constFind(key) : column.seen.cend();
+    const bool keeping = column.sharing && ++column.reads > fewValues;
+    const auto found = keeping ? column.seen.constFind(key) : column.seen.cend();
     if (found != column.seen.cend()) {
         value = *found;
     } else {
@@ -617,9 +705,9 @@ const QVariant& PacketJsonReader::shared(Column& column, const Text& text)
                 notPlain();
             value = moment;
         }
-        if (column.sharing && column.seen.size() < maxShared)
+        if (keeping && column.seen.size() < maxShared)
             column.seen.insert(key, value);
-        else
+        else if (keeping)
             column.sharing = false;
     }
     column.hasLast = true;

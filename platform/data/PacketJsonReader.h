@@ -34,6 +34,7 @@ private:
         QVariant lastValue;
         QHash<QByteArray, QVariant> seen; ///< keys point into the JSON text
         bool sharing = true;              ///< stops once a field shows too many distinct values
+        int reads = 0;                    ///< texts not equal to the one above
     };
     struct Text {
         QByteArrayView raw; ///< between the quotes, escapes as written
@@ -57,6 +58,7 @@ private:
     DataPacket readPacket();
     ChangePacket readChangePacket();
     QList<FieldDef> readFields();
+    void parseFields();
     FieldDef readField();
     void readRows(DataPacket& packet);
     QVariantList readRow();

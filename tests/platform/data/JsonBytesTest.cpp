@@ -142,9 +142,8 @@ TEST(PacketBytes, WholePacketsAndChangePackets)
     delta.changes[0].newValues.insert("NOT_A_FIELD", 1); // the tree drops it too
     const QByteArray deltaBytes = changePacketToJsonBytes(delta);
     EXPECT_EQ(parseObject(deltaBytes), changePacketToJson(delta));
-    EXPECT_EQ(deltaBytes, QJsonDocument(changePacketToJson(delta)).toJson(QJsonDocument::Compact));
-    EXPECT_EQ(changePacketToJsonBytes(ChangePacket{}),
-              QJsonDocument(changePacketToJson(ChangePacket{})).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(deltaBytes.startsWith(R"({"fields":[)")) << "the types before the values";
+    EXPECT_EQ(changePacketToJsonBytes(ChangePacket{}), R"({"fields":[],"changes":[]})");
 }
 
 TEST(WireBytes, CallValuesAndAnswersReadBackAsTheTreeWritesThem)

@@ -145,6 +145,24 @@ TEST(PacketJsonReader, RepeatedValuesReadBackEqualAcrossManyRows)
     EXPECT_EQ(packetFromJsonBytes(packetToJsonBytes(packet)), packet);
 }
 
+TEST(PacketJsonReader, AFieldListMetAgainReadsAsTheFirstTimeAndANearOneIsNotTakenForIt)
+{
+    const char* const lists[] = {
+        R"([{"name":"S","size":3,"type":"string"},{"name":"F","type":"float"}])",
+        R"([{"name":"S","size":4,"type":"string"},{"name":"F","type":"float"}])",
+        R"([{"name":"S","size":3,"type":"string"},{"name":"f","type":"float"}])",
+        R"([{"name":"S","size":3,"type":"string"},{"name":"F","type":"float"}])",
+        R"([{"name":"S","size":3,"type":"string"},{"name":"F","type":"datetime"}])",
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const char* fields : lists) {
+            SCOPED_TRACE(fields);
+            const QByteArray json = packetOf(fields, R"([["abc",1],["abc",null]])");
+            EXPECT_EQ(fromBytes(json), fromTree(json));
+        }
+    }
+}
+
 TEST(PacketJsonReader, AFaultyPacketLeavesTheRecordSetAlone)
 {
     Header h;
