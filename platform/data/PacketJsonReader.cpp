@@ -351,6 +351,19 @@ void PacketJsonReader::skipValue(int depth)
     }
 }
 
+// calls `item` for each element of an array, the reader standing on it
+template <class Item>
+void PacketJsonReader::readArray(Item item)
+{
+    expect('[');
+    if (take(']'))
+        return;
+    do
+        item();
+    while (take(','));
+    expect(']');
+}
+
 // calls `member` with each key of an object, the reader standing on the key's value
 template <class Member>
 void PacketJsonReader::readObject(Member member)
@@ -382,7 +395,7 @@ DataPacket PacketJsonReader::readPacket()
         } else if (key == "rows") {
             if (!haveFields || haveRows)
                 notPlain();
-            readRows(packet);
+            readArray([&] { packet.rows.append(readRow()); });
             haveRows = true;
         } else {
             skipValue(1);
@@ -405,7 +418,7 @@ ChangePacket PacketJsonReader::readChangePacket()
             if (changes || haveChanges)
                 notPlain();
             if (haveFields) {
-                readChanges(packet);
+                readArray([&] { packet.changes.append(readChange()); });
                 haveChanges = true;
                 return;
             }
@@ -427,7 +440,7 @@ ChangePacket PacketJsonReader::readChangePacket()
         return packet;
     const char* const after = next_;
     next_ = changes;
-    readChanges(packet);
+    readArray([&] { packet.changes.append(readChange()); });
     next_ = after;
     return packet;
 }
@@ -460,19 +473,15 @@ void PacketJsonReader::parseFields()
     fields_.clear();
     fieldIndex_.clear();
     QSet<QString> upperNames;
-    expect('[');
-    if (!take(']')) {
-        do {
-            FieldDef def = readField();
-            const QString upper = def.name.toUpper();
-            if (upperNames.contains(upper))
-                notPlain(); // names are unique whatever the case
-            upperNames.insert(upper);
-            fieldIndex_.insert(def.name.toUtf8(), int(fields_.size()));
-            fields_.append(std::move(def));
-        } while (take(','));
-        expect(']');
-    }
+    readArray([&] {
+        FieldDef def = readField();
+        const QString upper = def.name.toUpper();
+        if (upperNames.contains(upper))
+            notPlain(); // names are unique whatever the case
+        upperNames.insert(upper);
+        fieldIndex_.insert(def.name.toUtf8(), int(fields_.size()));
+        fields_.append(std::move(def));
+    });
 }
 
 FieldDef PacketJsonReader::readField()
@@ -510,44 +519,18 @@ FieldDef PacketJsonReader::readField()
     return def;
 }
 
-void PacketJsonReader::readRows(DataPacket& packet)
-{
-    expect('[');
-    if (take(']'))
-        return;
-    do
-        packet.rows.append(readRow());
-    while (take(','));
-    expect(']');
-}
-
 QVariantList PacketJsonReader::readRow()
 {
-    expect('[');
     QVariantList values;
     values.reserve(qsizetype(columns_.size()));
-    if (!take(']')) {
-        do {
-            if (values.size() == qsizetype(columns_.size()))
-                notPlain();
-            values.append(readValue(columns_[std::size_t(values.size())]));
-        } while (take(','));
-        expect(']');
-    }
+    readArray([&] {
+        if (values.size() == qsizetype(columns_.size()))
+            notPlain();
+        values.append(readValue(columns_[std::size_t(values.size())]));
+    });
     if (values.size() != qsizetype(columns_.size()))
         notPlain();
     return values;
-}
-
-void PacketJsonReader::readChanges(ChangePacket& packet)
-{
-    expect('[');
-    if (take(']'))
-        return;
-    do
-        packet.changes.append(readChange());
-    while (take(','));
-    expect(']');
 }
 
 Change PacketJsonReader::readChange()
@@ -619,14 +602,8 @@ QVariant PacketJsonReader::readWire(int depth)
     case '"':
         return holding(decode(text()));
     case '[': {
-        ++next_;
         QVariantList list;
-        if (!take(']')) {
-            do
-                list.append(readWire(depth + 1));
-            while (take(','));
-            expect(']');
-        }
+        readArray([&] { list.append(readWire(depth + 1)); });
         return list;
     }
     case '{':

@@ -53,6 +53,8 @@ private:
     double number();
     void skipValue(int depth);
 
+    template <class Item>
+    void readArray(Item item);
     template <class Member>
     void readObject(Member member);
     DataPacket readPacket();
@@ -60,9 +62,7 @@ private:
     QList<FieldDef> readFields();
     void parseFields();
     FieldDef readField();
-    void readRows(DataPacket& packet);
     QVariantList readRow();
-    void readChanges(ChangePacket& packet);
     Change readChange();
     QVariantMap readChangeValues();
     QVariant readValue(Column& column);

@@ -127,18 +127,7 @@ TEST(PacketBytes, WholePacketsAndChangePackets)
     EXPECT_EQ(packetToJsonBytes(DataPacket{}),
               QJsonDocument(packetToJson(DataPacket{})).toJson(QJsonDocument::Compact));
 
-    Header h;
-    h.set.edit();
-    h["QTTOTLANCTO"].setFloat(4.125);
-    h["CDTIPORETI"].setString("\"\n");
-    h.set.post();
-    h.set.last();
-    h.set.remove();
-    h.set.append();
-    h["NRCTRLMOVEST"].setString(QString::fromUtf8("Nº"));
-    h["DTMOVIESTQ"].setText("02/06/2024");
-    h.set.post();
-    ChangePacket delta = h.set.changePacket();
+    ChangePacket delta = editedHeader();
     delta.changes[0].newValues.insert("NOT_A_FIELD", 1); // the tree drops it too
     const QByteArray deltaBytes = changePacketToJsonBytes(delta);
     EXPECT_EQ(parseObject(deltaBytes), changePacketToJson(delta));

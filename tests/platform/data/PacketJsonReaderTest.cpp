@@ -198,22 +198,6 @@ std::optional<QVariantMap> membersFromTree(const QByteArray& json)
     return members;
 }
 
-ChangePacket editedHeader()
-{
-    Header h;
-    h.set.edit();
-    h["QTTOTLANCTO"].setFloat(4.125);
-    h["CDTIPORETI"].setString("\"\n");
-    h.set.post();
-    h.set.last();
-    h.set.remove();
-    h.set.append();
-    h["NRCTRLMOVEST"].setString(QString::fromUtf8("Nº"));
-    h["DTMOVIESTQ"].setText("02/06/2024");
-    h.set.post();
-    return h.set.changePacket();
-}
-
 QByteArray requestWith(const QByteArray& args)
 {
     return R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)" + args + "}";

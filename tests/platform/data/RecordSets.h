@@ -97,4 +97,21 @@ struct Header {
     Field& operator[](const char* name) { return set.fieldByName(QString::fromUtf8(name)); }
 };
 
+/// The header's changes after one edit, one removal and one append, awkward texts included.
+inline ChangePacket editedHeader()
+{
+    Header h;
+    h.set.edit();
+    h["QTTOTLANCTO"].setFloat(4.125);
+    h["CDTIPORETI"].setString("\"\n");
+    h.set.post();
+    h.set.last();
+    h.set.remove();
+    h.set.append();
+    h["NRCTRLMOVEST"].setString(QString::fromUtf8("Nº"));
+    h["DTMOVIESTQ"].setText("02/06/2024");
+    h.set.post();
+    return h.set.changePacket();
+}
+
 } // namespace testsets
