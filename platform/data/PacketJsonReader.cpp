@@ -127,14 +127,16 @@ void rememberFields(KnownFields fields)
 
 } // namespace
 
-std::optional<DataPacket> PacketJsonReader::read()
+// what `read` makes of the whole text; nothing when it is not plain
+template <class Read>
+auto PacketJsonReader::whole(Read read) -> std::optional<decltype(read())>
 {
     try {
-        DataPacket packet = readPacket();
+        auto value = read();
         skipSpace();
         if (next_ != end_)
             notPlain();
-        return packet;
+        return value;
     } catch (const NotPlain&) {
         return std::nullopt;
     } catch (const Error&) {
@@ -142,9 +144,14 @@ std::optional<DataPacket> PacketJsonReader::read()
     }
 }
 
+std::optional<DataPacket> PacketJsonReader::read()
+{
+    return whole([this] { return readPacket(); });
+}
+
 std::optional<QVariantMap> PacketJsonReader::readWireMembers()
 {
-    try {
+    return whole([this] {
         QVariantMap members;
         readObject([&](QByteArrayView key) {
             const QString name = QString::fromUtf8(key);
@@ -152,15 +159,8 @@ std::optional<QVariantMap> PacketJsonReader::readWireMembers()
                 notPlain();
             members.insert(name, readWire(1));
         });
-        skipSpace();
-        if (next_ != end_)
-            notPlain();
         return members;
-    } catch (const NotPlain&) {
-        return std::nullopt;
-    } catch (const Error&) {
-        return std::nullopt;
-    }
+    });
 }
 
 void PacketJsonReader::skipSpace()

@@ -43,6 +43,8 @@ private:
     };
 
     [[noreturn]] static void notPlain() { throw NotPlain{}; }
+    template <class Read>
+    auto whole(Read read) -> std::optional<decltype(read())>;
     void skipSpace();
     char peek();
     void expect(char c);
