@@ -28,16 +28,23 @@ std::unique_ptr<ServerTransport> makeTransport(const QString& host, int port,
     return std::make_unique<HttpTransport>(host, port, token, timeouts);
 }
 
-QJsonObject requestJson(ServerTransport& transport, const QString& host, int port,
-                        const QString& path, const QByteArray* postBody) {
-    TransportReply reply;
+TransportReply request(ServerTransport& transport, const QString& host, int port,
+                       const QString& path, const QByteArray* postBody) {
     try {
-        reply = postBody ? transport.post(path, *postBody) : transport.get(path);
+        return postBody ? transport.post(path, *postBody) : transport.get(path);
     } catch (const TransportFailure& failure) {
         throw platform::Error(
             QStringLiteral("Não foi possível comunicar com o servidor de aplicação %1: %2")
                 .arg(address(host, port), QString::fromUtf8(failure.what())));
     }
+}
+
+QJsonObject requestJson(ServerTransport& transport, const QString& host, int port,
+                        const QString& path, const QByteArray* postBody) {
+    return replyJson(request(transport, host, port, path, postBody), host, port);
+}
+
+QJsonObject replyJson(const TransportReply& reply, const QString& host, int port) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())

@@ -46,8 +46,13 @@ std::unique_ptr<ServerTransport> makeTransport(const QString& host, int port,
                                                const QString& token,
                                                const TransportTimeouts& timeouts);
 
-/// Sends one request and reads the JSON object answered, whatever the HTTP status.
-/// No answer, or an answer that is no JSON object, raises platform::Error naming the server.
+/// Sends one request; no answer raises platform::Error naming the server.
+TransportReply request(ServerTransport& transport, const QString& host, int port,
+                       const QString& path, const QByteArray* postBody);
+/// The JSON object answered, whatever the HTTP status; an answer that is no JSON object raises
+/// platform::Error naming the server.
+QJsonObject replyJson(const TransportReply& reply, const QString& host, int port);
+/// Both of the above.
 QJsonObject requestJson(ServerTransport& transport, const QString& host, int port,
                         const QString& path, const QByteArray* postBody);
 

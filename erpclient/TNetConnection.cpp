@@ -32,6 +32,13 @@ QByteArray requestBody(const QString& module, const QString& method, const QList
     body += '}';
     return body;
 }
+
+// the server gives back only what it changed, by position
+void writeBack(const QList<CallArg>& args, const QMap<int, QVariant>& changedArgs) {
+    for (auto it = changedArgs.cbegin(); it != changedArgs.cend(); ++it)
+        if (it.key() >= 0 && it.key() < args.size() && args[it.key()].isByRef())
+            args[it.key()].writeBack(it.value());
+}
 } // namespace
 
 TNetConnection::TNetConnection() = default;
@@ -51,8 +58,14 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
                               const QString& idempotencyKey) {
     Connect();
     const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
-
-    const QJsonObject answer = requestJson(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
+    const TransportReply reply = request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
+    // an answer as the server writes it is read in one pass; anything else, errors included,
+    // through the document tree
+    if (std::optional<platform::data::CallAnswer> read = platform::data::callAnswerFromJsonBytes(reply.body)) {
+        writeBack(args, read->changedArgs);
+        return std::move(read->result);
+    }
+    const QJsonObject answer = replyJson(reply, Host, Port);
 
     if (answer.contains(QStringLiteral("error"))) {
         QString message =
@@ -63,14 +76,15 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
             throw platform::Error(message);
         return QVariant::fromValue(ServerError{message});
     }
-    // the server gives back only what it changed, by position
     const QJsonObject changed = answer.value(QStringLiteral("args")).toObject();
+    QMap<int, QVariant> changedArgs;
     for (auto it = changed.begin(); it != changed.end(); ++it) {
         bool isPosition = false;
         const int i = it.key().toInt(&isPosition);
-        if (isPosition && i >= 0 && i < args.size() && args[i].isByRef())
-            args[i].writeBack(platform::data::fromWire(it.value()));
+        if (isPosition)
+            changedArgs.insert(i, platform::data::fromWire(it.value()));
     }
+    writeBack(args, changedArgs);
     return platform::data::fromWire(answer.value(QStringLiteral("result")));
 }
 

@@ -94,6 +94,20 @@ const char* endOfBrackets(const char* p, const char* end)
     return nullptr;
 }
 
+// "0", "12": a position as the answer writer spells it; -1 for any other text
+int positionNamed(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 6 || (text.size() > 1 && text.front() == '0'))
+        return -1;
+    int position = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return -1;
+        position = position * 10 + (c - '0');
+    }
+    return position;
+}
+
 // Field lists come again and again (the same record sets in every call, the same answers):
 // the last few read on a thread are kept by their exact text.
 struct KnownFields {
@@ -349,6 +363,34 @@ void PacketJsonReader::skipValue(int depth)
     case 'n': literal("null"); return;
     default: number(); return;
     }
+}
+
+std::optional<CallAnswer> PacketJsonReader::readCallAnswer()
+{
+    return whole([this] {
+        CallAnswer answer;
+        bool haveResult = false;
+        bool haveArgs = false;
+        readObject([&](QByteArrayView key) {
+            if (key == "result" && !haveResult) {
+                answer.result = readWire(1);
+                haveResult = true;
+            } else if (key == "args" && !haveArgs) {
+                readObject([&](QByteArrayView position) {
+                    const int at = positionNamed(position);
+                    if (at < 0 || answer.changedArgs.contains(at))
+                        notPlain();
+                    answer.changedArgs.insert(at, readWire(1));
+                });
+                haveArgs = true;
+            } else {
+                notPlain(); // an error answer, or more than the writers write
+            }
+        });
+        if (!haveResult || !haveArgs)
+            notPlain();
+        return answer;
+    });
 }
 
 // calls `item` for each element of an array, the reader standing on it

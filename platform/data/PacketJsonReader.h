@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataPacket.h"
+#include "WireValue.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -23,6 +24,8 @@ public:
     /// An object whose members are all call values (WireValue.h), by name; nothing when the
     /// text is anything else or not plain.
     std::optional<QVariantMap> readWireMembers();
+    /// {"result":…,"args":{"<position>":…}} and nothing else; nothing when the text is otherwise.
+    std::optional<CallAnswer> readCallAnswer();
 
 private:
     struct NotPlain {};

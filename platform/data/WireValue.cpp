@@ -166,6 +166,11 @@ std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json)
     return PacketJsonReader(json).readWireMembers();
 }
 
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json)
+{
+    return PacketJsonReader(json).readCallAnswer();
+}
+
 QJsonValue toWire(const QVariant& value)
 {
     // one encoder, the byte writer: the tree is read back from its bytes

@@ -25,9 +25,18 @@ QByteArray toWireBytes(const QVariant& value);
 /// only the arguments the call changed (positions from 0, in ascending order).
 QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs);
 
+/// A call answer as answerToJsonBytes writes it.
+struct CallAnswer {
+    QVariant result;
+    QMap<int, QVariant> changedArgs;
+};
+
 /// The members of a JSON object that are all call values ({"module":…,"args":[…]}), read from
 /// its bytes in one pass. Nothing when the text is not such an object in the plain form the
 /// writers produce: the caller then reads it with the tree reader, which words any fault.
 std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
+/// A call answer read the same way; nothing for anything else (an error answer, say) or a text
+/// not in the writers' plain form.
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json);
 
 } // namespace platform::data

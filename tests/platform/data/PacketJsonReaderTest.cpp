@@ -259,3 +259,28 @@ TEST(PacketJsonReader, CallRequestsReadInOnePassAsTheTreeReadsThem)
     for (int plain : {0, 1, 2}) // strict JSON: read in one pass, with no tree
         EXPECT_TRUE(wireMembersFromJsonBytes(cases[plain]).has_value()) << cases[plain].constData();
 }
+
+TEST(PacketJsonReader, CallAnswersReadInOnePassAndErrorsAreLeftToTheTree)
+{
+    const QMap<int, QVariant> changed{{0, "T2"}, {10, QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+                                      {12, QVariant::fromValue(headerPacket())}};
+    const QVariant result = QVariantList{QVariant::fromValue(headerPacket()), "0000000042"};
+    const std::optional<CallAnswer> read = callAnswerFromJsonBytes(answerToJsonBytes(result, changed));
+    ASSERT_TRUE(read.has_value());
+    const QJsonObject tree = QJsonDocument::fromJson(answerToJsonBytes(result, changed)).object();
+    EXPECT_EQ(read->result, fromWire(tree.value("result")));
+    EXPECT_EQ(read->changedArgs.keys(), changed.keys());
+    for (int position : changed.keys()) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(read->changedArgs.value(position), fromWire(tree.value("args").toObject().value(QString::number(position))));
+    }
+    EXPECT_TRUE(callAnswerFromJsonBytes(answerToJsonBytes(QVariant(), {})).has_value());
+
+    for (const char* other : {R"({"error":{"message":"Filial não cadastrada."}})",
+                              R"({"result":1,"args":{"01":2}})", R"({"result":1,"args":{"x":2}})",
+                              R"({"result":1,"args":{"1":2,"1":3}})", R"({"result":1})",
+                              R"({"result":1,"args":{},"error":{}})", R"({"result":1,"args":[]})"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(callAnswerFromJsonBytes(other).has_value());
+    }
+}
