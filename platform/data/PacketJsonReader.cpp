@@ -116,6 +116,7 @@ struct KnownFields {
     QHash<QByteArray, int> index;
 };
 constexpr std::size_t keptFieldLists = 16;
+constexpr qsizetype longestKeptFieldList = 16 * 1024; // bytes: a request cannot make it hold much
 
 std::deque<KnownFields>& fieldListsSeen()
 {
@@ -131,12 +132,14 @@ const KnownFields* knownFields(QByteArrayView text)
     return nullptr;
 }
 
-void rememberFields(KnownFields fields)
+void rememberFields(QByteArrayView text, const QList<FieldDef>& fields, const QHash<QByteArray, int>& index)
 {
+    if (text.size() > longestKeptFieldList)
+        return;
     auto& known = fieldListsSeen();
     if (known.size() == keptFieldLists)
         known.pop_front();
-    known.push_back(std::move(fields));
+    known.push_back({text.toByteArray(), fields, index});
 }
 
 } // namespace
@@ -498,7 +501,7 @@ QList<FieldDef> PacketJsonReader::readFields()
         next_ = stop;
     } else {
         parseFields();
-        rememberFields({QByteArray(start, next_ - start), fields_, fieldIndex_});
+        rememberFields(QByteArrayView(start, next_ - start), fields_, fieldIndex_);
     }
     columns_.clear();
     columns_.reserve(std::size_t(fields_.size()));
