@@ -27,6 +27,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <thread>
 
 namespace appserver {
@@ -170,6 +172,7 @@ struct AppServer::Impl {
     httplib::Server http;
     std::thread listener;
     int boundPort = 0;
+    socket_t listeningSocket = INVALID_SOCKET;
 
     explicit Impl(AppServerOptions o)
         : options(std::move(o)),
@@ -289,6 +292,10 @@ void AppServer::start()
         migrateSchema(connection);
     }
     impl_->routes();
+    impl_->http.set_socket_options([impl = impl_.get()](socket_t sock) {
+        httplib::default_socket_options(sock);
+        impl->listeningSocket = sock;
+    });
     const std::string host = impl_->options.host.toStdString();
     impl_->boundPort = impl_->options.port == 0
                            ? impl_->http.bind_to_any_port(host)
@@ -299,6 +306,9 @@ void AppServer::start()
         throw platform::Error(QStringLiteral("Não foi possível escutar em %1:%2.")
                                   .arg(impl_->options.host)
                                   .arg(impl_->options.port));
+    // the library listens with a backlog of 5: clients connecting at once beyond that (16 in a
+    // burst, or a few desktops starting together) had connections reset before they were accepted
+    ::listen(impl_->listeningSocket, SOMAXCONN);
     impl_->listener = std::thread([this] { impl_->http.listen_after_bind(); });
     // a stop() before the loop runs would be lost, and the join would wait for ever
     while (!impl_->http.is_running())

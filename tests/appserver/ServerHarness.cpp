@@ -24,7 +24,7 @@ QString uniqueName() { return QUuid::createUuid().toString(QUuid::Id128).left(16
 HttpAnswer toAnswer(const httplib::Result& result)
 {
     if (!result)
-        throw std::runtime_error("no answer from the server");
+        throw std::runtime_error("no answer from the server: " + httplib::to_string(result.error()));
     HttpAnswer answer;
     answer.status = result->status;
     answer.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <latch>
 #include <httplib.h>
 #include <thread>
 
@@ -169,6 +170,29 @@ TEST_P(Transport, ManyClientsAtOnceAreAllServed)
     for (std::thread& client : clients)
         client.join();
     EXPECT_EQ(served.load(), 80);
+}
+
+// desktops starting together open many connections in the same instant
+TEST_P(Transport, ABurstOfNewConnectionsIsAllAnswered)
+{
+    constexpr int connections = 64;
+    std::atomic<int> answered{0};
+    std::latch start(connections);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < connections; ++i)
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", server->port());
+            const httplib::Headers bearer{{"Authorization", "Bearer " + server->adminToken.toStdString()}};
+            start.arrive_and_wait();
+            const auto answer = client.Post(
+                "/v1/call", bearer, R"({"module":"Est59000.rdmRetProdAcab","method":"GetTipoReti","args":[]})",
+                "application/json");
+            if (answer && answer->status == 200)
+                ++answered;
+        });
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_EQ(answered.load(), connections);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Transport,
