@@ -42,36 +42,71 @@ QVariant fieldValue(const QVariant& value, FieldType type)
     return value;
 }
 
-DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
-                       const QVariantMap& parameters)
+namespace {
+
+// runs the query and hands each row's values, converted to the layout's types, to `value`, then
+// calls `endRow`
+template <class Value, class EndRow>
+void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
+              const QVariantMap& parameters, Value value, EndRow endRow)
 {
     SqlStatement query = runQuery(db, sql, parameters);
     if (query.query().record().count() != layout.size())
         throw platform::Error(QStringLiteral("Consulta com %1 colunas para %2 campos.")
                                   .arg(query.query().record().count())
                                   .arg(layout.size()));
-    DataPacket packet;
-    packet.fields = layout;
     const int columns = int(layout.size());
     // a list holds few distinct dates: each text is parsed once
     QHash<QString, QVariant> dates;
     while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-            QVariant value = query.value(i);
-            if (layout[i].type == FieldType::DateTime && value.metaType().id() == QMetaType::QString) {
-                auto known = dates.constFind(value.toString());
+            const QVariant stored = query.value(i);
+            if (layout[i].type == FieldType::DateTime && stored.metaType().id() == QMetaType::QString) {
+                auto known = dates.constFind(stored.toString());
                 if (known == dates.cend())
-                    known = dates.insert(value.toString(), fieldValue(value, FieldType::DateTime));
-                row.append(known.value());
+                    known = dates.insert(stored.toString(), fieldValue(stored, FieldType::DateTime));
+                value(known.value());
             } else {
-                row.append(fieldValue(value, layout[i].type));
+                value(fieldValue(stored, layout[i].type));
             }
         }
-        packet.rows.append(std::move(row));
+        endRow();
     }
+}
+
+} // namespace
+
+DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
+                       const QVariantMap& parameters)
+{
+    DataPacket packet;
+    packet.fields = layout;
+    QVariantList row;
+    row.reserve(layout.size());
+    walkRows(
+        db, layout, sql, parameters, [&](const QVariant& value) { row.append(value); },
+        [&] {
+            packet.rows.append(std::move(row));
+            row = QVariantList();
+            row.reserve(layout.size());
+        });
     return packet;
+}
+
+platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
+                                            const QString& sql, const QVariantMap& parameters)
+{
+    platform::data::EncodedWire wire;
+    wire.json = "{\"$packet\":";
+    {
+        platform::data::PacketJsonStream packet(wire.json, layout);
+        walkRows(
+            db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
+            [&] { packet.endRow(); });
+        packet.finish();
+    }
+    wire.json += '}';
+    return wire;
 }
 
 } // namespace appserver

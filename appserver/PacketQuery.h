@@ -4,6 +4,7 @@
 #include "SqlStatement.h"
 
 #include <platform/data/DataPacket.h>
+#include <platform/data/WireValue.h>
 
 #include <QString>
 #include <QVariantMap>
@@ -16,6 +17,11 @@ namespace appserver {
 /// answers the rows as a data packet of that layout (values converted to the field types).
 platform::data::DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout,
                                        const QString& sql, const QVariantMap& parameters);
+
+/// The same packet written straight to its wire JSON, row by row: for lists too long to hold
+/// twice in memory.
+platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
+                                            const QString& sql, const QVariantMap& parameters);
 
 /// A database value as the field type expects it (null stays null).
 QVariant fieldValue(const QVariant& value, platform::data::FieldType type);

@@ -85,7 +85,8 @@ QVariant getRetiProdAcab(CallContext& call)
         parameters.insert(QStringLiteral(":segment"), segment);
     }
     sql += QStringLiteral(" ORDER BY R.NRCTRLMOVEST");
-    return packet(queryPacket(call.db, layouts::retiProdAcab(), sql, parameters));
+    // the list can hold every withdrawal of the branch: written as it is read
+    return QVariant::fromValue(queryPacketWire(call.db, layouts::retiProdAcab(), sql, parameters));
 }
 
 DataPacket postingLines(CallContext& call)

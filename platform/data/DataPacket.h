@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldDef.h"
+#include "JsonWriter.h"
 
 #include <QByteArrayView>
 #include <QJsonObject>
@@ -47,6 +48,26 @@ ChangePacket changePacketFromJson(const QJsonObject& json);
 QByteArray packetToJsonBytes(const DataPacket& packet);
 QByteArray changePacketToJsonBytes(const ChangePacket& packet);
 void appendPacketJson(QByteArray& out, const DataPacket& packet);
+
+/// Writes a data packet's JSON a value at a time, for a packet too big to hold whole first (a
+/// long list read from a query): the same bytes as appendPacketJson. Each row's values come in
+/// field order, typed as in a packet row, and endRow() closes the row; finish() the packet.
+class PacketJsonStream {
+public:
+    PacketJsonStream(QByteArray& out, const QList<FieldDef>& fields);
+    void value(const QVariant& value);
+    void endRow();
+    void finish();
+
+private:
+    void openRow();
+
+    JsonWriter writer_;
+    const QList<FieldDef>& fields_;
+    qsizetype column_ = 0;
+    bool rowOpen_ = false;
+    bool anyRow_ = false;
+};
 void appendChangePacketJson(QByteArray& out, const ChangePacket& packet);
 
 /// Same as packetFromJson(QJsonDocument::fromJson(json).object()), faults and texts included,

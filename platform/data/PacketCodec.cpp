@@ -333,27 +333,59 @@ QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QHash<QString, i
 
 } // namespace
 
+PacketJsonStream::PacketJsonStream(QByteArray& out, const QList<FieldDef>& fields)
+    : writer_(out), fields_(fields)
+{
+    writer_.raw("{\"fields\":");
+    writeFields(writer_, fields_);
+    writer_.raw(",\"rows\":[");
+}
+
+void PacketJsonStream::openRow()
+{
+    if (rowOpen_)
+        return;
+    writer_.raw(anyRow_ ? ",[" : "[");
+    rowOpen_ = anyRow_ = true;
+}
+
+void PacketJsonStream::value(const QVariant& value)
+{
+    openRow();
+    if (column_ == fields_.size())
+        throw Error(QStringLiteral("Pacote de dados inválido: uma linha tem mais valores que campos."));
+    if (column_)
+        writer_.raw(',');
+    writeValue(writer_, value, fields_[column_++].type);
+}
+
+void PacketJsonStream::endRow()
+{
+    openRow();
+    for (; column_ < fields_.size(); ++column_)
+        writer_.raw(column_ ? ",null" : "null"); // a short row ends in nulls, as the tree writes it
+    writer_.raw(']');
+    column_ = 0;
+    rowOpen_ = false;
+}
+
+void PacketJsonStream::finish()
+{
+    if (rowOpen_)
+        endRow();
+    writer_.raw("]}");
+    writer_.flush();
+}
+
 void appendPacketJson(QByteArray& out, const DataPacket& packet)
 {
-    JsonWriter writer(out);
-    writer.raw("{\"fields\":");
-    writeFields(writer, packet.fields);
-    writer.raw(",\"rows\":[");
-    const int width = int(packet.fields.size());
-    for (int r = 0; r < packet.rows.size(); ++r) {
-        const QVariantList& row = packet.rows[r];
-        writer.raw(r ? ",[" : "[");
-        for (int i = 0; i < width; ++i) {
-            if (i)
-                writer.raw(',');
-            if (i < row.size())
-                writeValue(writer, row[i], packet.fields[i].type);
-            else
-                writer.null();
-        }
-        writer.raw(']');
+    PacketJsonStream stream(out, packet.fields);
+    for (const QVariantList& row : packet.rows) {
+        for (qsizetype i = 0; i < row.size() && i < packet.fields.size(); ++i)
+            stream.value(row[i]);
+        stream.endRow();
     }
-    writer.raw("]}");
+    stream.finish();
 }
 
 QByteArray packetToJsonBytes(const DataPacket& packet)

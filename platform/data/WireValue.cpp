@@ -51,6 +51,11 @@ void writeWire(JsonWriter& writer, QByteArray& out, const QVariant& value)
         writer.raw('}');
         return;
     }
+    if (type == qMetaTypeId<EncodedWire>()) {
+        writer.flush();
+        out.append(static_cast<const EncodedWire*>(value.constData())->json);
+        return;
+    }
     if (type == qMetaTypeId<ChangePacket>()) {
         writer.raw("{\"$delta\":");
         writer.flush();

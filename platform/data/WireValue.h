@@ -25,6 +25,12 @@ QByteArray toWireBytes(const QVariant& value);
 /// only the arguments the call changed (positions from 0, in ascending order).
 QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs);
 
+/// A call value already written as wire JSON (a long list streamed from a query): written as
+/// it stands wherever the value goes.
+struct EncodedWire {
+    QByteArray json;
+};
+
 /// A call answer as answerToJsonBytes writes it.
 struct CallAnswer {
     QVariant result;
@@ -40,3 +46,5 @@ std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
 std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json);
 
 } // namespace platform::data
+
+Q_DECLARE_METATYPE(platform::data::EncodedWire)

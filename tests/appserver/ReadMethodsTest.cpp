@@ -1,5 +1,10 @@
 #include "ServerHarness.h"
 
+#include <appserver/AnswerLayouts.h>
+#include <appserver/PacketQuery.h>
+#include <appserver/RetProdAcabMethods.h>
+#include <platform/data/WireValue.h>
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -182,6 +187,17 @@ TEST_P(ReadMethods, RetiProdAcabGivesBackNoArgumentChanged)
     ASSERT_EQ(answer.status, 200);
     ASSERT_TRUE(answer.body.value("args").isObject());
     EXPECT_TRUE(answer.body.value("args").toObject().isEmpty());
+}
+
+TEST_P(ReadMethods, AListWrittenAsItIsReadIsThePacketByteForByte)
+{
+    const QString sql = appserver::withdrawalListSql() + QStringLiteral(" ORDER BY R.NRCTRLMOVEST");
+    const QVariantMap branch{{QStringLiteral(":branch"), QStringLiteral("0001")}};
+    const DataPacket packet = appserver::queryPacket(server->db(), appserver::layouts::retiProdAcab(), sql, branch);
+    ASSERT_GE(packet.rows.size(), 3);
+    EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(
+                  appserver::queryPacketWire(server->db(), appserver::layouts::retiProdAcab(), sql, branch))),
+              platform::data::toWireBytes(QVariant::fromValue(packet)));
 }
 
 TEST_P(ReadMethods, RetiProdAcabWithoutDatesOrAllDatesIsRefused)
