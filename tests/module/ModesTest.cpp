@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -413,6 +414,10 @@ TEST_F(ModesTest, TheFormPageShowsTheItemsTheLineAndTheType)
     EXPECT_EQ(focusedName(*app), "dbgItens");
     ASSERT_FALSE(screen.cdsItemRetAcab.isEmpty());
     EXPECT_EQ(current(screen.cdsItemRetAcab, "NRLANCESTQ"), current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
+    const QRegularExpression pictured(QStringLiteral("^\\d{2}\\.\\d{3}\\.\\d{4}$")); // 99.999.9999
+    EXPECT_TRUE(pictured.match(screen.dbgItens->displayText(0, screen.dbgItens->columnIndex("CDARVPROD"))).hasMatch())
+        << screen.dbgItens->displayText(0, 0).toStdString();
+    EXPECT_TRUE(pictured.match(screen.dbgPadrao->displayText(0, screen.dbgPadrao->columnIndex("CDARVPROD"))).hasMatch());
     ASSERT_EQ(screen.cdsItemAcabado.recordCount(), 1);
     EXPECT_EQ(current(screen.cdsItemAcabado, "NRLANCESTQ"), current(screen.cdsRetiProdAcab, "NRLANESTENTR"));
     EXPECT_EQ(current(screen.cdsItemAcabado, "NRLOTEESTQ"), "KIT-0001");

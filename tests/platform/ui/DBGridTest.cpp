@@ -49,6 +49,24 @@ TEST_F(DBGridTest, ColumnsAndRowsFollowTheRecordSet)
     EXPECT_EQ(dbgItens->selectedField()->name(), "QTTOTLANCTO");
 }
 
+TEST_F(DBGridTest, ATextWithAnEditMaskShowsAsItsInputShowsIt)
+{
+    items->fieldByName("CDARVPROD").def().editMask = "99.999.9999;0; ";
+    items->first();
+    items->edit();
+    items->fieldByName("CDARVPROD").setString("030010001");
+    items->post();
+    items->moveTo(1);
+    items->edit();
+    items->fieldByName("CDARVPROD").setString("");
+    items->post();
+    items->first();
+    EXPECT_EQ(dbgItens->displayText(0, 0), "03.001.0001");
+    EXPECT_EQ(dbgItens->cellText("CDARVPROD"), "03.001.0001");
+    EXPECT_EQ(dbgItens->displayText(1, 0), "") << "an empty code shows no literals";
+    EXPECT_EQ(dbgItens->displayText(0, 2), "1.000,000") << "other fields as before";
+}
+
 TEST_F(DBGridTest, TabMovesBetweenCellsRunningColumnExitThenLeavesTheGrid)
 {
     app.pressKey(Key::Tab);
