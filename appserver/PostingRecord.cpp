@@ -56,24 +56,33 @@ const QString& insertText(const PostingTable& table, qsizetype rows)
     return text;
 }
 
+} // namespace
+
 QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
 {
+    auto answer = [found](bool present, const QVariant& value) {
+        if (found)
+            *found = present;
+        return value;
+    };
     const auto exact = values.constFind(name);
-    if (exact != values.cend()) {
-        *found = true;
-        return exact.value();
-    }
+    if (exact != values.cend())
+        return answer(true, exact.value());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-            *found = true;
-            return it.value();
-        }
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return answer(true, it.value());
     }
-    *found = false;
-    return {};
+    return answer(false, {});
 }
 
-} // namespace
+qsizetype findLine(const QList<PostingRecord>& lines, const QString& sequence)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (textOf(lines[i], QStringLiteral("NRSEQUITEM")) == sequence)
+            return i;
+    }
+    return -1;
+}
 
 const PostingTable& withdrawalTable()
 {
@@ -108,10 +117,8 @@ const PostingTable& lineTable()
 PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& values)
 {
     PostingRecord record;
-    for (const PostingColumn& column : table.columns) {
-        bool found = false;
-        record.insert(column.name, normalised(valueNamed(values, column.name, &found), column.kind));
-    }
+    for (const PostingColumn& column : table.columns)
+        record.insert(column.name, normalised(valueNamed(values, column.name), column.kind));
     return record;
 }
 

@@ -35,6 +35,13 @@ PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& val
 /// Writes the values a change carries over the record's columns, normalised.
 void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values);
 
+/// A packet's value of a column, its name matched whatever the letter case (the exact name
+/// first); null when absent, `found` saying which.
+QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found = nullptr);
+
+/// Where the line with that item sequence (NRSEQUITEM) stands; -1 when none.
+qsizetype findLine(const QList<PostingRecord>& lines, const QString& sequence);
+
 QString textOf(const PostingRecord& record, const QString& column);
 double numberOf(const PostingRecord& record, const QString& column);
 QDate dateOf(const PostingRecord& record, const QString& column);

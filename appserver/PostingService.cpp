@@ -41,20 +41,7 @@ QString bareCode(const QString& code)
 
 QString lineKey(const QVariantMap& values)
 {
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().compare(QLatin1String("NRSEQUITEM"), Qt::CaseInsensitive) == 0)
-            return it.value().toString().trimmed();
-    }
-    return {};
-}
-
-qsizetype findLine(const QList<PostingRecord>& lines, const QString& sequence)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (textOf(lines[i], QStringLiteral("NRSEQUITEM")) == sequence)
-            return i;
-    }
-    return -1;
+    return valueNamed(values, QStringLiteral("NRSEQUITEM")).toString().trimmed();
 }
 
 // the lines after the client's changes: inserts add, modifies overlay, deletes remove

@@ -18,11 +18,7 @@ using platform::data::ChangePacket;
 
 QString valueOf(const QVariantMap& values, const char* column)
 {
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-            return it.value().toString().trimmed();
-    }
-    return {};
+    return valueNamed(values, QLatin1String(column)).toString().trimmed();
 }
 
 // a given value must match; an absent one says nothing
@@ -44,10 +40,7 @@ void checkLineRemovals(const std::optional<ChangePacket>& packet, const QList<Po
             refuse(QStringLiteral("o pacote dos itens traz algo além de exclusões."));
         requireIfGiven(change.oldValues, "NRLANCESTQ", postingNumber);
         const QString sequence = valueOf(change.oldValues, "NRSEQUITEM");
-        const bool known = std::any_of(lines.cbegin(), lines.cend(), [&](const PostingRecord& line) {
-            return textOf(line, QStringLiteral("NRSEQUITEM")) == sequence;
-        });
-        if (!known)
+        if (findLine(lines, sequence) < 0)
             refuse(QStringLiteral("item %1 não pertence à retirada.").arg(sequence));
     }
 }

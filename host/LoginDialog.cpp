@@ -1,10 +1,10 @@
 #include "host/LoginDialog.h"
 
+#include "host/DialogButtons.h"
 #include "host/SessionSetup.h"
 
 #include "platform/data/Abort.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,12 +29,7 @@ LoginDialog::LoginDialog(const QString& host, int port, const QString& branch, Q
     layout->addWidget(new QLabel(QStringLiteral("Servidor %1:%2").arg(host).arg(port), this));
     layout->addLayout(form);
     layout->addWidget(error_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Entrar"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &LoginDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addAcceptCancel(*this, *layout, QStringLiteral("Entrar"));
 }
 
 void LoginDialog::accept()

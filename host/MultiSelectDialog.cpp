@@ -1,6 +1,7 @@
 #include "host/MultiSelectDialog.h"
 
-#include <QDialogButtonBox>
+#include "host/DialogButtons.h"
+
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -18,12 +19,7 @@ MultiSelectDialog::MultiSelectDialog(const QString& title, const QStringList& ro
         item->setCheckState(Qt::Unchecked);
     }
     layout->addWidget(list_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addAcceptCancel(*this, *layout, QStringLiteral("OK"));
     resize(360, 320);
 }
 

@@ -1,14 +1,13 @@
 #include "host/PickListDialog.h"
 
+#include "host/DialogButtons.h"
 #include "host/RecordSetTableModel.h"
 
 #include "platform/data/RecordSet.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,12 +37,7 @@ PickListDialog::PickListDialog(Kind kind, const QString& title, platform::data::
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->resizeColumnsToContents();
     layout->addWidget(table_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addAcceptCancel(*this, *layout, QStringLiteral("OK"));
     connect(table_, &QTableView::doubleClicked, this, &QDialog::accept);
     const int start = rows.recNo() >= 0 ? rows.recNo() : 0;
     if (model_->rowCount() > 0)
