@@ -1,7 +1,9 @@
 // Loading, walking and the change packet of big withdrawal lists.
 #include "platform/data/RecordSet.h"
+#include "platform/data/WireValue.h"
 
 #include <QJsonDocument>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,6 +136,25 @@ void BM_LoadPacketTree(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LoadPacketTree)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// a whole call answer holding the list, as the client reads it: one pass, and through the tree
+void BM_ReadCallAnswer(benchmark::State& state)
+{
+    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(callAnswerFromJsonBytes(answer));
+    state.counters["MB"] = double(answer.size()) / 1e6;
+}
+BENCHMARK(BM_ReadCallAnswer)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadCallAnswerTree(benchmark::State& state)
+{
+    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromWire(QJsonDocument::fromJson(answer).object().value(QStringLiteral("result"))));
+    state.counters["MB"] = double(answer.size()) / 1e6;
+}
+BENCHMARK(BM_ReadCallAnswerTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // what the server does with a list: the packet to compact JSON text
 void BM_WritePacketTree(benchmark::State& state)
