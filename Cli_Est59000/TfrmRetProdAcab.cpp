@@ -3,7 +3,6 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
-
 #include "platform/ui/Application.h"
 
 using erpclient::session;
@@ -59,8 +58,8 @@ void TfrmRetProdAcab::FormCreate()
     cdsItemRetAcab.fieldByName(QStringLiteral("VRUNILANCTO")).def().tag = 1;
 
     // cdsErros starts empty and without fields: they come with the first error packet
-    cdsTipoReti.setData(collaborators::packetOf(
-        collaborators::RdmRetProdAcab::GetTipoReti(netRetProdAcab)));
+    cdsTipoReti.setData(
+        collaborators::packetOf(collaborators::RdmRetProdAcab::GetTipoReti(netRetProdAcab)));
 }
 
 void TfrmRetProdAcab::FormActivate()
@@ -74,8 +73,8 @@ void TfrmRetProdAcab::FormActivate()
     });
 
     const RecordState state = dtsPadrao.state();
-    const bool branchFree = !session().ModuFili && state != RecordState::Insert
-                            && state != RecordState::Edit;
+    const bool branchFree =
+        !session().ModuFili && state != RecordState::Insert && state != RecordState::Edit;
     lblFilial->setEnabled(branchFree);
     medCdFilial->setEnabled(branchFree);
     btpFilial->setEnabled(branchFree);

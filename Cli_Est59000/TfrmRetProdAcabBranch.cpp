@@ -1,6 +1,5 @@
-#include "Cli_Est59000/TfrmRetProdAcab.h"
-
 #include "Cli_Est59000/FiltroRetProd.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 
@@ -68,7 +67,8 @@ void TfrmRetProdAcab::Vd_Filial(bool final)
             MensErro(msgPadrao.Msg(QStringLiteral("Filial_cad")), true);
         erpclient::ValidaFilial(code, true);
         edtNmFilial->setText(qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
-        if (cdsParamFilial.fieldByName(QStringLiteral("IDCTRLESTQ")).asString() == QLatin1String("N"))
+        if (cdsParamFilial.fieldByName(QStringLiteral("IDCTRLESTQ")).asString() ==
+            QLatin1String("N"))
             MensErro(msgPadrao.Msg(QStringLiteral("Filial_NEst")), true);
     } catch (...) {
         if (medCdFilial->canFocus())
@@ -81,14 +81,16 @@ void TfrmRetProdAcab::openBranchQuery(const QString& code, bool all)
 {
     qryFilial.Close();
     qryFilial.ParamByName(QStringLiteral("P_CDFILIAL")).setAsString(code);
-    qryFilial.ParamByName(QStringLiteral("P_TCDFILIAL")).setAsString(all ? QStringLiteral("T") : QString());
+    qryFilial.ParamByName(QStringLiteral("P_TCDFILIAL"))
+        .setAsString(all ? QStringLiteral("T") : QString());
     qryFilial.Open();
 }
 
 void TfrmRetProdAcab::adaptHeaderToBranch()
 {
     auto uses = [this](const char* flag) {
-        return cdsParamFilial.fieldByName(QString::fromLatin1(flag)).asString() == QLatin1String("S");
+        return cdsParamFilial.fieldByName(QString::fromLatin1(flag)).asString() ==
+               QLatin1String("S");
     };
     auto colourFor = [](bool used) { return used ? Color::InfoBk : Color::BtnFace; };
 

@@ -1,6 +1,5 @@
-#include "Cli_Est59000/TfrmRetProdAcab.h"
-
 #include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "collaborators/RdmRetProdAcab.h"
@@ -16,7 +15,8 @@ namespace {
 class SuspendedChange {
 public:
     explicit SuspendedChange(platform::ui::Edit& input)
-        : input_(input), reaction_(std::exchange(input.onChange, nullptr)) {}
+        : input_(input), reaction_(std::exchange(input.onChange, nullptr))
+    {}
     ~SuspendedChange() { input_.onChange = std::move(reaction_); }
     SuspendedChange(const SuspendedChange&) = delete;
     SuspendedChange& operator=(const SuspendedChange&) = delete;
@@ -62,8 +62,7 @@ void TfrmRetProdAcab::sbtVerificarClick()
 
         const QVariant answer = Rdm::GetRetiProdAcab(
             netRetProdAcab, session().stProduto, dtFiltroIni, dtFiltroFim, stTodasDatas,
-            medCdFilial->text(), stSegmento,
-            QString::number(session().DBPictObj(0).GetTtNiveis()));
+            medCdFilial->text(), stSegmento, QString::number(session().DBPictObj(0).GetTtNiveis()));
         cdsRetiProdAcab.setData(erpclient::CheckResultServ(answer, true, 0));
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
@@ -97,7 +96,8 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforePost()
 {
     Vd_DtLancamento(true);
-    const platform::data::Field& quantity = cdsRetiProdAcab.fieldByName(QStringLiteral("QTTOTLANCTO"));
+    const platform::data::Field& quantity =
+        cdsRetiProdAcab.fieldByName(QStringLiteral("QTTOTLANCTO"));
     if (quantity.isNull() || quantity.asFloat() == 0) {
         dbQuantidade->setFocus();
         erpclient::MensErro(msgPadrao.Msg(QStringLiteral("Qtd_Inf")), true);
@@ -132,10 +132,11 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 {
     if (!cdsRetiProdAcab.active())
         return;
-    const QString exitPosting = cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
+    const QString exitPosting =
+        cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
     const QString shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
-        ? cdsItemRetAcab.fieldByName(QStringLiteral("NRLANCESTQ")).asString()
-        : QString();
+                              ? cdsItemRetAcab.fieldByName(QStringLiteral("NRLANCESTQ")).asString()
+                              : QString();
     if (exitPosting == shown || cdsItemRetAcab.state() == RecordState::Insert)
         return;
     auto header = [this](const char* name) {
@@ -150,8 +151,9 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 void TfrmRetProdAcab::showWithdrawalType()
 {
     SuspendedChange suspended(*medCdTipoReti);
-    medCdTipoReti->setText(cdsRetiProdAcab.active()
-                               ? cdsRetiProdAcab.fieldByName(QStringLiteral("CDTIPORETI")).asString()
-                               : QString());
+    medCdTipoReti->setText(
+        cdsRetiProdAcab.active()
+            ? cdsRetiProdAcab.fieldByName(QStringLiteral("CDTIPORETI")).asString()
+            : QString());
     Vd_TipoReti(false);
 }

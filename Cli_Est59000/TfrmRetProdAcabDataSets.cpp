@@ -73,7 +73,8 @@ QList<FieldDef> postingLineFields()
         text("NRLOTEESTQ", 20, {}, hidden),
         text("NRSUBLOTE", 4, {}, hidden),
         real("VRTOTLANCTO", QStringLiteral("Valor Total"), QStringLiteral("#,##0.00"), {}, hidden),
-        real("VRUNILANCTO", QStringLiteral("Valor Unitário"), QStringLiteral("#,##0.00"), {}, hidden),
+        real("VRUNILANCTO", QStringLiteral("Valor Unitário"), QStringLiteral("#,##0.00"), {},
+             hidden),
         real("VRLANCTOBRUT", {}, {}, {}, hidden),
         real("VRLANCTOEST", {}, {}, {}, hidden),
         text("CDPRODMOVI", 10, {}, hidden),
@@ -96,33 +97,32 @@ QList<FieldDef> finishedProductLineFields()
 
 void TfrmRetProdAcab::declareDataSets()
 {
-    declare(cdsRetiProdAcab,
-            {
-                text("CDFILIAL", 4, {}, hidden),
-                text("NRCTRLMOVEST", 10, QStringLiteral("Nº Retirada")),
-                text("NRLANESTENTR", 10, QStringLiteral("Nº Lanc.Entrada")),
-                text("CDFILIALSAID", 4, {}, hidden),
-                text("NRLANESTSAID", 10, QStringLiteral("Nº Lanc.Saida")),
-                dateTime("DTMOVIESTQ", QStringLiteral("Data Retirada"), hidden),
-                text("CDALMOXENTR", 6, {}, hidden),
-                text("CDLCESTENTR", 6, {}, hidden),
-                text("CDPRODUTO", 10, {}, hidden),
-                text("CDARVPROD", 20, QStringLiteral("Código")),
-                text("NMPRODUTO", 50, QStringLiteral("Nome")),
-                text("CDFILIALENTR", 4, {}, hidden),
-                text("CDALMOXSAID", 6, {}, hidden),
-                text("CDLCESTSAID", 6, {}, hidden),
-                text("DSALMOXARIFE", 30, {}, hidden),
-                text("DSLOCALESTOQ", 30, {}, hidden),
-                real("QTTOTLANCTO", QStringLiteral("Quantidade"), QStringLiteral("#,##0.000"),
-                     headerMaximum, hidden),
-                text("CDPRODMOVI", 10, {}, hidden),
-                real("VRTOTLANCTO", {}, QStringLiteral("#,##0.00"), {}, hidden),
-                real("VRUNILANCTO", QStringLiteral("Valor Unit."), QStringLiteral("#,##0.00"),
-                     headerMaximum, hidden),
-                text("CDFILIMOVI", 4, {}, hidden),
-                text("CDTIPORETI", 2, {}, hidden),
-            });
+    declare(cdsRetiProdAcab, {
+                                 text("CDFILIAL", 4, {}, hidden),
+                                 text("NRCTRLMOVEST", 10, QStringLiteral("Nº Retirada")),
+                                 text("NRLANESTENTR", 10, QStringLiteral("Nº Lanc.Entrada")),
+                                 text("CDFILIALSAID", 4, {}, hidden),
+                                 text("NRLANESTSAID", 10, QStringLiteral("Nº Lanc.Saida")),
+                                 dateTime("DTMOVIESTQ", QStringLiteral("Data Retirada"), hidden),
+                                 text("CDALMOXENTR", 6, {}, hidden),
+                                 text("CDLCESTENTR", 6, {}, hidden),
+                                 text("CDPRODUTO", 10, {}, hidden),
+                                 text("CDARVPROD", 20, QStringLiteral("Código")),
+                                 text("NMPRODUTO", 50, QStringLiteral("Nome")),
+                                 text("CDFILIALENTR", 4, {}, hidden),
+                                 text("CDALMOXSAID", 6, {}, hidden),
+                                 text("CDLCESTSAID", 6, {}, hidden),
+                                 text("DSALMOXARIFE", 30, {}, hidden),
+                                 text("DSLOCALESTOQ", 30, {}, hidden),
+                                 real("QTTOTLANCTO", QStringLiteral("Quantidade"),
+                                      QStringLiteral("#,##0.000"), headerMaximum, hidden),
+                                 text("CDPRODMOVI", 10, {}, hidden),
+                                 real("VRTOTLANCTO", {}, QStringLiteral("#,##0.00"), {}, hidden),
+                                 real("VRUNILANCTO", QStringLiteral("Valor Unit."),
+                                      QStringLiteral("#,##0.00"), headerMaximum, hidden),
+                                 text("CDFILIMOVI", 4, {}, hidden),
+                                 text("CDTIPORETI", 2, {}, hidden),
+                             });
 
     QList<FieldDef> items = postingLineFields();
     FieldDef status = field("STATUS", FieldType::Boolean, QStringLiteral("OK"), true);
@@ -131,84 +131,77 @@ void TfrmRetProdAcab::declareDataSets()
     declare(cdsItemRetAcab, items);
     declare(cdsItemAcabado, finishedProductLineFields());
 
-    declare(cdsProdAcabado,
-            {
-                text("CDARVPROD", 20, QStringLiteral("Código")),
-                text("NMPRODUTO", 50, QStringLiteral("Nome")),
-                text("CDPRODUTO", 10, {}, hidden),
-                text("SGUNIDADE", 10, QStringLiteral("UN")),
-                real("VRFATOCONV", {}, {}, {}, hidden),
-                text("CDPRODESTO", 10, {}, hidden),
-            });
+    declare(cdsProdAcabado, {
+                                text("CDARVPROD", 20, QStringLiteral("Código")),
+                                text("NMPRODUTO", 50, QStringLiteral("Nome")),
+                                text("CDPRODUTO", 10, {}, hidden),
+                                text("SGUNIDADE", 10, QStringLiteral("UN")),
+                                real("VRFATOCONV", {}, {}, {}, hidden),
+                                text("CDPRODESTO", 10, {}, hidden),
+                            });
 
-    declare(cdslote,
-            {
-                text("NRLOTEESTQ", 20, QStringLiteral("Nº Lote")),
-                text("NRSUBLOTE", 4, QStringLiteral("Sub-Lote")),
-                text("CDFILIAL", 4, {}, hidden),
-                text("CDPRODUTO", 10, {}, hidden),
-                text("DTVALILOTE", 20, QStringLiteral("Validade")),
-            });
+    declare(cdslote, {
+                         text("NRLOTEESTQ", 20, QStringLiteral("Nº Lote")),
+                         text("NRSUBLOTE", 4, QStringLiteral("Sub-Lote")),
+                         text("CDFILIAL", 4, {}, hidden),
+                         text("CDPRODUTO", 10, {}, hidden),
+                         text("DTVALILOTE", 20, QStringLiteral("Validade")),
+                     });
 
-    declare(cdsParamFilial,
-            {
-                text("CDFILIAL", 4),
-                text("IDESTONLINE", 1),
-                text("IDPERMESTNEG", 1),
-                text("IDORDIMPLANT", 1),
-                text("IDCTRLESTQ", 1),
-                text("IDUTILLCESTQ", 1),
-                text("IDUTILLOTE", 1),
-                text("IDUTCODBARFI", 1),
-                text("IDUTILALMOX", 1),
-                text("CDTIPCUSTEST", 2),
-                real("NRDIASSAIDPDFIL"),
-                text("IDLANCDTMAIFIL", 1),
-                real("NRDIASSAIDFIL"),
-                text("IDLANCDTMENFIL", 1),
-                text("IDPERMVISPOSEST", 1),
-            });
+    declare(cdsParamFilial, {
+                                text("CDFILIAL", 4),
+                                text("IDESTONLINE", 1),
+                                text("IDPERMESTNEG", 1),
+                                text("IDORDIMPLANT", 1),
+                                text("IDCTRLESTQ", 1),
+                                text("IDUTILLCESTQ", 1),
+                                text("IDUTILLOTE", 1),
+                                text("IDUTCODBARFI", 1),
+                                text("IDUTILALMOX", 1),
+                                text("CDTIPCUSTEST", 2),
+                                real("NRDIASSAIDPDFIL"),
+                                text("IDLANCDTMAIFIL", 1),
+                                real("NRDIASSAIDFIL"),
+                                text("IDLANCDTMENFIL", 1),
+                                text("IDPERMVISPOSEST", 1),
+                            });
 
-    declare(cdsParamEstoque,
-            {
-                text("IDLANCDTMEN", 1),
-                real("NRDIASAJUS"),
-                text("IDLANCDTMAI", 1),
-                real("NRDIASAJUSPD"),
-                real("NRDIASSAID"),
-                real("NRDIASSAIDPD"),
-            });
+    declare(cdsParamEstoque, {
+                                 text("IDLANCDTMEN", 1),
+                                 real("NRDIASAJUS"),
+                                 text("IDLANCDTMAI", 1),
+                                 real("NRDIASAJUSPD"),
+                                 real("NRDIASSAID"),
+                                 real("NRDIASSAIDPD"),
+                             });
 
-    declare(cdsPosEstdia,
-            {
-                text("CDPRODUTO", 10),
-                text("NMPRODUTO", 50),
-                text("SGUNIDADE", 10),
-                text("IDCNTRESTOQ", 1),
-                real("VRFATOCONV"),
-                real("QTESTOQDIA"),
-                text("CDPRODESTO", 10),
-                real("VRCUSTOPROD"),
-                real("VRCUSTOBRUT"),
-            });
+    declare(cdsPosEstdia, {
+                              text("CDPRODUTO", 10),
+                              text("NMPRODUTO", 50),
+                              text("SGUNIDADE", 10),
+                              text("IDCNTRESTOQ", 1),
+                              real("VRFATOCONV"),
+                              real("QTESTOQDIA"),
+                              text("CDPRODESTO", 10),
+                              real("VRCUSTOPROD"),
+                              real("VRCUSTOBRUT"),
+                          });
 
-    declare(cdsItemCompos,
-            {
-                text("CDPRODUTO", 10),
-                text("CDARVPROD", 20),
-                real("QTITEMCOMPOS"),
-                text("NRHRFABPROD", 6),
-                text("NRSEQUE", 4),
-                text("IDIMPPRODROT", 1),
-                text("NMPRODUTO", 50),
-                text("SGUNIDADE", 10),
-                real("VRFATOCONV"),
-                text("IDCNTRESTOQ", 1, {}, hidden),
-            });
+    declare(cdsItemCompos, {
+                               text("CDPRODUTO", 10),
+                               text("CDARVPROD", 20),
+                               real("QTITEMCOMPOS"),
+                               text("NRHRFABPROD", 6),
+                               text("NRSEQUE", 4),
+                               text("IDIMPPRODROT", 1),
+                               text("NMPRODUTO", 50),
+                               text("SGUNIDADE", 10),
+                               real("VRFATOCONV"),
+                               text("IDCNTRESTOQ", 1, {}, hidden),
+                           });
 
-    declare(cdsTipoReti,
-            {
-                text("CDTIPORETI", 2, QStringLiteral("Código")),
-                text("NMTIPORETI", 40, QStringLiteral("Nome")),
-            });
+    declare(cdsTipoReti, {
+                             text("CDTIPORETI", 2, QStringLiteral("Código")),
+                             text("NMTIPORETI", 40, QStringLiteral("Nome")),
+                         });
 }

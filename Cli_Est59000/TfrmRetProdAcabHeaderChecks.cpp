@@ -8,8 +8,8 @@ void TfrmRetProdAcab::Vd_DtLancamento(bool /*final*/)
 void TfrmRetProdAcab::Vd_TipoReti(bool /*final*/)
 {
     // no check of the type yet: only its name is shown
-    const bool known = cdsTipoReti.active() && !medCdTipoReti->text().isEmpty()
-                       && cdsTipoReti.locate(QStringLiteral("CDTIPORETI"), medCdTipoReti->text());
+    const bool known = cdsTipoReti.active() && !medCdTipoReti->text().isEmpty() &&
+                       cdsTipoReti.locate(QStringLiteral("CDTIPORETI"), medCdTipoReti->text());
     edtNmTipoReti->setText(known ? cdsTipoReti.fieldByName(QStringLiteral("NMTIPORETI")).asString()
                                  : QString());
 }

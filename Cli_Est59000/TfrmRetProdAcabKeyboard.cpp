@@ -1,7 +1,5 @@
-#include "Cli_Est59000/TfrmRetProdAcab.h"
-
 #include "Cli_Est59000/PageWalk.h"
-
+#include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Application.h"
 
@@ -51,8 +49,8 @@ void TfrmRetProdAcab::OnMessage(platform::ui::KeyMessage& message, bool& /*handl
             key = 0;
         }
 
-        if ((key == Key::FullStop || key == Key::KeypadDecimal)
-            && app.decimalSeparator() == QLatin1Char(',') && isFloatInput(activeControl()))
+        if ((key == Key::FullStop || key == Key::KeypadDecimal) &&
+            app.decimalSeparator() == QLatin1Char(',') && isFloatInput(activeControl()))
             key = Key::Comma;
     } catch (...) {
         pageChangeWhenSwitched();

@@ -1,11 +1,10 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
-
 #include "platform/ui/Label.h"
 
+using platform::ui::addLabel;
 using platform::ui::Color;
 using platform::ui::DBEdit;
 using platform::ui::Label;
-using platform::ui::addLabel;
 
 namespace {
 
@@ -26,8 +25,7 @@ DBEdit* bind(DBEdit* input, platform::data::DataSource& source, const QString& f
 }
 
 // A read-only companion shows a value beside its input and never takes the focus.
-template <class Input>
-Input* addCompanion(platform::ui::Control& parent, const QString& name)
+template <class Input> Input* addCompanion(platform::ui::Control& parent, const QString& name)
 {
     Input* input = parent.add<Input>(name);
     input->setReadOnly(true);
@@ -46,7 +44,7 @@ void TfrmRetProdAcab::declareBranchPanel()
     pgcPadrao->setTabOrder(2);
     lblFilial = addLabel(*panFiltro, QStringLiteral("lblFilial"), QStringLiteral("Filial"));
     medCdFilial = addInput<platform::ui::MaskEdit>(*panFiltro, QStringLiteral("medCdFilial"), 0,
-                                                    Color::InfoBk);
+                                                   Color::InfoBk);
     medCdFilial->setEditMask(QStringLiteral("9999;0; "));
     medCdFilial->setMaxLength(4);
     btpFilial = panFiltro->add<erpclient::TBtnPesquisa>(QStringLiteral("btpFilial"));
@@ -59,14 +57,15 @@ void TfrmRetProdAcab::declareBranchPanel()
 
 void TfrmRetProdAcab::declareBrowsePage()
 {
-    for (const char* field : {"NRCTRLMOVEST", "NRLANESTENTR", "NRLANESTSAID", "DTMOVIESTQ",
-                              "CDARVPROD", "NMPRODUTO"})
+    for (const char* field :
+         {"NRCTRLMOVEST", "NRLANESTENTR", "NRLANESTSAID", "DTMOVIESTQ", "CDARVPROD", "NMPRODUTO"})
         dbgPadrao->addColumn(QString::fromLatin1(field));
 
     panNavegador = add<platform::ui::Panel>(QStringLiteral("panNavegador"));
     panNavegador->setTabOrder(3);
-    dbeNmProdNavegador = bind(addCompanion<DBEdit>(*panNavegador, QStringLiteral("dbeNmProdNavegador")),
-                              dtsPadrao, QStringLiteral("NMPRODUTO"));
+    dbeNmProdNavegador =
+        bind(addCompanion<DBEdit>(*panNavegador, QStringLiteral("dbeNmProdNavegador")), dtsPadrao,
+             QStringLiteral("NMPRODUTO"));
 }
 
 void TfrmRetProdAcab::declareFormPage()
@@ -81,54 +80,56 @@ void TfrmRetProdAcab::declareHeaderGroup()
     auto& g = *grbDados;
 
     lblDtReti = addLabel(g, QStringLiteral("lblDtReti"), QStringLiteral("Data Retirada"));
-    dbdDtMoviEstq = addInput<erpclient::TDBDateEditPlus>(g, QStringLiteral("dbdDtMoviEstq"), 0, Color::InfoBk);
+    dbdDtMoviEstq =
+        addInput<erpclient::TDBDateEditPlus>(g, QStringLiteral("dbdDtMoviEstq"), 0, Color::InfoBk);
     bind(dbdDtMoviEstq, dtsPadrao, QStringLiteral("DTMOVIESTQ"));
 
     lblProdAcab = addLabel(g, QStringLiteral("lblProdAcab"), QStringLiteral("Produto Acabado"));
-    dbeProdAcab = bind(addInput<DBEdit>(g, QStringLiteral("dbeProdAcab"), 1, Color::InfoBk), dtsPadrao,
-                       QStringLiteral("CDARVPROD"));
+    dbeProdAcab = bind(addInput<DBEdit>(g, QStringLiteral("dbeProdAcab"), 1, Color::InfoBk),
+                       dtsPadrao, QStringLiteral("CDARVPROD"));
     btnProdAcab = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btnProdAcab"));
     dbeNmProdAcab = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeNmProdAcab")), dtsPadrao,
                          QStringLiteral("NMPRODUTO"));
 
     lblAlmox = addLabel(g, QStringLiteral("lblAlmox"), QStringLiteral("Almoxarifado "));
-    dbeCdAlmox = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdAlmox"), 2, Color::InfoBk), dtsPadrao,
-                      QStringLiteral("CDALMOXENTR"));
+    dbeCdAlmox = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdAlmox"), 2, Color::InfoBk),
+                      dtsPadrao, QStringLiteral("CDALMOXENTR"));
     btpAlmox = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btpAlmox"));
     dbeDsAlmox = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeDsAlmox")), dtsPadrao,
                       QStringLiteral("DSALMOXARIFE"));
 
     lblLocal = addLabel(g, QStringLiteral("lblLocal"), QStringLiteral("Localização"));
-    dbeCdLocal = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdLocal"), 3, Color::Window), dtsPadrao,
-                      QStringLiteral("CDLCESTENTR"));
+    dbeCdLocal = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdLocal"), 3, Color::Window),
+                      dtsPadrao, QStringLiteral("CDLCESTENTR"));
     btpLocal = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btpLocal"));
     dbeDsLocal = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeDsLocal")), dtsPadrao,
                       QStringLiteral("DSLOCALESTOQ"));
 
     lblTipoReti = addLabel(g, QStringLiteral("lblTipoReti"), QStringLiteral("Tipo de Retirada"));
-    medCdTipoReti = addInput<platform::ui::MaskEdit>(g, QStringLiteral("medCdTipoReti"), 4, Color::InfoBk);
+    medCdTipoReti =
+        addInput<platform::ui::MaskEdit>(g, QStringLiteral("medCdTipoReti"), 4, Color::InfoBk);
     medCdTipoReti->setEditMask(QStringLiteral("99;0; "));
     medCdTipoReti->setMaxLength(2);
     btpTipoReti = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btpTipoReti"));
     edtNmTipoReti = addCompanion<platform::ui::Edit>(g, QStringLiteral("edtNmTipoReti"));
 
     lblNrLote = addLabel(g, QStringLiteral("lblNrLote"), QStringLiteral("Lote"));
-    dbeNrLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeNrLote"), 5, Color::Window), dtsItemAcabado,
-                     QStringLiteral("NRLOTEESTQ"));
+    dbeNrLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeNrLote"), 5, Color::Window),
+                     dtsItemAcabado, QStringLiteral("NRLOTEESTQ"));
     btnLote = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btnLote"));
 
     lblSubLote = addLabel(g, QStringLiteral("lblSubLote"), QStringLiteral("Sub-Lote"));
-    dbeSubLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeSubLote"), 6, Color::Window), dtsItemAcabado,
-                      QStringLiteral("NRSUBLOTE"));
+    dbeSubLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeSubLote"), 6, Color::Window),
+                      dtsItemAcabado, QStringLiteral("NRSUBLOTE"));
 
     lblQuantidade = addLabel(g, QStringLiteral("lblQuantidade"), QStringLiteral("Quantidade"));
-    dbQuantidade = bind(addInput<DBEdit>(g, QStringLiteral("dbQuantidade"), 7, Color::InfoBk), dtsPadrao,
-                        QStringLiteral("QTTOTLANCTO"));
+    dbQuantidade = bind(addInput<DBEdit>(g, QStringLiteral("dbQuantidade"), 7, Color::InfoBk),
+                        dtsPadrao, QStringLiteral("QTTOTLANCTO"));
     dbQuantidade->setMaxLength(100);
 
     lblVrUnitRet = addLabel(g, QStringLiteral("lblVrUnitRet"), QStringLiteral("Valor Unit."));
-    dbeVrUnitRet = bind(addInput<DBEdit>(g, QStringLiteral("dbeVrUnitRet"), 15, Color::InfoBk), dtsPadrao,
-                        QStringLiteral("VRUNILANCTO"));
+    dbeVrUnitRet = bind(addInput<DBEdit>(g, QStringLiteral("dbeVrUnitRet"), 15, Color::InfoBk),
+                        dtsPadrao, QStringLiteral("VRUNILANCTO"));
     dbeVrUnitRet->setMaxLength(100);
 
     lblVrTotal = addLabel(g, QStringLiteral("lblVrTotal"), QStringLiteral("Total"));

@@ -70,10 +70,9 @@ const QStringList localizacaoTextIb = {
     QStringLiteral("      (CDLOCALESTOQ = NVLSTR(P_CDLOCALESTOQ.PARAM, CDLOCALESTOQ))"),
     QStringLiteral("ORDER BY CDLOCALESTOQ")};
 
-const QStringList produtoText = {
-    QStringLiteral("SELECT CDPRODESTO, VRFATOCONV"),
-    QStringLiteral("FROM PRODUTO"),
-    QStringLiteral("WHERE CDPRODUTO = :P_CDPRODUTO")};
+const QStringList produtoText = {QStringLiteral("SELECT CDPRODESTO, VRFATOCONV"),
+                                 QStringLiteral("FROM PRODUTO"),
+                                 QStringLiteral("WHERE CDPRODUTO = :P_CDPRODUTO")};
 
 FieldDef text(const QString& name, int size, const QString& label = {}, bool visible = true)
 {

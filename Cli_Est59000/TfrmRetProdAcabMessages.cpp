@@ -21,14 +21,17 @@ void TfrmRetProdAcab::declareMessages()
         QStringLiteral("Almox_inf|Almoxarifado deve ser informado."),
         QStringLiteral("Loca_NCad|Localização não cadastrada para o almoxarifado informado."),
         QStringLiteral("Excl_Item|Confirma a exclusão do ítem?"),
-        QStringLiteral("Prod_inf|Retirada para produto acabado deve possuir ao menos um produto da composição."),
+        QStringLiteral("Prod_inf|Retirada para produto acabado deve possuir ao menos um produto da "
+                       "composição."),
         QStringLiteral("Valor_Inf|Valor unitário deve ser informado."),
         QStringLiteral("Qtd_Inf|Quantidade deve ser informada."),
         QStringLiteral("get_ProdAcab|Verificando produtos acabado ..."),
         QStringLiteral("get_lote|Verificando lote  ..."),
         QStringLiteral("AtuaDados|Carregando dados do servidor..."),
-        QStringLiteral("Irr_Est|A confirmação da operação fará com que a posição de estoque de alguns itens se torne irregular. Deseja confirmar a operação?"),
-        QStringLiteral("Atua_EstN|A confirmação da operação faria com que a posição de estoque de alguns itens se tornasse irregular. Operação bloqueada."),
+        QStringLiteral("Irr_Est|A confirmação da operação fará com que a posição de estoque de "
+                       "alguns itens se torne irregular. Deseja confirmar a operação?"),
+        QStringLiteral("Atua_EstN|A confirmação da operação faria com que a posição de estoque de "
+                       "alguns itens se tornasse irregular. Operação bloqueada."),
         QStringLiteral("ProdAcab_Est|Produto acabado não controla estoque."),
         QStringLiteral("ProdAcab_Ina|Produto acabado encontra-se inativo para a filial."),
         QStringLiteral("Loca_inf|Localização deve ser informada."),
@@ -40,10 +43,11 @@ void TfrmRetProdAcab::declareMessages()
         QStringLiteral("Invent_Pendente|Operação bloqueada! Inventário pendente para a filial."),
         QStringLiteral("ProdNaoCtrl|Produto acabado não controla estoque. Deseja confirmar?"),
         QStringLiteral("Compos_NEst|não controla estoque."),
-        QStringLiteral("ValorInvalido|Valor digitado não é um valor válido para o campo Quantidade."),
+        QStringLiteral(
+            "ValorInvalido|Valor digitado não é um valor válido para o campo Quantidade."),
         QStringLiteral("Quant_Est|Quantidade informada não disponível no estoque. "),
         QStringLiteral("TipoReti_Deve|Tipo de Retirada deve ser informado."),
         QStringLiteral("TipoReti_NCad|Tipo de Retirada não cadastrada."),
-        QStringLiteral("Prod_NRelacReti|Operação bloqueada! Existe(m) produto(s) não relacionado(s) ao tipo de retirada informado.")
-    };
+        QStringLiteral("Prod_NRelacReti|Operação bloqueada! Existe(m) produto(s) não "
+                       "relacionado(s) ao tipo de retirada informado.")};
 }

@@ -1,9 +1,8 @@
-#include "Cli_Est59000/TfrmRetProdAcab.h"
-
 #include "Cli_Est59000/DateWindow.h"
 #include "Cli_Est59000/FiltroRetProd.h"
 #include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
 
 using erpclient::session;
 using platform::data::DataSource;
@@ -44,11 +43,11 @@ void TfrmRetProdAcab::declareScreenCommands()
     sbtFiltro = addButton(QStringLiteral("sbtFiltro"), QStringLiteral("Filtrar"));
     mnuFiltrar = addMenu(QStringLiteral("mnuFiltrar"), QStringLiteral("&Filtrar"),
                          QStringLiteral("EST59100"), QStringLiteral("Ctrl+L"));
-    sbtVisualizaErros = addButton(QStringLiteral("sbtVisualizaErros"),
-                                  QStringLiteral("Visualizar Erros"));
-    mnuVisualizaErros = addMenu(QStringLiteral("mnuVisualizaErros"),
-                                QStringLiteral("&Visualizar Erros"), QString(),
-                                QStringLiteral("Ctrl+E"));
+    sbtVisualizaErros =
+        addButton(QStringLiteral("sbtVisualizaErros"), QStringLiteral("Visualizar Erros"));
+    mnuVisualizaErros =
+        addMenu(QStringLiteral("mnuVisualizaErros"), QStringLiteral("&Visualizar Erros"), QString(),
+                QStringLiteral("Ctrl+E"));
 
     sbtFiltro->onClick = [this] { sbtFiltroClick(); };
     mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
@@ -74,8 +73,8 @@ bool TfrmRetProdAcab::branchCodeHasFocus() const
 
 bool TfrmRetProdAcab::currentDateInWindow()
 {
-    if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active()
-        || cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
+    if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active() ||
+        cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
         return false;
     auto branch = [this](const char* name) {
         return &cdsParamFilial.fieldByName(QString::fromLatin1(name));
@@ -93,7 +92,8 @@ bool TfrmRetProdAcab::currentDateInWindow()
     rules.companyAfterFlag = company("IDLANCDTMAI")->asString();
     rules.companyDaysAfter = company("NRDIASSAIDPD")->asInteger();
     const QDate processing = session().DataProc(medCdFilial->text()).date();
-    const QDate date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime().date();
+    const QDate date =
+        cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime().date();
     return liesInDateWindow(processing, date, rules);
 }
 
@@ -131,8 +131,8 @@ void TfrmRetProdAcab::applyDateWindowToAlterDelete()
 {
     const bool alter = cdsRetiProdAcab.active() && currentDateInWindow();
     setCommandEnabled(sbtAlterar, alter);
-    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse
-                                      && !cdsRetiProdAcab.isEmpty());
+    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse &&
+                                      !cdsRetiProdAcab.isEmpty());
 }
 
 void TfrmRetProdAcab::dtsPadraoStateChange()
@@ -187,7 +187,8 @@ void TfrmRetProdAcab::startFinishedProductLine()
     };
     line("DTLANCMOVI").setDateTime(QDateTime(dbdDtMoviEstq->date(), QTime(0, 0)));
     line("CDFILIAL").setString(session().FiliProc);
-    line("NRLANCESTQ").setString(cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString());
+    line("NRLANCESTQ")
+        .setString(cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString());
     line("CDFILIMOVI").setString(medCdFilial->text());
     line("NRSEQUITEM").setString(QStringLiteral("0001"));
     line("IDTIPOMOVI").setString(QStringLiteral("2"));
@@ -208,8 +209,7 @@ void TfrmRetProdAcab::sbtAlterarClick()
 void TfrmRetProdAcab::sbtCancelarClick()
 {
     if (msgPadrao.ShowMsg(QStringLiteral("Canc_Lanc"), erpclient::MsgDlgType::Confirmation,
-                          platform::ui::Buttons::YesNo)
-        != platform::ui::DialogResult::Yes)
+                          platform::ui::Buttons::YesNo) != platform::ui::DialogResult::Yes)
         return;
     RetProdAcabUnit& unit = retProdAcabUnit();
     if (editing(cdsRetiProdAcab.state())) {

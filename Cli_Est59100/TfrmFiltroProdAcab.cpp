@@ -5,7 +5,6 @@
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
-
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
 
@@ -126,8 +125,8 @@ void TfrmFiltroProdAcab::btnProdAcabBeforePesq()
 {
     cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = session().DBPict(0);
     TfrmRetProdAcab& entry = entryScreen();
-    cdsProdAcabado.setData(CheckResultServ(Rdm::GetProdAcab(entry.netRetProdAcab, QString(),
-                                                            pictureLevels(), branchCode(), segment())));
+    cdsProdAcabado.setData(CheckResultServ(Rdm::GetProdAcab(
+        entry.netRetProdAcab, QString(), pictureLevels(), branchCode(), segment())));
 }
 
 void TfrmFiltroProdAcab::btnProdAcabAfterPesq()
@@ -193,7 +192,8 @@ TfrmRetProdAcab& TfrmFiltroProdAcab::entryScreen() const
 {
     TfrmRetProdAcab* entry = retProdAcabUnit().frmRetProdAcab;
     if (!entry)
-        throw platform::Error(QStringLiteral("A tela de retirada para produto acabado não está aberta."));
+        throw platform::Error(
+            QStringLiteral("A tela de retirada para produto acabado não está aberta."));
     return *entry;
 }
 

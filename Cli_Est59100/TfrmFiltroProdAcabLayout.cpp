@@ -1,12 +1,11 @@
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
-
 #include "platform/ui/Label.h"
 
 using platform::data::FieldDef;
 using platform::data::FieldType;
+using platform::ui::addLabel;
 using platform::ui::Color;
 using platform::ui::Label;
-using platform::ui::addLabel;
 
 namespace {
 
@@ -38,7 +37,8 @@ void TfrmFiltroProdAcab::declareControls()
 {
     grbDados = grbFiltroPadrao->add<platform::ui::GroupBox>(QStringLiteral("grbDados"));
     grbDados->setTabOrder(0);
-    lblProdAcab = addLabel(*grbDados, QStringLiteral("lblProdAcab"), QStringLiteral("Produto Acabado"));
+    lblProdAcab =
+        addLabel(*grbDados, QStringLiteral("lblProdAcab"), QStringLiteral("Produto Acabado"));
     medProcAcab = addInput<platform::ui::MaskEdit>(*grbDados, QStringLiteral("medProcAcab"), 0);
     btnProdAcab = addInput<erpclient::TBtnPesquisa>(*grbDados, QStringLiteral("btnProdAcab"), 1);
     btnProdAcab->Associate = medProcAcab;

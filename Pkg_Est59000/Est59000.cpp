@@ -22,5 +22,4 @@ void ModuleUnload()
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
 }
-
 }

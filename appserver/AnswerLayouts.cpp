@@ -15,9 +15,18 @@ FieldDef field(const char* name, FieldType type, int size)
     return def;
 }
 
-FieldDef text(const char* name, int size) { return field(name, FieldType::String, size); }
-FieldDef number(const char* name) { return field(name, FieldType::Float, 0); }
-FieldDef dateTime(const char* name) { return field(name, FieldType::DateTime, 0); }
+FieldDef text(const char* name, int size)
+{
+    return field(name, FieldType::String, size);
+}
+FieldDef number(const char* name)
+{
+    return field(name, FieldType::Float, 0);
+}
+FieldDef dateTime(const char* name)
+{
+    return field(name, FieldType::DateTime, 0);
+}
 
 } // namespace
 
@@ -57,13 +66,13 @@ const Layout& retiProdAcab()
 const Layout& itemRetAcab()
 {
     static const Layout layout = {
-        text("CDPRODUTO", 10),   text("CDARVPROD", 20),     text("NMPRODUTO", 50),
-        text("CDPRODESTO", 10),  text("CDFILIAL", 4),       text("NRLANCESTQ", 10),
-        text("SGUNIDADE", 10),   number("QTLANCTOEST"),     number("QTTOTLANCTO"),
-        text("CDFILIMOVI", 4),   text("NRSEQUITEM", 4),     text("IDTIPOMOVI", 1),
-        text("IDORDEMCLC", 1),   dateTime("DTLANCMOVI"),    text("CDALMOXARIFE", 6),
-        text("CDLOCALESTOQ", 6), text("NRLOTEESTQ", 20),    text("NRSUBLOTE", 4),
-        number("VRTOTLANCTO"),   number("VRUNILANCTO"),     number("VRLANCTOBRUT"),
+        text("CDPRODUTO", 10),   text("CDARVPROD", 20),  text("NMPRODUTO", 50),
+        text("CDPRODESTO", 10),  text("CDFILIAL", 4),    text("NRLANCESTQ", 10),
+        text("SGUNIDADE", 10),   number("QTLANCTOEST"),  number("QTTOTLANCTO"),
+        text("CDFILIMOVI", 4),   text("NRSEQUITEM", 4),  text("IDTIPOMOVI", 1),
+        text("IDORDEMCLC", 1),   dateTime("DTLANCMOVI"), text("CDALMOXARIFE", 6),
+        text("CDLOCALESTOQ", 6), text("NRLOTEESTQ", 20), text("NRSUBLOTE", 4),
+        number("VRTOTLANCTO"),   number("VRUNILANCTO"),  number("VRLANCTOBRUT"),
         number("VRLANCTOEST"),   text("CDPRODMOVI", 10)};
     return layout;
 }
@@ -78,19 +87,18 @@ const Layout& prodAcabado()
 
 const Layout& lote()
 {
-    static const Layout layout = {text("NRLOTEESTQ", 20), text("NRSUBLOTE", 4),
-                                  text("CDFILIAL", 4),    text("CDPRODUTO", 10),
-                                  text("DTVALILOTE", 20)};
+    static const Layout layout = {text("NRLOTEESTQ", 20), text("NRSUBLOTE", 4), text("CDFILIAL", 4),
+                                  text("CDPRODUTO", 10), text("DTVALILOTE", 20)};
     return layout;
 }
 
 const Layout& itemCompos()
 {
-    static const Layout layout = {
-        text("CDPRODUTO", 10),  text("CDARVPROD", 20),    number("QTITEMCOMPOS"),
-        text("NRHRFABPROD", 6), text("NRSEQUE", 4),       text("IDIMPPRODROT", 1),
-        text("NMPRODUTO", 50),  text("SGUNIDADE", 10),    number("VRFATOCONV"),
-        text("IDCNTRESTOQ", 1)};
+    static const Layout layout = {text("CDPRODUTO", 10),  text("CDARVPROD", 20),
+                                  number("QTITEMCOMPOS"), text("NRHRFABPROD", 6),
+                                  text("NRSEQUE", 4),     text("IDIMPPRODROT", 1),
+                                  text("NMPRODUTO", 50),  text("SGUNIDADE", 10),
+                                  number("VRFATOCONV"),   text("IDCNTRESTOQ", 1)};
     return layout;
 }
 
@@ -103,9 +111,9 @@ const Layout& tipoReti()
 const Layout& posEstDia()
 {
     static const Layout layout = {
-        text("CDPRODUTO", 10),   text("NMPRODUTO", 50), text("SGUNIDADE", 10),
-        text("IDCNTRESTOQ", 1),  number("VRFATOCONV"),  number("QTESTOQDIA"),
-        text("CDPRODESTO", 10),  number("VRCUSTOPROD"), number("VRCUSTOBRUT")};
+        text("CDPRODUTO", 10),  text("NMPRODUTO", 50), text("SGUNIDADE", 10),
+        text("IDCNTRESTOQ", 1), number("VRFATOCONV"),  number("QTESTOQDIA"),
+        text("CDPRODESTO", 10), number("VRCUSTOPROD"), number("VRCUSTOBRUT")};
     return layout;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <platform/data/FieldDef.h>
-
 #include <QList>
+#include <platform/data/FieldDef.h>
 
 namespace appserver::layouts {
 
@@ -20,6 +19,6 @@ const Layout& itemCompos();
 const Layout& tipoReti();
 const Layout& posEstDia();
 const Layout& origemEstoque(); ///< stock origin answered for one item
-const Layout& erros();          ///< error records of a posting answer
+const Layout& erros();         ///< error records of a posting answer
 
 } // namespace appserver::layouts

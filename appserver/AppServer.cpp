@@ -14,9 +14,6 @@
 #include "SessionStore.h"
 #include "ThreadConnection.h"
 
-#include <platform/data/Abort.h>
-#include <platform/data/WireValue.h>
-
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QJsonArray>
@@ -24,11 +21,10 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QUuid>
-
 #include <httplib.h>
-
+#include <platform/data/Abort.h>
+#include <platform/data/WireValue.h>
 #include <sys/socket.h>
-
 #include <thread>
 
 namespace appserver {
@@ -41,8 +37,8 @@ const char* const jsonType = "application/json; charset=utf-8";
 
 std::string errorBody(const QString& message)
 {
-    const QJsonObject body{{QStringLiteral("error"),
-                            QJsonObject{{QStringLiteral("message"), message}}}};
+    const QJsonObject body{
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), message}}}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -70,12 +66,18 @@ void replyError(httplib::Response& res, int status, const QString& message)
 QString defaultMessage(int status)
 {
     switch (status) {
-    case 400: return QStringLiteral("Requisição malformada.");
-    case 401: return QStringLiteral("Sessão inválida ou expirada; entre novamente.");
-    case 404: return QStringLiteral("Endereço não encontrado.");
-    case 405: return QStringLiteral("Método HTTP não permitido.");
-    case 413: return QStringLiteral("Requisição grande demais.");
-    default: return QStringLiteral("Erro interno do servidor.");
+    case 400:
+        return QStringLiteral("Requisição malformada.");
+    case 401:
+        return QStringLiteral("Sessão inválida ou expirada; entre novamente.");
+    case 404:
+        return QStringLiteral("Endereço não encontrado.");
+    case 405:
+        return QStringLiteral("Método HTTP não permitido.");
+    case 413:
+        return QStringLiteral("Requisição grande demais.");
+    default:
+        return QStringLiteral("Erro interno do servidor.");
     }
 }
 
@@ -118,8 +120,8 @@ QString requiredText(const QJsonObject& body, const char* name)
 {
     const QJsonValue value = body.value(QLatin1String(name));
     if (!value.isString())
-        throw CallError(400, QStringLiteral("O campo \"%1\" deve ser um texto.")
-                                 .arg(QLatin1String(name)));
+        throw CallError(
+            400, QStringLiteral("O campo \"%1\" deve ser um texto.").arg(QLatin1String(name)));
     return value.toString();
 }
 
@@ -133,8 +135,10 @@ struct CallRequest {
 CallRequest callRequestFromTree(const httplib::Request& req)
 {
     const QJsonObject body = parseObject(req);
-    CallRequest request{requiredText(body, "module"), requiredText(body, "method"),
-                        wireArguments(body.value(QStringLiteral("args"))), {}};
+    CallRequest request{requiredText(body, "module"),
+                        requiredText(body, "method"),
+                        wireArguments(body.value(QStringLiteral("args"))),
+                        {}};
     const QJsonValue key = body.value(QStringLiteral("idempotencyKey"));
     if (!key.isUndefined() && !key.isNull() && !key.isString())
         throw CallError(400, QStringLiteral("O campo \"idempotencyKey\" deve ser um texto."));
@@ -154,8 +158,8 @@ CallRequest callRequest(const httplib::Request& req)
     const QVariant method = members->value(QStringLiteral("method"));
     const QVariant args = members->value(QStringLiteral("args"));
     const QVariant key = members->value(QStringLiteral("idempotencyKey"));
-    if (!isText(module) || !isText(method) || args.typeId() != QMetaType::QVariantList
-        || (key.isValid() && !isText(key)))
+    if (!isText(module) || !isText(method) || args.typeId() != QMetaType::QVariantList ||
+        (key.isValid() && !isText(key)))
         return callRequestFromTree(req);
     return {module.toString(), method.toString(), args.toList(), key.toString()};
 }
@@ -175,8 +179,7 @@ struct AppServer::Impl {
     socket_t listeningSocket = INVALID_SOCKET;
 
     explicit Impl(AppServerOptions o)
-        : options(std::move(o)),
-          url(DatabaseUrl::parse(options.databaseUrl)),
+        : options(std::move(o)), url(DatabaseUrl::parse(options.databaseUrl)),
           sessions(qint64(options.sessionIdleMinutes) * 60 * 1000)
     {
         addRetProdAcabMethods(registry);
@@ -212,7 +215,8 @@ struct AppServer::Impl {
     QString sessionOperator(const httplib::Request& req)
     {
         QSqlDatabase connection = db();
-        const std::optional<QString> operatorCode = sessions.operatorFor(connection, bearerToken(req));
+        const std::optional<QString> operatorCode =
+            sessions.operatorFor(connection, bearerToken(req));
         if (!operatorCode)
             throw CallError(401, defaultMessage(401));
         return *operatorCode;
@@ -226,8 +230,9 @@ struct AppServer::Impl {
         QSqlDatabase connection = db();
         if (!OperatorAccounts::verify(connection, operatorCode, password))
             throw CallError(401, QStringLiteral("Operador ou senha inválidos."));
-        reply(res, 200, QJsonObject{{QStringLiteral("token"), sessions.open(connection, operatorCode)},
-                                    {QStringLiteral("operator"), operatorCode}});
+        reply(res, 200,
+              QJsonObject{{QStringLiteral("token"), sessions.open(connection, operatorCode)},
+                          {QStringLiteral("operator"), operatorCode}});
     }
 
     void session(const httplib::Request& req, httplib::Response& res)
@@ -235,17 +240,18 @@ struct AppServer::Impl {
         const QString operatorCode = sessionOperator(req);
         QSqlDatabase connection = db();
         QJsonObject dates;
-        SqlStatement query = runQuery(connection,
-                                   QStringLiteral("SELECT CDFILIAL, DTPROCESSA FROM FILIAL ORDER BY CDFILIAL"),
-                                   {});
+        SqlStatement query = runQuery(
+            connection, QStringLiteral("SELECT CDFILIAL, DTPROCESSA FROM FILIAL ORDER BY CDFILIAL"),
+            {});
         while (query.next())
             dates.insert(query.value(0).toString(),
-                         platform::data::toWire(fieldValue(query.value(1),
-                                                           platform::data::FieldType::DateTime)));
-        reply(res, 200, QJsonObject{{QStringLiteral("operator"), operatorCode},
-                                    {QStringLiteral("processingDates"), dates},
-                                    {QStringLiteral("productPicture"),
-                                     ProductPicture::load(connection).mask()}});
+                         platform::data::toWire(
+                             fieldValue(query.value(1), platform::data::FieldType::DateTime)));
+        reply(res, 200,
+              QJsonObject{
+                  {QStringLiteral("operator"), operatorCode},
+                  {QStringLiteral("processingDates"), dates},
+                  {QStringLiteral("productPicture"), ProductPicture::load(connection).mask()}});
     }
 
     void call(const httplib::Request& req, httplib::Response& res)
@@ -259,19 +265,24 @@ struct AppServer::Impl {
 
     void routes()
     {
-        http.new_task_queue = [threads = options.threads] { return new httplib::ThreadPool(threads); };
+        http.new_task_queue = [threads = options.threads] {
+            return new httplib::ThreadPool(threads);
+        };
         http.set_payload_max_length(size_t(options.maxBodyBytes));
         // a client keeps its connection for many calls; small answers leave at once
         http.set_keep_alive_max_count(keepAliveCalls);
         http.set_tcp_nodelay(true);
         http.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(res, [&] { login(req, res); }, false);
+            guarded(
+                res, [&] { login(req, res); }, false);
         });
         http.Get("/v1/session", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(res, [&] { session(req, res); }, false);
+            guarded(
+                res, [&] { session(req, res); }, false);
         });
         http.Post("/v1/call", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(res, [&] { call(req, res); }, true);
+            guarded(
+                res, [&] { call(req, res); }, true);
         });
         // statuses the library sets itself (404, 413, ...) still answer in our error shape
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -281,9 +292,13 @@ struct AppServer::Impl {
     }
 };
 
-AppServer::AppServer(AppServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+AppServer::AppServer(AppServerOptions options) : impl_(std::make_unique<Impl>(std::move(options)))
+{}
 
-AppServer::~AppServer() { stop(); }
+AppServer::~AppServer()
+{
+    stop();
+}
 
 void AppServer::start()
 {
@@ -297,11 +312,10 @@ void AppServer::start()
         impl->listeningSocket = sock;
     });
     const std::string host = impl_->options.host.toStdString();
-    impl_->boundPort = impl_->options.port == 0
-                           ? impl_->http.bind_to_any_port(host)
-                           : (impl_->http.bind_to_port(host, impl_->options.port)
-                                  ? impl_->options.port
-                                  : -1);
+    impl_->boundPort =
+        impl_->options.port == 0
+            ? impl_->http.bind_to_any_port(host)
+            : (impl_->http.bind_to_port(host, impl_->options.port) ? impl_->options.port : -1);
     if (impl_->boundPort <= 0)
         throw platform::Error(QStringLiteral("Não foi possível escutar em %1:%2.")
                                   .arg(impl_->options.host)
@@ -315,7 +329,10 @@ void AppServer::start()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-int AppServer::port() const { return impl_->boundPort; }
+int AppServer::port() const
+{
+    return impl_->boundPort;
+}
 
 void AppServer::stop()
 {

@@ -4,13 +4,12 @@
 #include "PacketQuery.h"
 #include "WriteTransaction.h"
 
-#include <platform/data/Abort.h>
-#include <platform/data/WireValue.h>
-
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
+#include <platform/data/WireValue.h>
 
 namespace appserver {
 namespace {
@@ -18,8 +17,9 @@ namespace {
 // false when another call already holds the key (its answer is then read instead)
 bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
 {
-    SqlStatement insert(db, QStringLiteral(
-        "INSERT INTO CHAMADAIDEMP (CDOPERADOR, CDCHAVE, DTREGISTRO) VALUES (?, ?, ?)"));
+    SqlStatement insert(
+        db, QStringLiteral(
+                "INSERT INTO CHAMADAIDEMP (CDOPERADOR, CDCHAVE, DTREGISTRO) VALUES (?, ?, ?)"));
     insert.add(operatorCode);
     insert.add(key);
     insert.add(QDateTime::currentMSecsSinceEpoch());
@@ -27,12 +27,13 @@ bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key)
 }
 
 std::optional<QByteArray> storedAnswer(QSqlDatabase& db, const QString& operatorCode,
-                                        const QString& key)
+                                       const QString& key)
 {
-    SqlStatement query = runQuery(db, QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
-                                                  "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
-                               {{QStringLiteral(":op"), operatorCode},
-                                {QStringLiteral(":key"), key}});
+    SqlStatement query =
+        runQuery(db,
+                 QStringLiteral("SELECT DSRESPOSTA FROM CHAMADAIDEMP "
+                                "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
+                 {{QStringLiteral(":op"), operatorCode}, {QStringLiteral(":key"), key}});
     if (!query.next() || query.value(0).isNull())
         return std::nullopt;
     return query.value(0).toString().toUtf8();
@@ -41,10 +42,10 @@ std::optional<QByteArray> storedAnswer(QSqlDatabase& db, const QString& operator
 void storeAnswer(QSqlDatabase& db, const QString& operatorCode, const QString& key,
                  const QByteArray& response)
 {
-    runQuery(db, QStringLiteral("UPDATE CHAMADAIDEMP SET DSRESPOSTA = :answer "
-                                "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
-             {{QStringLiteral(":answer"),
-               QString::fromUtf8(response)},
+    runQuery(db,
+             QStringLiteral("UPDATE CHAMADAIDEMP SET DSRESPOSTA = :answer "
+                            "WHERE CDOPERADOR = :op AND CDCHAVE = :key"),
+             {{QStringLiteral(":answer"), QString::fromUtf8(response)},
               {QStringLiteral(":op"), operatorCode},
               {QStringLiteral(":key"), key}});
 }
@@ -52,8 +53,8 @@ void storeAnswer(QSqlDatabase& db, const QString& operatorCode, const QString& k
 } // namespace
 
 QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
-                                 const QString& module, const QString& method, QVariantList args,
-                                 const QString& idempotencyKey) const
+                                const QString& module, const QString& method, QVariantList args,
+                                const QString& idempotencyKey) const
 {
     const MethodSpec* spec = registry_.find(module, method);
     if (!spec)
@@ -73,7 +74,8 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
         transaction.reset();
         if (const auto stored = storedAnswer(db, operatorCode, idempotencyKey))
             return *stored;
-        throw platform::Error(QStringLiteral("Não foi possível registrar a chamada; tente novamente."));
+        throw platform::Error(
+            QStringLiteral("Não foi possível registrar a chamada; tente novamente."));
     }
     const QVariant result = spec->handler(context);
     const QByteArray response = platform::data::answerToJsonBytes(result, context.changedArgs);

@@ -10,7 +10,8 @@ namespace appserver {
 class CallError : public std::runtime_error {
 public:
     CallError(int status, const QString& message)
-        : std::runtime_error(message.toStdString()), status_(status), message_(message) {}
+        : std::runtime_error(message.toStdString()), status_(status), message_(message)
+    {}
     int status() const { return status_; }
     const QString& message() const { return message_; }
 

@@ -2,14 +2,13 @@
 
 #include "platform/sql/SqlFunctions.h"
 
-#include <platform/data/Abort.h>
-
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -24,8 +23,8 @@ void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw platform::Error(QStringLiteral("Falha ao preparar a conexão: %1")
-                                  .arg(query.lastError().text()));
+        throw platform::Error(
+            QStringLiteral("Falha ao preparar a conexão: %1").arg(query.lastError().text()));
 }
 
 } // namespace
@@ -42,12 +41,14 @@ DatabaseUrl DatabaseUrl::parse(const QString& text)
         return url;
     }
     const QUrl parsed(text, QUrl::StrictMode);
-    if (!parsed.isValid() || (parsed.scheme() != QLatin1String("postgresql")
-                              && parsed.scheme() != QLatin1String("postgres")))
+    if (!parsed.isValid() || (parsed.scheme() != QLatin1String("postgresql") &&
+                              parsed.scheme() != QLatin1String("postgres")))
         throw platform::Error(QStringLiteral("Endereço de banco inválido: %1 (use sqlite:CAMINHO "
-                                             "ou postgresql://usuario@host:porta/banco)").arg(text));
+                                             "ou postgresql://usuario@host:porta/banco)")
+                                  .arg(text));
     if (!parsed.password().isEmpty())
-        throw platform::Error(QStringLiteral("A senha do banco não vai no endereço: use PGPASSWORD."));
+        throw platform::Error(
+            QStringLiteral("A senha do banco não vai no endereço: use PGPASSWORD."));
     url.kind_ = Kind::Postgresql;
     url.host_ = parsed.host();
     url.port_ = parsed.port(5432);
@@ -55,7 +56,8 @@ DatabaseUrl DatabaseUrl::parse(const QString& text)
     url.databaseName_ = parsed.path().mid(1);
     url.schema_ = QUrlQuery(parsed).queryItemValue(QStringLiteral("schema"));
     if (url.host_.isEmpty() || url.databaseName_.isEmpty())
-        throw platform::Error(QStringLiteral("Endereço PostgreSQL sem host ou banco: %1").arg(text));
+        throw platform::Error(
+            QStringLiteral("Endereço PostgreSQL sem host ou banco: %1").arg(text));
     if (!url.schema_.isEmpty() && !isPlainIdentifier(url.schema_))
         throw platform::Error(QStringLiteral("Nome de esquema inválido: %1").arg(url.schema_));
     return url;
@@ -64,9 +66,8 @@ DatabaseUrl DatabaseUrl::parse(const QString& text)
 QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
 {
     const bool sqlite = kind_ == Kind::Sqlite;
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE")
-                                                       : QStringLiteral("QPSQL"),
-                                                connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), connectionName);
     db.setDatabaseName(databaseName_);
     if (sqlite) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -79,8 +80,8 @@ QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        throw platform::Error(QStringLiteral("Não foi possível abrir o banco %1: %2")
-                                  .arg(text_, reason));
+        throw platform::Error(
+            QStringLiteral("Não foi possível abrir o banco %1: %2").arg(text_, reason));
     }
     if (sqlite) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));

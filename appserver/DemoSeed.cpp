@@ -7,12 +7,11 @@
 #include "StockPosition.h"
 #include "WriteTransaction.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -71,19 +70,17 @@ struct ComponentRow {
 const ComponentRow compositions[] = {
     {"000030", "000003", 1.5}, {"000030", "000002", 4},    {"000030", "000010", 8},
     {"000030", "000011", 8},   {"000030", "000012", 8},    {"000030", "000004", 0.2},
-    {"000030", "000020", 1},   {"000030", "000021", 0.2},
-    {"000031", "000002", 3},   {"000031", "000006", 1.2},  {"000031", "000007", 0.8},
-    {"000031", "000015", 5},   {"000031", "000010", 6},    {"000031", "000017", 1},
-    {"000031", "000021", 0.1},
+    {"000030", "000020", 1},   {"000030", "000021", 0.2},  {"000031", "000002", 3},
+    {"000031", "000006", 1.2}, {"000031", "000007", 0.8},  {"000031", "000015", 5},
+    {"000031", "000010", 6},   {"000031", "000017", 1},    {"000031", "000021", 0.1},
     {"000032", "000001", 18},  {"000032", "000013", 4},    {"000032", "000014", 2},
     {"000032", "000018", 0.2}, {"000032", "000004", 0.5},  {"000032", "000011", 20},
     {"000032", "000012", 20},  {"000032", "000020", 1},    {"000032", "000021", 0.3},
     {"000032", "000005", 0.1}, {"000032", "000015", 4},    {"000032", "000017", 1},
     {"000033", "000003", 0.8}, {"000033", "000016", 0.05}, {"000033", "000019", 3},
-    {"000034", "000003", 0.3},
-    {"000035", "000010", 10},  {"000035", "000011", 10},   {"000035", "000012", 10},
-    {"000036", "000018", 1},   {"000036", "000011", 100},  {"000036", "000012", 100},
-    {"000037", "000003", 1},   {"000037", "000004", 0.1},
+    {"000034", "000003", 0.3}, {"000035", "000010", 10},   {"000035", "000011", 10},
+    {"000035", "000012", 10},  {"000036", "000018", 1},    {"000036", "000011", 100},
+    {"000036", "000012", 100}, {"000037", "000003", 1},    {"000037", "000004", 0.1},
 };
 
 // opening stock of the components: quantity (stock unit) and unit cost
@@ -169,16 +166,18 @@ private:
         // est. online, neg. stock, impl. order, controls stock, locations, lots, bar code,
         // warehouses, cost type, days after, after allowed, days before, before allowed,
         // stock visible, default warehouse, default location
-        branch("0001", "Matriz São Paulo", "IND", 0,
-               {"S", "N", "N", "S", "S", "S", "N", "S", "01", 0.0, "N", 5.0, "S", "S", "01", "0101"});
+        branch(
+            "0001", "Matriz São Paulo", "IND", 0,
+            {"S", "N", "N", "S", "S", "S", "N", "S", "01", 0.0, "N", 5.0, "S", "S", "01", "0101"});
         branch("0002", "Filial Campinas", "", -1,
                {"S", "S", "N", "S", "N", "N", "N", "N", "01", 0.0, "N", 0.0, "N", "S", " ", " "});
         branch("0003", "Filial Santos", "COM", 0,
                {"N", "N", "N", "N", "N", "N", "N", "N", "01", 0.0, "N", 0.0, "N", "N", " ", " "});
         branch("0004", "Filial Ribeirão Preto", "IND", -2,
                {"S", "N", "N", "S", "N", "N", "N", "S", "01", 3.0, "S", 2.0, "S", "N", "01", " "});
-        branch("0005", "Filial Sorocaba", "IND", 0,
-               {"S", "N", "N", "S", "S", "N", "N", "S", "01", 0.0, "S", 0.0, "N", "S", "01", "0101"});
+        branch(
+            "0005", "Filial Sorocaba", "IND", 0,
+            {"S", "N", "N", "S", "S", "N", "N", "S", "01", 0.0, "S", 0.0, "N", "S", "01", "0101"});
         branch("0006", "Filial Jundiaí", "IND", 0,
                {"S", "N", "N", "S", "N", "N", "N", "N", "01", 0.0, "N", 0.0, "N", "S", " ", " "},
                false);
@@ -229,20 +228,23 @@ private:
                    {"CDPRODUTO", "CDARVPROD", "NMPRODUTO", "SGUNIDADE", "CDPRODESTO", "VRFATOCONV",
                     "IDCNTRESTOQ", "CDSEGMER"},
                    {p.code, p.tree, QString::fromUtf8(p.name), p.unit,
-                    *p.stockProduct ? p.stockProduct : p.code, p.factor, p.controlsStock, p.segment});
+                    *p.stockProduct ? p.stockProduct : p.code, p.factor, p.controlsStock,
+                    p.segment});
             for (const char* b : {"0001", "0002", "0003", "0004", "0005"}) {
-                const bool inactive = (qstrcmp(p.code, "000017") == 0 && qstrcmp(b, "0001") == 0)
-                                      || (qstrcmp(p.code, "000033") == 0 && qstrcmp(b, "0004") == 0);
-                insert("PRODFILIAL", {"CDFILIAL", "CDPRODUTO", "IDATIVO"}, {b, p.code, inactive ? "N" : "S"});
+                const bool inactive = (qstrcmp(p.code, "000017") == 0 && qstrcmp(b, "0001") == 0) ||
+                                      (qstrcmp(p.code, "000033") == 0 && qstrcmp(b, "0004") == 0);
+                insert("PRODFILIAL", {"CDFILIAL", "CDPRODUTO", "IDATIVO"},
+                       {b, p.code, inactive ? "N" : "S"});
             }
         }
         QHash<QString, int> order;
         for (const ComponentRow& c : compositions) {
             const int sequence = ++order[QLatin1String(c.finished)];
             insert("ITEMCOMPOS",
-                   {"CDPRODACAB", "CDPRODUTO", "QTITEMCOMPOS", "NRSEQUE", "NRHRFABPROD", "IDIMPPRODROT"},
-                   {c.finished, c.component, c.quantity, QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0')),
-                    "000030", "S"});
+                   {"CDPRODACAB", "CDPRODUTO", "QTITEMCOMPOS", "NRSEQUE", "NRHRFABPROD",
+                    "IDIMPPRODROT"},
+                   {c.finished, c.component, c.quantity,
+                    QStringLiteral("%1").arg(sequence, 4, 10, QLatin1Char('0')), "000030", "S"});
         }
         insert("TIPORETI", {"CDTIPORETI", "NMTIPORETI"}, {"01", "Produção normal"});
         insert("TIPORETI", {"CDTIPORETI", "NMTIPORETI"}, {"02", "Reprocesso"});
@@ -262,8 +264,8 @@ private:
         insert("OPERADOR", {"CDOPERADOR", "NMOPERADOR", "DSSENHA", "IDACESSOTOTAL", "IDATIVO"},
                {"ESTOQUE", "Almoxarife", PasswordHash::make(options_.password, options_.iterations),
                 "N", "S"});
-        const QVariantList rights[] = {{"0001", "01", "*"}, {"0001", "02", "0201"},
-                                       {"0002", " ", "*"},  {"0004", "01", "*"}};
+        const QVariantList rights[] = {
+            {"0001", "01", "*"}, {"0001", "02", "0201"}, {"0002", " ", "*"}, {"0004", "01", "*"}};
         for (const QVariantList& right : rights)
             insert("OPERALMOX", {"CDOPERADOR", "CDFILIAL", "CDALMOXARIFE", "CDLOCALESTOQ"},
                    QVariantList{"ESTOQUE"} + right);
@@ -277,9 +279,11 @@ private:
         update.addBindValue(branch);
         update.addBindValue(QLatin1String(kind));
         update.exec();
-        SqlStatement read = runQuery(db_, QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
-                                                      " WHERE CDFILIAL = :b AND CDSEQUENCIA = :k"),
-                                  {{QStringLiteral(":b"), branch}, {QStringLiteral(":k"), QLatin1String(kind)}});
+        SqlStatement read =
+            runQuery(db_,
+                     QStringLiteral("SELECT NRULTIMO FROM SEQUENCIA"
+                                    " WHERE CDFILIAL = :b AND CDSEQUENCIA = :k"),
+                     {{QStringLiteral(":b"), branch}, {QStringLiteral(":k"), QLatin1String(kind)}});
         read.next();
         return QStringLiteral("%1").arg(read.value(0).toLongLong(), 10, 10, QLatin1Char('0'));
     }
@@ -292,8 +296,8 @@ private:
         double unitValue = 0; ///< per product unit
     };
 
-    QString posting(const QString& branch, const QDate& date, const char* kind, const char* moveType,
-                    const char* order, const QList<Line>& lines)
+    QString posting(const QString& branch, const QDate& date, const char* kind,
+                    const char* moveType, const char* order, const QList<Line>& lines)
     {
         const QString number = nextNumber(branch, "LANCTOEST");
         insert("LANCTOEST", {"CDFILIAL", "NRLANCESTQ", "DTLANCESTQ", "IDTIPOLANC", "CDOPERADOR"},
@@ -304,19 +308,29 @@ private:
         for (const Line& line : lines) {
             const double stockUnit = line.unitValue / line.factor;
             // entries cost 8% more gross (taxes); exits carry the position's gross cost
-            const double grossUnit = entry ? stockUnit * 1.08
-                                           : StockPosition::balanceOn(db_, line.key, date).grossUnitCost;
+            const double grossUnit =
+                entry ? stockUnit * 1.08
+                      : StockPosition::balanceOn(db_, line.key, date).grossUnitCost;
             const PostingRecord record{
-                {"CDFILIAL", branch}, {"NRLANCESTQ", number},
+                {"CDFILIAL", branch},
+                {"NRLANCESTQ", number},
                 {"NRSEQUITEM", QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'))},
-                {"CDPRODUTO", line.product}, {"CDFILIMOVI", line.key.branch},
-                {"IDTIPOMOVI", QLatin1String(moveType)}, {"IDORDEMCLC", QLatin1String(order)},
-                {"DTLANCMOVI", date}, {"CDALMOXARIFE", line.key.warehouse},
-                {"CDLOCALESTOQ", line.key.location}, {"NRLOTEESTQ", line.key.lot},
-                {"NRSUBLOTE", line.key.subLot}, {"QTLANCTOEST", line.quantity * line.factor},
-                {"QTTOTLANCTO", line.quantity}, {"VRTOTLANCTO", line.quantity * line.unitValue},
-                {"VRUNILANCTO", line.unitValue}, {"VRLANCTOBRUT", grossUnit},
-                {"VRLANCTOEST", stockUnit}, {"CDPRODMOVI", line.key.stockProduct}};
+                {"CDPRODUTO", line.product},
+                {"CDFILIMOVI", line.key.branch},
+                {"IDTIPOMOVI", QLatin1String(moveType)},
+                {"IDORDEMCLC", QLatin1String(order)},
+                {"DTLANCMOVI", date},
+                {"CDALMOXARIFE", line.key.warehouse},
+                {"CDLOCALESTOQ", line.key.location},
+                {"NRLOTEESTQ", line.key.lot},
+                {"NRSUBLOTE", line.key.subLot},
+                {"QTLANCTOEST", line.quantity * line.factor},
+                {"QTTOTLANCTO", line.quantity},
+                {"VRTOTLANCTO", line.quantity * line.unitValue},
+                {"VRUNILANCTO", line.unitValue},
+                {"VRLANCTOBRUT", grossUnit},
+                {"VRLANCTOEST", stockUnit},
+                {"CDPRODMOVI", line.key.stockProduct}};
             QStringList columns;
             QVariantList values;
             for (auto it = record.cbegin(); it != record.cend(); ++it) {
@@ -356,7 +370,8 @@ private:
     StockKey componentPlace(const QString& branch, const QString& stockProduct) const
     {
         if (branch == QLatin1String("0001"))
-            return {branch, stockProduct, "01", "0101", QStringLiteral("MP%1").arg(stockProduct), "01"};
+            return {branch, stockProduct, "01", "0101", QStringLiteral("MP%1").arg(stockProduct),
+                    "01"};
         if (branch == QLatin1String("0004"))
             return {branch, stockProduct, "01", blank, blank, blank};
         if (branch == QLatin1String("0005"))
@@ -375,12 +390,14 @@ private:
                 if (branch == QLatin1String("0001"))
                     lot(branch, key.stockProduct, key.lot, key.subLot, 240);
                 // Campinas runs short of foam, so its chairs drive the stock negative
-                const double quantity = branch == QLatin1String("0002") && qstrcmp(row.product, "000007") == 0
-                                            ? 1.0
-                                            : row.quantity;
+                const double quantity =
+                    branch == QLatin1String("0002") && qstrcmp(row.product, "000007") == 0
+                        ? 1.0
+                        : row.quantity;
                 opening.append({QLatin1String(row.product), key, quantity, 1, row.cost});
                 if (qstrcmp(row.product, "000003") == 0 || qstrcmp(row.product, "000010") == 0)
-                    purchase.append({QLatin1String(row.product), key, row.quantity / 2, 1, row.cost * 1.1});
+                    purchase.append(
+                        {QLatin1String(row.product), key, row.quantity / 2, 1, row.cost * 1.1});
             }
             posting(branch, day(-30), "E", "1", "1", opening);
             posting(branch, day(-15), "E", "1", "1", purchase);
@@ -406,9 +423,9 @@ private:
         // read the whole composition first: PostgreSQL drops a pending result on the next query
         QList<std::pair<QString, double>> composition;
         SqlStatement rows = runQuery(db_,
-                                  QStringLiteral("SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
-                                                 " WHERE CDPRODACAB = :p ORDER BY NRSEQUE"),
-                                  {{QStringLiteral(":p"), finished}});
+                                     QStringLiteral("SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
+                                                    " WHERE CDPRODACAB = :p ORDER BY NRSEQUE"),
+                                     {{QStringLiteral(":p"), finished}});
         while (rows.next())
             composition.append({rows.value(0).toString(), rows.value(1).toDouble()});
         for (const auto& [code, perUnit] : composition) {
@@ -424,7 +441,8 @@ private:
         entryKey.stockProduct = stockProductOf(finished);
         const QString exitNumber = posting(branch, date, "S", "3", "9", components);
         const QString entryNumber =
-            posting(branch, date, "E", "2", "2", {{finished, entryKey, quantity, f.factor, total / quantity}});
+            posting(branch, date, "E", "2", "2",
+                    {{finished, entryKey, quantity, f.factor, total / quantity}});
         insert("RETIPRODACAB",
                {"CDFILIAL", "NRCTRLMOVEST", "NRLANESTENTR", "CDFILIALSAID", "NRLANESTSAID",
                 "DTMOVIESTQ", "CDALMOXENTR", "CDLCESTENTR", "CDPRODUTO", "CDFILIALENTR",
@@ -459,7 +477,8 @@ void seedDemo(QSqlDatabase& db, const DemoSeedOptions& options)
         throw platform::Error(QStringLiteral("A semente precisa de uma senha para os operadores."));
     migrateSchema(db);
     if (runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL"), {}).next())
-        throw platform::Error(QStringLiteral("O banco já tem dados; a demonstração não foi gravada."));
+        throw platform::Error(
+            QStringLiteral("O banco já tem dados; a demonstração não foi gravada."));
     WriteTransaction transaction(db);
     Seeder(db, options).run();
     transaction.commit();

@@ -10,9 +10,9 @@ class QSqlDatabase;
 namespace appserver {
 
 struct DemoSeedOptions {
-    QString password;                           ///< of both demo operators; never built in
+    QString password; ///< of both demo operators; never built in
     int iterations = PasswordHash::defaultIterations;
-    QDate today = QDate::currentDate();         ///< processing dates and postings lie around it
+    QDate today = QDate::currentDate(); ///< processing dates and postings lie around it
 };
 
 /// Fills an empty database with the demonstration data (SEED.md lists it), in one transaction.

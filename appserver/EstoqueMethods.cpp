@@ -6,12 +6,11 @@
 #include "PacketQuery.h"
 #include "StockPosition.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -29,15 +28,17 @@ struct Product {
 
 std::optional<Product> findProduct(QSqlDatabase& db, const QString& code)
 {
-    SqlStatement query = runQuery(db,
-                               QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
-                                              " CDPRODESTO, VRFATOCONV FROM PRODUTO"
-                                              " WHERE CDPRODUTO = :code"),
-                               {{QStringLiteral(":code"), code}});
+    SqlStatement query =
+        runQuery(db,
+                 QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
+                                " CDPRODESTO, VRFATOCONV FROM PRODUTO"
+                                " WHERE CDPRODUTO = :code"),
+                 {{QStringLiteral(":code"), code}});
     if (!query.next())
         return std::nullopt;
-    Product product{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                    query.value(3).toString(), query.value(4).toString(), query.value(5).toDouble()};
+    Product product{query.value(0).toString(), query.value(1).toString(),
+                    query.value(2).toString(), query.value(3).toString(),
+                    query.value(4).toString(), query.value(5).toDouble()};
     if (product.stockProduct.trimmed().isEmpty())
         product.stockProduct = product.code;
     return product;
@@ -51,10 +52,10 @@ struct BranchUse {
 BranchUse branchUse(QSqlDatabase& db, const QString& branch)
 {
     SqlStatement query = runQuery(db,
-                               QStringLiteral("SELECT IDUTILALMOX, IDUTILLCESTQ, IDUTILLOTE,"
-                                              " CDALMOXPADRAO, CDLOCESTPADRAO FROM PARAMFILIAL"
-                                              " WHERE CDFILIAL = :branch"),
-                               {{QStringLiteral(":branch"), branch}});
+                                  QStringLiteral("SELECT IDUTILALMOX, IDUTILLCESTQ, IDUTILLOTE,"
+                                                 " CDALMOXPADRAO, CDLOCESTPADRAO FROM PARAMFILIAL"
+                                                 " WHERE CDFILIAL = :branch"),
+                                  {{QStringLiteral(":branch"), branch}});
     if (!query.next())
         throw platform::Error(QStringLiteral("Filial %1 sem parâmetros de estoque.").arg(branch));
     const auto yes = [&](int i) { return query.value(i).toString() == QLatin1String("S"); };
@@ -93,7 +94,8 @@ double postingMovement(QSqlDatabase& db, const QString& postingBranch, const QSt
     SqlStatement query = runQuery(db, sql, parameters);
     double moved = 0;
     while (query.next())
-        moved += (query.value(0).toString() == QLatin1String("S") ? -1 : 1) * query.value(1).toDouble();
+        moved +=
+            (query.value(0).toString() == QLatin1String("S") ? -1 : 1) * query.value(1).toDouble();
     return moved;
 }
 
@@ -110,25 +112,28 @@ QVariant consultaPosEstLanc(CallContext& call)
     const QDate date = call.args[6].toDateTime().date();
     if (!date.isValid())
         throw platform::Error(QStringLiteral("Data da posição de estoque deve ser informada."));
-    const StockKey filter{branch, product->stockProduct, call.args[2].toString(),
-                          call.args[3].toString(), call.args[4].toString(), call.args[5].toString()};
+    const StockKey filter{branch,
+                          product->stockProduct,
+                          call.args[2].toString(),
+                          call.args[3].toString(),
+                          call.args[4].toString(),
+                          call.args[5].toString()};
     StockBalance balance = StockPosition::totalOn(call.db, filter, date);
-    balance.quantity -= postingMovement(call.db, call.args[8].toString(), call.args[7].toString(),
-                                        filter, date);
-    answer.rows.append(QVariantList{product->code, product->name, product->unit,
-                                    product->controlsStock, product->factor,
-                                    balance.quantity / product->perUnit(), product->stockProduct,
-                                    balance.unitCost * product->perUnit(),
-                                    balance.grossUnitCost * product->perUnit()});
+    balance.quantity -=
+        postingMovement(call.db, call.args[8].toString(), call.args[7].toString(), filter, date);
+    answer.rows.append(QVariantList{
+        product->code, product->name, product->unit, product->controlsStock, product->factor,
+        balance.quantity / product->perUnit(), product->stockProduct,
+        balance.unitCost * product->perUnit(), balance.grossUnitCost * product->perUnit()});
     return QVariant::fromValue(answer);
 }
 
 bool hasRight(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
               const QString& warehouse, const QString& location)
 {
-    SqlStatement total = runQuery(db,
-                               QStringLiteral("SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = :op"),
-                               {{QStringLiteral(":op"), operatorCode}});
+    SqlStatement total =
+        runQuery(db, QStringLiteral("SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = :op"),
+                 {{QStringLiteral(":op"), operatorCode}});
     if (total.next() && total.value(0).toString() == QLatin1String("S"))
         return true;
     QString sql = QStringLiteral("SELECT 1 FROM OPERALMOX WHERE CDOPERADOR = :op"
@@ -151,19 +156,24 @@ QVariant habilitaOperador(CallContext& call)
     const QString warehouse = call.args[2].toString();
     const QString location = call.args[3].toString();
     if (operatorCode != call.operatorCode)
-        throw platform::Error(QStringLiteral("Operador %1 não é o operador da sessão.")
-                                  .arg(call.args[1].toString()));
+        throw platform::Error(
+            QStringLiteral("Operador %1 não é o operador da sessão.").arg(call.args[1].toString()));
     if (hasRight(call.db, operatorCode, branch, warehouse, location))
         return {};
     if (location.trimmed().isEmpty())
-        throw platform::Error(QStringLiteral("Operador %1 sem permissão para o almoxarifado %2 da filial %3.")
-                                  .arg(operatorCode, warehouse, branch));
+        throw platform::Error(
+            QStringLiteral("Operador %1 sem permissão para o almoxarifado %2 da filial %3.")
+                .arg(operatorCode, warehouse, branch));
     throw platform::Error(
-        QStringLiteral("Operador %1 sem permissão para o almoxarifado %2, localização %3, da filial %4.")
+        QStringLiteral(
+            "Operador %1 sem permissão para o almoxarifado %2, localização %3, da filial %4.")
             .arg(operatorCode, warehouse, location, branch));
 }
 
-QString given(const QVariant& value) { return value.toString().trimmed().isEmpty() ? QString() : value.toString(); }
+QString given(const QVariant& value)
+{
+    return value.toString().trimmed().isEmpty() ? QString() : value.toString();
+}
 
 QVariant descEstoqProdCli(CallContext& call)
 {
@@ -172,26 +182,29 @@ QVariant descEstoqProdCli(CallContext& call)
     const QString branch = call.args[0].toString();
     const BranchUse use = branchUse(call.db, branch);
     const QString blank = QStringLiteral(" ");
-    StockKey wanted{branch, QString(),
+    StockKey wanted{branch,
+                    QString(),
                     use.warehouses ? given(call.args[4]) : blank,
                     use.locations ? given(call.args[5]) : blank,
                     use.lots ? given(call.args[6]) : blank,
                     use.lots ? given(call.args[7]) : blank};
     const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
     if (!product)
-        throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(call.args[1].toString()));
+        throw platform::Error(
+            QStringLiteral("Produto %1 não cadastrado.").arg(call.args[1].toString()));
     wanted.stockProduct = product->stockProduct;
     const double needed = call.args[2].toDouble() * product->perUnit();
     const QDate date = call.args[3].toDateTime().date();
 
     StockKey origin = wanted;
-    const bool complete = !wanted.warehouse.isEmpty() && !wanted.location.isEmpty()
-                          && !wanted.lot.isEmpty() && !wanted.subLot.isEmpty();
+    const bool complete = !wanted.warehouse.isEmpty() && !wanted.location.isEmpty() &&
+                          !wanted.lot.isEmpty() && !wanted.subLot.isEmpty();
     if (!complete && date.isValid()) {
         QList<StockPosition::Entry> positions = StockPosition::positionsOn(call.db, wanted, date);
-        const auto enough = std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
-            return entry.balance.quantity >= needed && entry.balance.quantity > 0;
-        });
+        const auto enough =
+            std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
+                return entry.balance.quantity >= needed && entry.balance.quantity > 0;
+            });
         if (enough != positions.cend())
             origin = enough->key;
     }
@@ -211,13 +224,17 @@ QVariant descEstoqProdCli(CallContext& call)
 void addEstoqueMethods(MethodRegistry& registry)
 {
     using A = ArgType;
-    registry.add({moduleName, QStringLiteral("ConsultaPosEstLanc"),
+    registry.add({moduleName,
+                  QStringLiteral("ConsultaPosEstLanc"),
                   {A::Text, A::Text, A::Text, A::Text, A::Text, A::Text, A::Date, A::Text, A::Text,
                    A::Integer, A::Integer},
                   consultaPosEstLanc});
-    registry.add({moduleName, QStringLiteral("HabilitaOperador"),
-                  {A::Text, A::Text, A::Text, A::Text}, habilitaOperador});
-    registry.add({moduleName, QStringLiteral("DescEstoqProdCli"),
+    registry.add({moduleName,
+                  QStringLiteral("HabilitaOperador"),
+                  {A::Text, A::Text, A::Text, A::Text},
+                  habilitaOperador});
+    registry.add({moduleName,
+                  QStringLiteral("DescEstoqProdCli"),
                   {A::Text, A::Text, A::Number, A::Date, A::Text, A::Text, A::Text, A::Text},
                   descEstoqProdCli});
 }

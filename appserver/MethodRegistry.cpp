@@ -2,11 +2,10 @@
 
 #include "CallError.h"
 
-#include <platform/data/DataPacket.h>
-
 #include <QDateTime>
 #include <cmath>
 #include <optional>
+#include <platform/data/DataPacket.h>
 
 namespace appserver {
 namespace {
@@ -19,12 +18,18 @@ QString key(const QString& module, const QString& method)
 QString typeName(ArgType type)
 {
     switch (type) {
-    case ArgType::Text: return QStringLiteral("texto");
-    case ArgType::Date: return QStringLiteral("data");
-    case ArgType::Number: return QStringLiteral("número");
-    case ArgType::Integer: return QStringLiteral("número inteiro");
-    case ArgType::Boolean: return QStringLiteral("lógico");
-    case ArgType::Packet: return QStringLiteral("pacote de dados");
+    case ArgType::Text:
+        return QStringLiteral("texto");
+    case ArgType::Date:
+        return QStringLiteral("data");
+    case ArgType::Number:
+        return QStringLiteral("número");
+    case ArgType::Integer:
+        return QStringLiteral("número inteiro");
+    case ArgType::Boolean:
+        return QStringLiteral("lógico");
+    case ArgType::Packet:
+        return QStringLiteral("pacote de dados");
     }
     return {};
 }
@@ -32,8 +37,11 @@ QString typeName(ArgType type)
 bool isNumber(const QVariant& value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-    case QMetaType::ULongLong: case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
         return true;
     default:
         return false;
@@ -47,28 +55,36 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
     const bool null = !value.isValid() || id == QMetaType::Nullptr;
     switch (type) {
     case ArgType::Text:
-        if (null) return QVariant(QString());
-        if (id == QMetaType::QString) return value;
+        if (null)
+            return QVariant(QString());
+        if (id == QMetaType::QString)
+            return value;
         break;
     case ArgType::Date:
-        if (null) return QVariant();
-        if (id == QMetaType::QDate) return QVariant(value.toDate().startOfDay());
-        if (id == QMetaType::QDateTime) return value;
+        if (null)
+            return QVariant();
+        if (id == QMetaType::QDate)
+            return QVariant(value.toDate().startOfDay());
+        if (id == QMetaType::QDateTime)
+            return value;
         break;
     case ArgType::Number:
-        if (isNumber(value)) return QVariant(value.toDouble());
+        if (isNumber(value))
+            return QVariant(value.toDouble());
         break;
     case ArgType::Integer:
         if (isNumber(value) && std::floor(value.toDouble()) == value.toDouble())
             return QVariant(qlonglong(value.toDouble()));
         break;
     case ArgType::Boolean:
-        if (id == QMetaType::Bool) return value;
+        if (id == QMetaType::Bool)
+            return value;
         break;
     case ArgType::Packet:
-        if (null) return QVariant();
-        if (id == qMetaTypeId<platform::data::DataPacket>()
-            || id == qMetaTypeId<platform::data::ChangePacket>())
+        if (null)
+            return QVariant();
+        if (id == qMetaTypeId<platform::data::DataPacket>() ||
+            id == qMetaTypeId<platform::data::ChangePacket>())
             return value;
         break;
     }

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QString>
 #include <QVariantList>
-
 #include <functional>
 
 class QSqlDatabase;

@@ -2,12 +2,11 @@
 
 #include "PasswordHash.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -15,8 +14,8 @@ namespace {
 QString storedHash(QSqlDatabase& db, const QString& operatorCode)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT DSSENHA FROM OPERADOR WHERE CDOPERADOR = ? AND IDATIVO = 'S'"));
+    query.prepare(
+        QStringLiteral("SELECT DSSENHA FROM OPERADOR WHERE CDOPERADOR = ? AND IDATIVO = 'S'"));
     query.addBindValue(operatorCode);
     if (!query.exec())
         throw platform::Error(query.lastError().text());
@@ -25,7 +24,10 @@ QString storedHash(QSqlDatabase& db, const QString& operatorCode)
 
 } // namespace
 
-QString OperatorAccounts::normalCode(const QString& code) { return code.trimmed().toUpper(); }
+QString OperatorAccounts::normalCode(const QString& code)
+{
+    return code.trimmed().toUpper();
+}
 
 bool OperatorAccounts::verify(QSqlDatabase& db, const QString& operatorCode,
                               const QString& password)
@@ -51,7 +53,8 @@ void OperatorAccounts::setPassword(QSqlDatabase& db, const QString& operatorCode
     if (!update.exec())
         throw platform::Error(update.lastError().text());
     if (update.numRowsAffected() != 1)
-        throw platform::Error(QStringLiteral("Operador %1 não cadastrado.").arg(normalCode(operatorCode)));
+        throw platform::Error(
+            QStringLiteral("Operador %1 não cadastrado.").arg(normalCode(operatorCode)));
 }
 
 bool OperatorAccounts::exists(QSqlDatabase& db, const QString& operatorCode)

@@ -1,13 +1,12 @@
 #include "PacketQuery.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 
@@ -61,10 +60,12 @@ void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sq
     while (query.next()) {
         for (int i = 0; i < columns; ++i) {
             const QVariant stored = query.value(i);
-            if (layout[i].type == FieldType::DateTime && stored.metaType().id() == QMetaType::QString) {
+            if (layout[i].type == FieldType::DateTime &&
+                stored.metaType().id() == QMetaType::QString) {
                 auto known = dates.constFind(stored.toString());
                 if (known == dates.cend())
-                    known = dates.insert(stored.toString(), fieldValue(stored, FieldType::DateTime));
+                    known =
+                        dates.insert(stored.toString(), fieldValue(stored, FieldType::DateTime));
                 value(known.value());
             } else {
                 value(fieldValue(stored, layout[i].type));

@@ -3,11 +3,10 @@
 #include "AnswerLayouts.h"
 #include "SqlStatement.h"
 
-#include <platform/data/DataPacket.h>
-#include <platform/data/WireValue.h>
-
 #include <QString>
 #include <QVariantMap>
+#include <platform/data/DataPacket.h>
+#include <platform/data/WireValue.h>
 
 class QSqlDatabase;
 

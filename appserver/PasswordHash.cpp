@@ -1,13 +1,11 @@
 #include "PasswordHash.h"
 
-#include <platform/data/Abort.h>
-
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QStringList>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -20,8 +18,8 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray out(hashBytes, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                          iterations, EVP_sha256(), hashBytes,
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), hashBytes,
                           reinterpret_cast<unsigned char*>(out.data())) != 1)
         throw platform::Error(QStringLiteral("Falha ao calcular o hash da senha."));
     return out;

@@ -4,9 +4,8 @@
 #include "PostingFacts.h"
 #include "PostingRecord.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 
@@ -49,7 +48,8 @@ QHash<QString, PostingProduct> PostingProduct::loadAll(QSqlDatabase& db, const Q
             product.stockProduct = code;
         product.controlsStock = query.value(4).toString() == QLatin1String("S");
         // a product the branch does not list is not active there
-        product.activeInBranch = !query.value(5).isNull() && query.value(5).toString() != QLatin1String("N");
+        product.activeInBranch =
+            !query.value(5).isNull() && query.value(5).toString() != QLatin1String("N");
         product.ofWithdrawalType = !query.value(6).isNull();
         products.insert(code, product);
     }
@@ -66,14 +66,18 @@ QList<PostingError> productErrors(const PostingProduct& finished,
     if (!finished.activeInBranch)
         errors << PostingError::about(codes::finishedInactive, finished.treeCode, finished.name);
     if (!finished.controlsStock)
-        errors << PostingError::about(codes::finishedWithoutStock, finished.treeCode, finished.name);
+        errors << PostingError::about(codes::finishedWithoutStock, finished.treeCode,
+                                      finished.name);
     for (const PostingProduct& component : components) {
         if (!component.activeInBranch)
-            errors << PostingError::about(codes::componentInactive, component.treeCode, component.name);
+            errors << PostingError::about(codes::componentInactive, component.treeCode,
+                                          component.name);
         if (!component.controlsStock)
-            errors << PostingError::about(codes::componentWithoutStock, component.treeCode, component.name);
+            errors << PostingError::about(codes::componentWithoutStock, component.treeCode,
+                                          component.name);
         if (!component.ofWithdrawalType)
-            errors << PostingError::about(codes::componentNotOfType, component.treeCode, component.name);
+            errors << PostingError::about(codes::componentNotOfType, component.treeCode,
+                                          component.name);
     }
     return errors;
 }
@@ -89,7 +93,8 @@ QList<PostingError> irregularStockErrors(const QList<PostingProduct>& products)
 {
     QList<PostingError> errors;
     for (const PostingProduct& product : products)
-        errors << PostingError::about(postingErrorCodes::stockIrregular, product.treeCode, product.name);
+        errors << PostingError::about(postingErrorCodes::stockIrregular, product.treeCode,
+                                      product.name);
     return errors;
 }
 

@@ -15,10 +15,10 @@ struct PostingFacts;
 
 /// What the posting checks need to know of one product in one branch and withdrawal type.
 struct PostingProduct {
-    QString code;          ///< CDPRODUTO
-    QString treeCode;      ///< CDARVPROD
+    QString code;     ///< CDPRODUTO
+    QString treeCode; ///< CDARVPROD
     QString name;
-    QString stockProduct;  ///< CDPRODESTO, the product itself when it has none
+    QString stockProduct; ///< CDPRODESTO, the product itself when it has none
     bool controlsStock = false;
     bool activeInBranch = false;
     bool ofWithdrawalType = false;
@@ -28,7 +28,8 @@ struct PostingProduct {
                                const QString& withdrawalType);
     /// The products of the codes that exist, by code, read in one query.
     static QHash<QString, PostingProduct> loadAll(QSqlDatabase& db, const QStringList& codes,
-                                                  const QString& branch, const QString& withdrawalType);
+                                                  const QString& branch,
+                                                  const QString& withdrawalType);
 };
 
 /// The checks that keep a withdrawal from being posted, each answered as an error record.

@@ -4,7 +4,8 @@
 
 namespace appserver {
 
-PostingError PostingError::about(const QString& code, const QString& objectCode, const QString& name)
+PostingError PostingError::about(const QString& code, const QString& objectCode,
+                                 const QString& name)
 {
     return {code, objectCode, objectCode + QStringLiteral("  ") + name};
 }

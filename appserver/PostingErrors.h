@@ -1,9 +1,8 @@
 #pragma once
 
-#include <platform/data/DataPacket.h>
-
 #include <QList>
 #include <QString>
+#include <platform/data/DataPacket.h>
 
 namespace appserver {
 

@@ -7,16 +7,18 @@
 namespace appserver {
 
 PostingFacts PostingFacts::load(QSqlDatabase& db, const QString& withdrawalType,
-                                const QString& operatorCode, const QString& branch, const QDate& day)
+                                const QString& operatorCode, const QString& branch,
+                                const QDate& day)
 {
     SqlStatement query(
-        db, QStringLiteral("SELECT (SELECT COUNT(*) FROM TIPORETI WHERE CDTIPORETI = ?),"
-                           " (SELECT IDATIVO FROM OPERADOR WHERE CDOPERADOR = ?),"
-                           " (SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = ?),"
-                           " (SELECT F.NMFILIAL FROM INVENTARIO I JOIN FILIAL F ON F.CDFILIAL = I.CDFILIAL"
-                           " WHERE I.CDFILIAL = ? AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= ? LIMIT 1)"));
-    for (const QVariant& value : {QVariant(withdrawalType), QVariant(operatorCode), QVariant(operatorCode),
-                                  QVariant(branch), QVariant(day)})
+        db, QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM TIPORETI WHERE CDTIPORETI = ?),"
+                " (SELECT IDATIVO FROM OPERADOR WHERE CDOPERADOR = ?),"
+                " (SELECT IDACESSOTOTAL FROM OPERADOR WHERE CDOPERADOR = ?),"
+                " (SELECT F.NMFILIAL FROM INVENTARIO I JOIN FILIAL F ON F.CDFILIAL = I.CDFILIAL"
+                " WHERE I.CDFILIAL = ? AND I.IDSITUACAO = 'P' AND I.DTINVENTARIO <= ? LIMIT 1)"));
+    for (const QVariant& value : {QVariant(withdrawalType), QVariant(operatorCode),
+                                  QVariant(operatorCode), QVariant(branch), QVariant(day)})
         query.add(value);
     query.exec();
     query.next();

@@ -13,7 +13,8 @@ void addPostingMethods(MethodRegistry& registry)
                   {A::Packet, A::Packet, A::Packet, A::Text, A::Text, A::Text, A::Text, A::Text,
                    A::Date, A::Date, A::Date, A::Text, A::Boolean, A::Text, A::Text, A::Text},
                   [](CallContext& context) {
-                      return PostingService(context.db, context.operatorCode).run(context.args, context.changedArgs);
+                      return PostingService(context.db, context.operatorCode)
+                          .run(context.args, context.changedArgs);
                   },
                   /*writes=*/true});
 }

@@ -2,10 +2,9 @@
 
 #include "PacketQuery.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver::PostingNumbers {
 namespace {
@@ -13,8 +12,9 @@ namespace {
 QString takenCondition(const QString& kind)
 {
     return kind == withdrawal
-        ? QStringLiteral("SELECT 1 FROM RETIPRODACAB WHERE CDFILIAL = ? AND NRCTRLMOVEST = ?")
-        : QStringLiteral("SELECT 1 FROM LANCTOEST WHERE CDFILIAL = ? AND NRLANCESTQ = ?");
+               ? QStringLiteral(
+                     "SELECT 1 FROM RETIPRODACAB WHERE CDFILIAL = ? AND NRCTRLMOVEST = ?")
+               : QStringLiteral("SELECT 1 FROM LANCTOEST WHERE CDFILIAL = ? AND NRLANCESTQ = ?");
 }
 
 // a number already taken by a row the sequence does not know of (older data) is skipped
@@ -27,7 +27,10 @@ bool isTaken(QSqlDatabase& db, const QString& branch, const QString& kind, const
     return query.next();
 }
 
-QString numberText(qlonglong number) { return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')); }
+QString numberText(qlonglong number)
+{
+    return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'));
+}
 
 // which of the numbers rows already hold, by one query
 QList<bool> takenAmong(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wanted,
@@ -35,7 +38,9 @@ QList<bool> takenAmong(QSqlDatabase& db, const QList<std::pair<QString, QString>
 {
     QStringList parts;
     for (qsizetype i = 0; i < wanted.size(); ++i)
-        parts << QStringLiteral("SELECT %1 FROM (%2) T%1").arg(i).arg(takenCondition(wanted[i].second));
+        parts << QStringLiteral("SELECT %1 FROM (%2) T%1")
+                     .arg(i)
+                     .arg(takenCondition(wanted[i].second));
     SqlStatement query(db, parts.join(QStringLiteral(" UNION ALL ")));
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         query.add(wanted[i].first);
@@ -64,12 +69,16 @@ QString next(QSqlDatabase& db, const QString& branch, const QString& kind)
     for (;;) {
         // one statement takes the number: the first of a branch starts the sequence at 1
         SqlStatement last = runQuery(
-            db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (:branch, :kind, 1)"
-                               " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE SET NRULTIMO = SEQUENCIA.NRULTIMO + 1"
-                               " RETURNING NRULTIMO"),
+            db,
+            QStringLiteral(
+                "INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (:branch, :kind, 1)"
+                " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE SET NRULTIMO = SEQUENCIA.NRULTIMO "
+                "+ 1"
+                " RETURNING NRULTIMO"),
             key);
         if (!last.next())
-            throw platform::Error(QStringLiteral("Sequência %1 da filial %2 indisponível.").arg(kind, branch));
+            throw platform::Error(
+                QStringLiteral("Sequência %1 da filial %2 indisponível.").arg(kind, branch));
         const QString number = numberText(last.value(0).toLongLong());
         if (!isTaken(db, branch, kind, number))
             return number;
@@ -93,11 +102,12 @@ QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wan
     QStringList rows;
     for (qsizetype i = 0; i < sequences.size(); ++i)
         rows << QStringLiteral("(?, ?, ?)");
-    SqlStatement last(db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES %1"
-                                         " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
-                                         " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO"
-                                         " RETURNING CDFILIAL, CDSEQUENCIA, NRULTIMO")
-                              .arg(rows.join(QStringLiteral(", "))));
+    SqlStatement last(
+        db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES %1"
+                           " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
+                           " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO"
+                           " RETURNING CDFILIAL, CDSEQUENCIA, NRULTIMO")
+                .arg(rows.join(QStringLiteral(", "))));
     for (qsizetype i = 0; i < sequences.size(); ++i) {
         last.add(sequences[i].first);
         last.add(sequences[i].second);
@@ -107,7 +117,8 @@ QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wan
     QList<qlonglong> nextOf(sequences.size(), 0); // the first number each sequence gives
     qsizetype answered = 0;
     while (last.next()) {
-        const qsizetype at = sequences.indexOf({last.value(0).toString(), last.value(1).toString()});
+        const qsizetype at =
+            sequences.indexOf({last.value(0).toString(), last.value(1).toString()});
         if (at < 0)
             break;
         nextOf[at] = last.value(2).toLongLong() - counts[at] + 1;

@@ -2,13 +2,12 @@
 
 #include "PacketQuery.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -51,7 +50,8 @@ const QString& insertText(const PostingTable& table, qsizetype rows)
         }
         const QString row = QStringLiteral("(%1)").arg(marks.join(QLatin1Char(',')));
         text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                   .arg(table.name, names.join(QLatin1Char(',')), QStringList(rows, row).join(QLatin1Char(',')));
+                   .arg(table.name, names.join(QLatin1Char(',')),
+                        QStringList(rows, row).join(QLatin1Char(',')));
     }
     return text;
 }
@@ -86,16 +86,27 @@ qsizetype findLine(const QList<PostingRecord>& lines, const QString& sequence)
 
 const PostingTable& withdrawalTable()
 {
-    static const PostingTable table{
-        QStringLiteral("RETIPRODACAB"),
-        {{"CDFILIAL", Kind::Text},     {"NRCTRLMOVEST", Kind::Text}, {"NRLANESTENTR", Kind::Text},
-         {"CDFILIALSAID", Kind::Text}, {"NRLANESTSAID", Kind::Text}, {"DTMOVIESTQ", Kind::Date},
-         {"CDALMOXENTR", Kind::Place}, {"CDLCESTENTR", Kind::Place}, {"CDPRODUTO", Kind::Text},
-         {"CDFILIALENTR", Kind::Text}, {"CDALMOXSAID", Kind::Place}, {"CDLCESTSAID", Kind::Place},
-         {"QTTOTLANCTO", Kind::Number}, {"CDPRODMOVI", Kind::Text}, {"VRTOTLANCTO", Kind::Number},
-         {"VRUNILANCTO", Kind::Number}, {"CDFILIMOVI", Kind::Text}, {"CDTIPORETI", Kind::Text},
-         {"CDOPERADOR", Kind::Text}},
-        {QStringLiteral("CDFILIAL"), QStringLiteral("NRCTRLMOVEST")}};
+    static const PostingTable table{QStringLiteral("RETIPRODACAB"),
+                                    {{"CDFILIAL", Kind::Text},
+                                     {"NRCTRLMOVEST", Kind::Text},
+                                     {"NRLANESTENTR", Kind::Text},
+                                     {"CDFILIALSAID", Kind::Text},
+                                     {"NRLANESTSAID", Kind::Text},
+                                     {"DTMOVIESTQ", Kind::Date},
+                                     {"CDALMOXENTR", Kind::Place},
+                                     {"CDLCESTENTR", Kind::Place},
+                                     {"CDPRODUTO", Kind::Text},
+                                     {"CDFILIALENTR", Kind::Text},
+                                     {"CDALMOXSAID", Kind::Place},
+                                     {"CDLCESTSAID", Kind::Place},
+                                     {"QTTOTLANCTO", Kind::Number},
+                                     {"CDPRODMOVI", Kind::Text},
+                                     {"VRTOTLANCTO", Kind::Number},
+                                     {"VRUNILANCTO", Kind::Number},
+                                     {"CDFILIMOVI", Kind::Text},
+                                     {"CDTIPORETI", Kind::Text},
+                                     {"CDOPERADOR", Kind::Text}},
+                                    {QStringLiteral("CDFILIAL"), QStringLiteral("NRCTRLMOVEST")}};
     return table;
 }
 
@@ -103,12 +114,24 @@ const PostingTable& lineTable()
 {
     static const PostingTable table{
         QStringLiteral("ITLANCTOEST"),
-        {{"CDFILIAL", Kind::Text},      {"NRLANCESTQ", Kind::Text},    {"NRSEQUITEM", Kind::Text},
-         {"CDPRODUTO", Kind::Text},     {"CDFILIMOVI", Kind::Text},    {"IDTIPOMOVI", Kind::Text},
-         {"IDORDEMCLC", Kind::Text},    {"DTLANCMOVI", Kind::Date},    {"CDALMOXARIFE", Kind::Place},
-         {"CDLOCALESTOQ", Kind::Place}, {"NRLOTEESTQ", Kind::Place},   {"NRSUBLOTE", Kind::Place},
-         {"QTLANCTOEST", Kind::Number}, {"QTTOTLANCTO", Kind::Number}, {"VRTOTLANCTO", Kind::Number},
-         {"VRUNILANCTO", Kind::Number}, {"VRLANCTOBRUT", Kind::Number}, {"VRLANCTOEST", Kind::Number},
+        {{"CDFILIAL", Kind::Text},
+         {"NRLANCESTQ", Kind::Text},
+         {"NRSEQUITEM", Kind::Text},
+         {"CDPRODUTO", Kind::Text},
+         {"CDFILIMOVI", Kind::Text},
+         {"IDTIPOMOVI", Kind::Text},
+         {"IDORDEMCLC", Kind::Text},
+         {"DTLANCMOVI", Kind::Date},
+         {"CDALMOXARIFE", Kind::Place},
+         {"CDLOCALESTOQ", Kind::Place},
+         {"NRLOTEESTQ", Kind::Place},
+         {"NRSUBLOTE", Kind::Place},
+         {"QTLANCTOEST", Kind::Number},
+         {"QTTOTLANCTO", Kind::Number},
+         {"VRTOTLANCTO", Kind::Number},
+         {"VRUNILANCTO", Kind::Number},
+         {"VRLANCTOBRUT", Kind::Number},
+         {"VRLANCTOEST", Kind::Number},
          {"CDPRODMOVI", Kind::Text}},
         {QStringLiteral("CDFILIAL"), QStringLiteral("NRLANCESTQ"), QStringLiteral("NRSEQUITEM")}};
     return table;
@@ -150,9 +173,12 @@ QDate dateOf(const PostingRecord& record, const QString& column)
 QDate databaseDate(const QVariant& value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::QDate: return value.toDate();
-    case QMetaType::QDateTime: return value.toDateTime().date();
-    default: return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
     }
 }
 

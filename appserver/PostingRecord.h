@@ -50,7 +50,8 @@ QDate dateOf(const PostingRecord& record, const QString& column);
 QDate databaseDate(const QVariant& value);
 
 /// Writes the records in one statement.
-void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records);
+void insertRecords(QSqlDatabase& db, const PostingTable& table,
+                   const QList<PostingRecord>& records);
 
 /// The rows whose columns equal the given values (an equality filter on fixed column names).
 QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,

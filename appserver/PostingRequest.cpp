@@ -1,8 +1,7 @@
 #include "PostingRequest.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -22,7 +21,10 @@ std::optional<ChangePacket> changePacket(const QVariant& value, const char* what
     return packet;
 }
 
-QString text(const QVariant& value) { return value.toString().trimmed(); }
+QString text(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
 
 } // namespace
 
@@ -44,7 +46,8 @@ PostingRequest PostingRequest::fromArguments(const QVariantList& args)
     request.acceptIrregularStock = args[12].toBool();
     const QString kind = text(args[13]);
     if (kind != QLatin1String("N") && kind != QLatin1String("S"))
-        throw platform::Error(QStringLiteral("Argumento 14 deve ser \"N\" (confirmação) ou \"S\" (exclusão)."));
+        throw platform::Error(
+            QStringLiteral("Argumento 14 deve ser \"N\" (confirmação) ou \"S\" (exclusão)."));
     request.reversal = kind == QLatin1String("S");
     request.productCode = text(args[14]);
     request.withdrawalType = text(args[15]);

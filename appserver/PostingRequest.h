@@ -1,12 +1,10 @@
 #pragma once
 
-#include <platform/data/DataPacket.h>
-
 #include <QDate>
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
+#include <platform/data/DataPacket.h>
 
 namespace appserver {
 
@@ -15,17 +13,17 @@ struct PostingRequest {
     std::optional<platform::data::ChangePacket> header;   ///< 1 withdrawal header
     std::optional<platform::data::ChangePacket> finished; ///< 2 finished-product posting line
     std::optional<platform::data::ChangePacket> items;    ///< 3 component items
-    QString branch;             ///< 4 branch of the withdrawal and of the stock moved
-    QString sessionBranch;      ///< 5 branch of the postings
-    QString withdrawalNumber;   ///< 6 empty for a new withdrawal
-    QString exitPosting;        ///< 7
-    QString entryPosting;       ///< 8
-    QDate date;                 ///< 9 withdrawal date
-    QString operatorCode;       ///< 12
-    bool acceptIrregularStock;  ///< 13
-    bool reversal;              ///< 14 "S"
-    QString productCode;        ///< 15 finished product's tree code as typed
-    QString withdrawalType;     ///< 16
+    QString branch;            ///< 4 branch of the withdrawal and of the stock moved
+    QString sessionBranch;     ///< 5 branch of the postings
+    QString withdrawalNumber;  ///< 6 empty for a new withdrawal
+    QString exitPosting;       ///< 7
+    QString entryPosting;      ///< 8
+    QDate date;                ///< 9 withdrawal date
+    QString operatorCode;      ///< 12
+    bool acceptIrregularStock; ///< 13
+    bool reversal;             ///< 14 "S"
+    QString productCode;       ///< 15 finished product's tree code as typed
+    QString withdrawalType;    ///< 16
 
     static constexpr int evolutionDateArgument = 10; ///< 11, written back when posted
 

@@ -5,14 +5,12 @@
 #include "PostingNumbers.h"
 #include "PostingStore.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
-
 #include <cmath>
+#include <platform/data/Abort.h>
 #include <set>
 
 namespace appserver {
@@ -57,7 +55,8 @@ void applyLineChanges(QList<PostingRecord>& lines, const std::optional<ChangePac
         }
         const qsizetype at = findLine(lines, lineKey(change.oldValues));
         if (at < 0)
-            refuse(QStringLiteral("%1 %2 não pertence à retirada.").arg(what, lineKey(change.oldValues)));
+            refuse(QStringLiteral("%1 %2 não pertence à retirada.")
+                       .arg(what, lineKey(change.oldValues)));
         if (change.op == Change::Op::Modify)
             overlayValues(lineTable(), lines[at], change.newValues);
         else
@@ -65,7 +64,8 @@ void applyLineChanges(QList<PostingRecord>& lines, const std::optional<ChangePac
     }
 }
 
-void applyHeaderChanges(PostingRecord& header, const std::optional<ChangePacket>& packet, bool posted)
+void applyHeaderChanges(PostingRecord& header, const std::optional<ChangePacket>& packet,
+                        bool posted)
 {
     if (!packet) {
         if (!posted)
@@ -100,8 +100,7 @@ void setWhenBlank(PostingRecord& record, const QString& column, const QString& v
 
 PostingService::PostingService(QSqlDatabase& db, QString sessionOperator)
     : db_(db), sessionOperator_(std::move(sessionOperator))
-{
-}
+{}
 
 QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& changedArgs)
 {
@@ -121,11 +120,14 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     std::optional<PostingWithdrawal> posted;
     if (!request.withdrawalNumber.isEmpty())
         posted = PostingStore::findByNumber(db_, request.branch, request.withdrawalNumber);
-    const QDate lastDay = posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
-                                 : request.date;
-    facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch, lastDay);
+    const QDate lastDay =
+        posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
+               : request.date;
+    facts_ =
+        PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch, lastDay);
     if (!facts_.typeExists)
-        throw platform::Error(QStringLiteral("Tipo de retirada %1 não cadastrado.").arg(request.withdrawalType));
+        throw platform::Error(
+            QStringLiteral("Tipo de retirada %1 não cadastrado.").arg(request.withdrawalType));
     if (!request.withdrawalNumber.isEmpty() && !posted)
         throw platform::Error(QStringLiteral("Retirada %1 não encontrada na filial %2.")
                                   .arg(request.withdrawalNumber, request.branch));
@@ -136,7 +138,8 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     checkPlaces(request, {&draft, before});
 
     const QString& type = request.withdrawalType;
-    const PostingProduct finished = product(textOf(draft.header, QStringLiteral("CDPRODUTO")), request.branch, type);
+    const PostingProduct finished =
+        product(textOf(draft.header, QStringLiteral("CDPRODUTO")), request.branch, type);
     QList<PostingProduct> components;
     for (const PostingRecord& item : draft.items)
         components << product(textOf(item, QStringLiteral("CDPRODUTO")), request.branch, type);
@@ -153,7 +156,8 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
         ledger.add(line, true, +1);
     for (const PostingRecord& line : draft.items)
         ledger.add(line, false, +1);
-    errors += stockErrors(request, ledger, draft.lines() + (before ? before->lines() : QList<PostingRecord>{}));
+    errors += stockErrors(request, ledger,
+                          draft.lines() + (before ? before->lines() : QList<PostingRecord>{}));
     if (!errors.isEmpty())
         return {errors, request.withdrawalNumber, {}};
 
@@ -167,11 +171,13 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     return {{}, textOf(draft.header, QStringLiteral("NRCTRLMOVEST")), ledger.firstDay()};
 }
 
-PostingWithdrawal PostingService::draftOf(const PostingRequest& request, const PostingWithdrawal* posted)
+PostingWithdrawal PostingService::draftOf(const PostingRequest& request,
+                                          const PostingWithdrawal* posted)
 {
     PostingWithdrawal draft = posted ? *posted : PostingWithdrawal{};
     applyHeaderChanges(draft.header, request.header, posted != nullptr);
-    applyLineChanges(draft.finished, request.finished, QStringLiteral("Lançamento do produto acabado"));
+    applyLineChanges(draft.finished, request.finished,
+                     QStringLiteral("Lançamento do produto acabado"));
     applyLineChanges(draft.items, request.items, QStringLiteral("Item"));
 
     PostingRecord& header = draft.header;
@@ -189,11 +195,16 @@ void PostingService::checkAgreement(const PostingRequest& request, PostingWithdr
                                     const PostingWithdrawal* posted)
 {
     PostingRecord& header = draft.header;
-    requireSame(textOf(header, QStringLiteral("CDFILIAL")), request.branch, QStringLiteral("Filial da retirada"));
-    requireSame(textOf(header, QStringLiteral("CDFILIMOVI")), request.branch, QStringLiteral("Filial do movimento"));
-    requireSame(textOf(header, QStringLiteral("NRCTRLMOVEST")), request.withdrawalNumber, QStringLiteral("Número da retirada"));
-    requireSame(textOf(header, QStringLiteral("NRLANESTSAID")), request.exitPosting, QStringLiteral("Lançamento de saída"));
-    requireSame(textOf(header, QStringLiteral("NRLANESTENTR")), request.entryPosting, QStringLiteral("Lançamento de entrada"));
+    requireSame(textOf(header, QStringLiteral("CDFILIAL")), request.branch,
+                QStringLiteral("Filial da retirada"));
+    requireSame(textOf(header, QStringLiteral("CDFILIMOVI")), request.branch,
+                QStringLiteral("Filial do movimento"));
+    requireSame(textOf(header, QStringLiteral("NRCTRLMOVEST")), request.withdrawalNumber,
+                QStringLiteral("Número da retirada"));
+    requireSame(textOf(header, QStringLiteral("NRLANESTSAID")), request.exitPosting,
+                QStringLiteral("Lançamento de saída"));
+    requireSame(textOf(header, QStringLiteral("NRLANESTENTR")), request.entryPosting,
+                QStringLiteral("Lançamento de entrada"));
     for (const QString& column : {QStringLiteral("CDFILIALSAID"), QStringLiteral("CDFILIALENTR")}) {
         const QString expected = posted ? textOf(posted->header, column) : request.sessionBranch;
         requireSame(textOf(header, column), expected, QStringLiteral("Filial do lançamento"));
@@ -201,18 +212,22 @@ void PostingService::checkAgreement(const PostingRequest& request, PostingWithdr
     if (dateOf(header, QStringLiteral("DTMOVIESTQ")) != request.date)
         refuse(QStringLiteral("data da retirada difere da data informada."));
 
-    const PostingProduct finished = product(textOf(header, QStringLiteral("CDPRODUTO")), request.branch,
-                                             request.withdrawalType);
-    requireSame(bareCode(request.productCode), bareCode(finished.treeCode), QStringLiteral("Produto acabado"));
+    const PostingProduct finished = product(textOf(header, QStringLiteral("CDPRODUTO")),
+                                            request.branch, request.withdrawalType);
+    requireSame(bareCode(request.productCode), bareCode(finished.treeCode),
+                QStringLiteral("Produto acabado"));
     setWhenBlank(header, QStringLiteral("CDPRODMOVI"), finished.stockProduct);
-    requireSame(textOf(header, QStringLiteral("CDPRODMOVI")), finished.stockProduct, QStringLiteral("Produto de estoque"));
+    requireSame(textOf(header, QStringLiteral("CDPRODMOVI")), finished.stockProduct,
+                QStringLiteral("Produto de estoque"));
 
     if (draft.finished.size() != 1)
         refuse(QStringLiteral("a retirada deve ter exatamente um lançamento do produto acabado."));
     requireSame(textOf(draft.finished.first(), QStringLiteral("CDPRODUTO")), finished.code,
                 QStringLiteral("Produto do lançamento de entrada"));
-    checkLines(draft.finished, header, textOf(header, QStringLiteral("CDFILIALENTR")), request.entryPosting);
-    checkLines(draft.items, header, textOf(header, QStringLiteral("CDFILIALSAID")), request.exitPosting);
+    checkLines(draft.finished, header, textOf(header, QStringLiteral("CDFILIALENTR")),
+               request.entryPosting);
+    checkLines(draft.items, header, textOf(header, QStringLiteral("CDFILIALSAID")),
+               request.exitPosting);
 }
 
 void PostingService::checkLines(QList<PostingRecord>& lines, const PostingRecord& header,
@@ -230,17 +245,20 @@ void PostingService::checkLines(QList<PostingRecord>& lines, const PostingRecord
         setWhenBlank(line, QStringLiteral("CDFILIMOVI"), branch);
         if (line.value(QStringLiteral("DTLANCMOVI")).isNull())
             line.insert(QStringLiteral("DTLANCMOVI"), day);
-        requireSame(textOf(line, QStringLiteral("CDFILIAL")), postingBranch, QStringLiteral("Filial do item"));
-        requireSame(textOf(line, QStringLiteral("NRLANCESTQ")), postingNumber, QStringLiteral("Lançamento do item"));
-        requireSame(textOf(line, QStringLiteral("CDFILIMOVI")), branch, QStringLiteral("Filial do movimento do item"));
+        requireSame(textOf(line, QStringLiteral("CDFILIAL")), postingBranch,
+                    QStringLiteral("Filial do item"));
+        requireSame(textOf(line, QStringLiteral("NRLANCESTQ")), postingNumber,
+                    QStringLiteral("Lançamento do item"));
+        requireSame(textOf(line, QStringLiteral("CDFILIMOVI")), branch,
+                    QStringLiteral("Filial do movimento do item"));
         if (dateOf(line, QStringLiteral("DTLANCMOVI")) != day)
             refuse(QStringLiteral("data do item %1 difere da data da retirada.").arg(sequence));
         const double quantity = numberOf(line, QStringLiteral("QTLANCTOEST"));
-        if (!std::isfinite(quantity) || quantity <= 0
-            || !std::isfinite(numberOf(line, QStringLiteral("VRTOTLANCTO"))))
+        if (!std::isfinite(quantity) || quantity <= 0 ||
+            !std::isfinite(numberOf(line, QStringLiteral("VRTOTLANCTO"))))
             refuse(QStringLiteral("quantidade ou valor inválido no item %1.").arg(sequence));
         const PostingProduct item = product(textOf(line, QStringLiteral("CDPRODUTO")), branch,
-                                             textOf(header, QStringLiteral("CDTIPORETI")));
+                                            textOf(header, QStringLiteral("CDTIPORETI")));
         setWhenBlank(line, QStringLiteral("CDPRODMOVI"), item.stockProduct);
         requireSame(textOf(line, QStringLiteral("CDPRODMOVI")), item.stockProduct,
                     QStringLiteral("Produto de estoque do item"));
@@ -260,7 +278,8 @@ void PostingService::checkPlaces(const PostingRequest& request,
             places.insert({textOf(line, QStringLiteral("CDALMOXARIFE")),
                            textOf(line, QStringLiteral("CDLOCALESTOQ"))});
     }
-    PostingAccess::checkPlaces(db_, facts_, sessionOperator_, request.branch, {places.begin(), places.end()});
+    PostingAccess::checkPlaces(db_, facts_, sessionOperator_, request.branch,
+                               {places.begin(), places.end()});
 }
 
 QList<PostingError> PostingService::stockErrors(const PostingRequest& request, StockLedger& ledger,
@@ -275,9 +294,10 @@ QList<PostingError> PostingService::stockErrors(const PostingRequest& request, S
     for (const PostingRecord& line : lines) {
         const QString code = textOf(line, QStringLiteral("CDPRODUTO"));
         const StockKey key = StockLedger::keyOfLine(line);
-        const bool turnsNegative = std::any_of(negative.cbegin(), negative.cend(), [&](const StockKey& k) {
-            return !StockKeyLess()(k, key) && !StockKeyLess()(key, k);
-        });
+        const bool turnsNegative =
+            std::any_of(negative.cbegin(), negative.cend(), [&](const StockKey& k) {
+                return !StockKeyLess()(k, key) && !StockKeyLess()(key, k);
+            });
         if (turnsNegative && !seen.contains(code)) {
             seen.insert(code);
             concerned << product(code, request.branch, request.withdrawalType);
@@ -320,10 +340,12 @@ void PostingService::loadProducts(const PostingRequest& request,
     codes.removeDuplicates();
     codes.removeAll(QString());
     if (!codes.isEmpty())
-        products_.insert(PostingProduct::loadAll(db_, codes, request.branch, request.withdrawalType));
+        products_.insert(
+            PostingProduct::loadAll(db_, codes, request.branch, request.withdrawalType));
 }
 
-PostingProduct PostingService::product(const QString& code, const QString& branch, const QString& type)
+PostingProduct PostingService::product(const QString& code, const QString& branch,
+                                       const QString& type)
 {
     auto it = products_.find(code);
     if (it == products_.end())

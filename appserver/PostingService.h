@@ -42,11 +42,13 @@ private:
                         const PostingWithdrawal* posted);
     void checkLines(QList<PostingRecord>& lines, const PostingRecord& header,
                     const QString& postingBranch, const QString& postingNumber);
-    void checkPlaces(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
+    void checkPlaces(const PostingRequest& request,
+                     const QList<const PostingWithdrawal*>& withdrawals);
     QList<PostingError> stockErrors(const PostingRequest& request, StockLedger& ledger,
                                     const QList<PostingRecord>& lines);
     void numberNew(PostingWithdrawal& draft, const PostingRequest& request);
-    void loadProducts(const PostingRequest& request, const QList<const PostingWithdrawal*>& withdrawals);
+    void loadProducts(const PostingRequest& request,
+                      const QList<const PostingWithdrawal*>& withdrawals);
     PostingProduct product(const QString& code, const QString& branch, const QString& type);
 
     QSqlDatabase& db_;

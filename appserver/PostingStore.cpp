@@ -3,7 +3,6 @@
 #include "PacketQuery.h"
 
 #include <QSqlQuery>
-
 #include <tuple>
 
 namespace appserver::PostingStore {
@@ -19,9 +18,10 @@ QString header(const PostingWithdrawal& withdrawal, const char* column)
 
 QList<PostingRecord> postingLines(QSqlDatabase& db, const QString& branch, const QString& number)
 {
-    return selectRecords(db, lineTable(),
-                         {{QStringLiteral("CDFILIAL"), branch}, {QStringLiteral("NRLANCESTQ"), number}},
-                         QStringLiteral("NRSEQUITEM"));
+    return selectRecords(
+        db, lineTable(),
+        {{QStringLiteral("CDFILIAL"), branch}, {QStringLiteral("NRLANCESTQ"), number}},
+        QStringLiteral("NRSEQUITEM"));
 }
 
 std::optional<PostingWithdrawal> withLines(QSqlDatabase& db, const QList<PostingRecord>& headers)
@@ -30,22 +30,28 @@ std::optional<PostingWithdrawal> withLines(QSqlDatabase& db, const QList<Posting
         return std::nullopt;
     PostingWithdrawal withdrawal;
     withdrawal.header = headers.first();
-    withdrawal.finished = postingLines(db, header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"));
-    withdrawal.items = postingLines(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"));
+    withdrawal.finished =
+        postingLines(db, header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"));
+    withdrawal.items =
+        postingLines(db, header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"));
     return withdrawal;
 }
 
 // the entry and the exit posting headers, by one statement
-void insertPostingHeaders(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode)
+void insertPostingHeaders(QSqlDatabase& db, const PostingWithdrawal& withdrawal,
+                          const QString& operatorCode)
 {
-    SqlStatement insert(db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
-                                           " CDOPERADOR) VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
+    SqlStatement insert(
+        db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
+                           " CDOPERADOR) VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
     const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
     for (const auto& [branch, number, kind] :
-         {std::tuple(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"), entryKind),
-          std::tuple(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"), exitKind)}) {
-        for (const QVariant& value : {QVariant(branch), QVariant(number), QVariant(day), QVariant(kind),
-                                      QVariant(operatorCode)})
+         {std::tuple(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"),
+                     entryKind),
+          std::tuple(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"),
+                     exitKind)}) {
+        for (const QVariant& value : {QVariant(branch), QVariant(number), QVariant(day),
+                                      QVariant(kind), QVariant(operatorCode)})
             insert.add(value);
     }
     insert.exec(QStringLiteral("Falha ao gravar LANCTOEST"));
@@ -58,15 +64,18 @@ void insertLines(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
 
 void removeLines(QSqlDatabase& db, const QString& branch, const QString& number)
 {
-    runQuery(db, QStringLiteral("DELETE FROM ITLANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
-             {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
+    runQuery(
+        db, QStringLiteral("DELETE FROM ITLANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+        {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
 }
 
 void removeHeader(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
 {
-    runQuery(db, QStringLiteral("DELETE FROM RETIPRODACAB WHERE CDFILIAL = :branch AND NRCTRLMOVEST = :nr"),
-             {{QStringLiteral(":branch"), header(withdrawal, "CDFILIAL")},
-              {QStringLiteral(":nr"), header(withdrawal, "NRCTRLMOVEST")}});
+    runQuery(
+        db,
+        QStringLiteral("DELETE FROM RETIPRODACAB WHERE CDFILIAL = :branch AND NRCTRLMOVEST = :nr"),
+        {{QStringLiteral(":branch"), header(withdrawal, "CDFILIAL")},
+         {QStringLiteral(":nr"), header(withdrawal, "NRCTRLMOVEST")}});
 }
 
 } // namespace
@@ -103,9 +112,11 @@ void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
          {std::pair(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR")),
           std::pair(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"))}) {
         removeLines(db, branch, number);
-        runQuery(db, QStringLiteral("UPDATE LANCTOEST SET DTLANCESTQ = :day"
-                                    " WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
-                 {{QStringLiteral(":day"), day}, {QStringLiteral(":branch"), branch},
+        runQuery(db,
+                 QStringLiteral("UPDATE LANCTOEST SET DTLANCESTQ = :day"
+                                " WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+                 {{QStringLiteral(":day"), day},
+                  {QStringLiteral(":branch"), branch},
                   {QStringLiteral(":nr"), number}});
     }
     insertLines(db, withdrawal);
@@ -119,8 +130,10 @@ void remove(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
          {std::pair(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR")),
           std::pair(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"))}) {
         removeLines(db, branch, number);
-        runQuery(db, QStringLiteral("DELETE FROM LANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
-                 {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
+        runQuery(
+            db,
+            QStringLiteral("DELETE FROM LANCTOEST WHERE CDFILIAL = :branch AND NRLANCESTQ = :nr"),
+            {{QStringLiteral(":branch"), branch}, {QStringLiteral(":nr"), number}});
     }
     removeHeader(db, withdrawal);
 }

@@ -3,7 +3,6 @@
 #include "PostingWithdrawal.h"
 
 #include <QString>
-
 #include <optional>
 
 class QSqlDatabase;

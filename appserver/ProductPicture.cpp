@@ -2,14 +2,16 @@
 
 #include "PacketQuery.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
 
-bool isPosition(QChar c) { return c == QLatin1Char('9') || c == QLatin1Char('0') || c == QLatin1Char('A'); }
+bool isPosition(QChar c)
+{
+    return c == QLatin1Char('9') || c == QLatin1Char('0') || c == QLatin1Char('A');
+}
 
 } // namespace
 
@@ -32,7 +34,8 @@ ProductPicture::ProductPicture(const QString& mask) : mask_(mask)
 
 ProductPicture ProductPicture::load(QSqlDatabase& db)
 {
-    SqlStatement query = runQuery(db, QStringLiteral("SELECT DSMASCARA FROM PICTURE WHERE CDTIPOPICT = 0"), {});
+    SqlStatement query =
+        runQuery(db, QStringLiteral("SELECT DSMASCARA FROM PICTURE WHERE CDTIPOPICT = 0"), {});
     if (!query.next())
         throw platform::Error(QStringLiteral("Picture do código de produto não cadastrada."));
     return ProductPicture(query.value(0).toString());
@@ -41,9 +44,10 @@ ProductPicture ProductPicture::load(QSqlDatabase& db)
 int ProductPicture::lengthAtLevel(int level) const
 {
     if (level < 1 || level > levels())
-        throw platform::Error(QStringLiteral("Nível %1 fora da picture do código de produto (%2 níveis).")
-                                  .arg(level)
-                                  .arg(levels()));
+        throw platform::Error(
+            QStringLiteral("Nível %1 fora da picture do código de produto (%2 níveis).")
+                .arg(level)
+                .arg(levels()));
     return accumulated_[level - 1];
 }
 

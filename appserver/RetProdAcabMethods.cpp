@@ -5,10 +5,9 @@
 #include "PacketQuery.h"
 #include "ProductPicture.h"
 
-#include <platform/data/Abort.h>
-
 #include <QDateTime>
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -17,14 +16,21 @@ using platform::data::DataPacket;
 
 const QString moduleName = QStringLiteral("Est59000.rdmRetProdAcab");
 
-QVariant packet(const DataPacket& p) { return QVariant::fromValue(p); }
+QVariant packet(const DataPacket& p)
+{
+    return QVariant::fromValue(p);
+}
 
-bool isAll(const QString& value) { return value.trimmed().isEmpty() || value == QLatin1String("T"); }
+bool isAll(const QString& value)
+{
+    return value.trimmed().isEmpty() || value == QLatin1String("T");
+}
 
 void requireBranch(QSqlDatabase& db, const QString& branch)
 {
-    SqlStatement query = runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL WHERE CDFILIAL = :branch"),
-                               {{QStringLiteral(":branch"), branch}});
+    SqlStatement query =
+        runQuery(db, QStringLiteral("SELECT 1 FROM FILIAL WHERE CDFILIAL = :branch"),
+                 {{QStringLiteral(":branch"), branch}});
     if (!query.next())
         throw platform::Error(QStringLiteral("Filial %1 não cadastrada.").arg(branch));
 }
@@ -34,8 +40,8 @@ int levelCount(const QString& text)
     bool ok = false;
     const int levels = text.trimmed().toInt(&ok);
     if (!ok)
-        throw platform::Error(QStringLiteral("Número de níveis do código de produto inválido: \"%1\".")
-                                  .arg(text));
+        throw platform::Error(
+            QStringLiteral("Número de níveis do código de produto inválido: \"%1\".").arg(text));
     return levels;
 }
 
@@ -75,7 +81,8 @@ QVariant getRetiProdAcab(CallContext& call)
     }
     if (!allDates) {
         if (!first.isValid() || !last.isValid())
-            throw platform::Error(QStringLiteral("Informe as datas inicial e final ou todas as datas."));
+            throw platform::Error(
+                QStringLiteral("Informe as datas inicial e final ou todas as datas."));
         sql += QStringLiteral(" AND R.DTMOVIESTQ BETWEEN :first AND :last");
         parameters.insert(QStringLiteral(":first"), first.date());
         parameters.insert(QStringLiteral(":last"), last.date());
@@ -105,8 +112,14 @@ DataPacket postingLines(CallContext& call)
          {QStringLiteral(":number"), call.args[1].toString()}});
 }
 
-QVariant getItemRetAcab(CallContext& call) { return packet(postingLines(call)); }
-QVariant getItemAcabado(CallContext& call) { return packet(postingLines(call)); }
+QVariant getItemRetAcab(CallContext& call)
+{
+    return packet(postingLines(call));
+}
+QVariant getItemAcabado(CallContext& call)
+{
+    return packet(postingLines(call));
+}
 
 QVariant getTipoReti(CallContext& call)
 {
@@ -119,7 +132,8 @@ QVariant getTipoReti(CallContext& call)
 QVariant getProdAcab(CallContext& call)
 {
     const QString code = ProductPicture::storedCode(call.args[0].toString());
-    const int length = ProductPicture::load(call.db).lengthAtLevel(levelCount(call.args[1].toString()));
+    const int length =
+        ProductPicture::load(call.db).lengthAtLevel(levelCount(call.args[1].toString()));
     const QString branch = call.args[2].toString();
     const QString segment = call.args[3].toString();
 
@@ -129,7 +143,8 @@ QVariant getProdAcab(CallContext& call)
         " FROM PRODUTO P JOIN PRODFILIAL F ON F.CDPRODUTO = P.CDPRODUTO AND F.CDFILIAL = :branch"
         " WHERE LENGTH(P.CDARVPROD) = :length"
         " AND EXISTS (SELECT 1 FROM ITEMCOMPOS C WHERE C.CDPRODACAB = P.CDPRODUTO)");
-    QVariantMap parameters{{QStringLiteral(":branch"), branch}, {QStringLiteral(":length"), length}};
+    QVariantMap parameters{{QStringLiteral(":branch"), branch},
+                           {QStringLiteral(":length"), length}};
     if (!code.isEmpty()) {
         sql += QStringLiteral(" AND P.CDARVPROD = :code");
         parameters.insert(QStringLiteral(":code"), code);
@@ -173,7 +188,9 @@ QVariant getlote(CallContext& call)
     const int expiry = lots.fieldIndex(QStringLiteral("DTVALILOTE"));
     for (QVariantList& row : lots.rows) {
         const QVariant date = fieldValue(row[expiry], platform::data::FieldType::DateTime);
-        row[expiry] = date.isNull() ? QVariant() : QVariant(date.toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
+        row[expiry] = date.isNull()
+                          ? QVariant()
+                          : QVariant(date.toDateTime().toString(QStringLiteral("dd/MM/yyyy")));
     }
     return packet(lots);
 }
@@ -182,12 +199,14 @@ QVariant prodCtrlEst(CallContext& call)
 {
     const QString code = ProductPicture::storedCode(call.args[0].toString());
     requireBranch(call.db, call.args[1].toString());
-    SqlStatement query = runQuery(call.db,
-                               QStringLiteral("SELECT IDCNTRESTOQ FROM PRODUTO WHERE CDARVPROD = :code"),
-                               {{QStringLiteral(":code"), code}});
+    SqlStatement query =
+        runQuery(call.db, QStringLiteral("SELECT IDCNTRESTOQ FROM PRODUTO WHERE CDARVPROD = :code"),
+                 {{QStringLiteral(":code"), code}});
     if (!query.next())
-        throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(call.args[0].toString()));
-    return query.value(0).toString() == QLatin1String("N") ? QStringLiteral("N") : QStringLiteral("S");
+        throw platform::Error(
+            QStringLiteral("Produto %1 não cadastrado.").arg(call.args[0].toString()));
+    return query.value(0).toString() == QLatin1String("N") ? QStringLiteral("N")
+                                                           : QStringLiteral("S");
 }
 
 } // namespace
@@ -196,12 +215,18 @@ void addRetProdAcabMethods(MethodRegistry& registry)
 {
     using A = ArgType;
     registry.add({moduleName, QStringLiteral("GetParamFilial"), {A::Text}, getParamFilial});
-    registry.add({moduleName, QStringLiteral("GetRetiProdAcab"),
-                  {A::Text, A::Date, A::Date, A::Text, A::Text, A::Text, A::Text}, getRetiProdAcab});
-    registry.add({moduleName, QStringLiteral("GetItemRetAcab"), {A::Text, A::Text}, getItemRetAcab});
-    registry.add({moduleName, QStringLiteral("GetItemAcabado"), {A::Text, A::Text}, getItemAcabado});
+    registry.add({moduleName,
+                  QStringLiteral("GetRetiProdAcab"),
+                  {A::Text, A::Date, A::Date, A::Text, A::Text, A::Text, A::Text},
+                  getRetiProdAcab});
+    registry.add(
+        {moduleName, QStringLiteral("GetItemRetAcab"), {A::Text, A::Text}, getItemRetAcab});
+    registry.add(
+        {moduleName, QStringLiteral("GetItemAcabado"), {A::Text, A::Text}, getItemAcabado});
     registry.add({moduleName, QStringLiteral("GetTipoReti"), {}, getTipoReti});
-    registry.add({moduleName, QStringLiteral("GetProdAcab"), {A::Text, A::Text, A::Text, A::Text},
+    registry.add({moduleName,
+                  QStringLiteral("GetProdAcab"),
+                  {A::Text, A::Text, A::Text, A::Text},
                   getProdAcab});
     registry.add({moduleName, QStringLiteral("GetItemCompos"), {A::Text, A::Text}, getItemCompos});
     registry.add({moduleName, QStringLiteral("Getlote"), {A::Text, A::Text, A::Text}, getlote});

@@ -1,6 +1,5 @@
 // PostingService: the reversal of a deleted withdrawal (argument 14 "S").
 #include "PostingService.h"
-
 #include "PostingStore.h"
 
 #include <platform/data/Abort.h>
@@ -26,7 +25,8 @@ void requireIfGiven(const QVariantMap& values, const char* column, const QString
 {
     const QString given = valueOf(values, column);
     if (!given.isEmpty() && given != expected)
-        refuse(QStringLiteral("%1 \"%2\" difere de \"%3\".").arg(QLatin1String(column), given, expected));
+        refuse(QStringLiteral("%1 \"%2\" difere de \"%3\".")
+                   .arg(QLatin1String(column), given, expected));
 }
 
 // the removals sent with the deletion must be of lines of that posting
@@ -49,8 +49,8 @@ void checkLineRemovals(const std::optional<ChangePacket>& packet, const QList<Po
 
 PostingService::Outcome PostingService::reverse(const PostingRequest& request)
 {
-    if (!request.header || request.header->changes.size() != 1
-        || request.header->changes.first().op != Change::Op::Delete)
+    if (!request.header || request.header->changes.size() != 1 ||
+        request.header->changes.first().op != Change::Op::Delete)
         refuse(QStringLiteral("o pacote do cabeçalho deve trazer só a exclusão da retirada."));
     if (request.exitPosting.isEmpty() || request.entryPosting.isEmpty())
         refuse(QStringLiteral("lançamentos de saída e de entrada não informados."));
@@ -59,11 +59,12 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     requireIfGiven(removed, "NRLANESTSAID", request.exitPosting);
     requireIfGiven(removed, "NRLANESTENTR", request.entryPosting);
 
-    const std::optional<PostingWithdrawal> posted =
-        PostingStore::findByPostings(db_, request.branch, request.exitPosting, request.entryPosting);
+    const std::optional<PostingWithdrawal> posted = PostingStore::findByPostings(
+        db_, request.branch, request.exitPosting, request.entryPosting);
     if (!posted)
-        throw platform::Error(QStringLiteral("Retirada dos lançamentos %1 e %2 não encontrada na filial %3.")
-                                  .arg(request.exitPosting, request.entryPosting, request.branch));
+        throw platform::Error(
+            QStringLiteral("Retirada dos lançamentos %1 e %2 não encontrada na filial %3.")
+                .arg(request.exitPosting, request.entryPosting, request.branch));
     requireIfGiven(removed, "NRCTRLMOVEST", textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
     checkLineRemovals(request.finished, posted->finished, request.entryPosting);
     checkLineRemovals(request.items, posted->items, request.exitPosting);
@@ -76,8 +77,7 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
         ledger.add(line, true, -1);
     for (const PostingRecord& line : posted->items)
         ledger.add(line, false, -1);
-    const QList<PostingError> errors =
-        stockErrors(request, ledger, posted->lines());
+    const QList<PostingError> errors = stockErrors(request, ledger, posted->lines());
     if (!errors.isEmpty())
         return {errors, request.withdrawalNumber, {}};
 

@@ -2,12 +2,11 @@
 
 #include "WriteTransaction.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -188,7 +187,10 @@ const QStringList postgresqlFunctions = {
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
 };
 
-bool isPostgresql(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+bool isPostgresql(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
 
 void exec(QSqlDatabase& db, const QString& sql)
 {
@@ -215,7 +217,10 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
 
 } // namespace
 
-int currentSchemaVersion() { return 3; }
+int currentSchemaVersion()
+{
+    return 3;
+}
 
 int schemaVersion(QSqlDatabase& db)
 {
@@ -233,7 +238,8 @@ void migrateSchema(QSqlDatabase& db)
     WriteTransaction transaction(db);
     if (isPostgresql(db))
         exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(5959000)"));
-    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS VERSAOESQUEMA (NRVERSAO INTEGER NOT NULL)"));
+    exec(db,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS VERSAOESQUEMA (NRVERSAO INTEGER NOT NULL)"));
     for (int version = schemaVersion(db) + 1; version <= currentSchemaVersion(); ++version) {
         for (const QString& step : migrationSteps(version, db))
             exec(db, step);

@@ -1,7 +1,5 @@
 #include "SessionStore.h"
 
-#include <platform/data/Abort.h>
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -9,8 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
 #include <algorithm>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 namespace {
@@ -40,8 +38,7 @@ void run(QSqlQuery& query)
 SessionStore::SessionStore(qint64 idleTimeoutMs)
     : idleTimeoutMs_(idleTimeoutMs),
       touchIntervalMs_(std::min(longestTouchIntervalMs, idleTimeoutMs / 4))
-{
-}
+{}
 
 QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode)
 {
@@ -76,7 +73,8 @@ std::optional<QString> SessionStore::operatorFor(QSqlDatabase& db, const QString
     std::optional<Known> known = remembered(hash, now);
     if (!known) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("SELECT CDOPERADOR, DTULTIMOUSO FROM SESSAO WHERE DSTOKENHASH = ?"));
+        query.prepare(
+            QStringLiteral("SELECT CDOPERADOR, DTULTIMOUSO FROM SESSAO WHERE DSTOKENHASH = ?"));
         query.addBindValue(hash);
         run(query);
         if (!query.next())
@@ -111,7 +109,8 @@ void SessionStore::remember(const QString& hash, const Known& known, qint64 now)
 {
     const std::lock_guard lock(mutex_);
     if (known_.size() > sweepAbove)
-        known_.removeIf([now](const auto& entry) { return now - entry.value().checkedAt > trustMs; });
+        known_.removeIf(
+            [now](const auto& entry) { return now - entry.value().checkedAt > trustMs; });
     known_.insert(hash, known);
 }
 

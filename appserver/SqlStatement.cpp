@@ -3,14 +3,12 @@
 #include "StatementCache.h"
 #include "ThreadConnection.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-
 #include <algorithm>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 
@@ -29,13 +27,10 @@ SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
 }
 
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
-    : sql_(std::move(other.sql_)),
-      cache_(std::exchange(other.cache_, nullptr)),
-      owned_(std::move(other.owned_)),
-      query_(std::exchange(other.query_, nullptr)),
+    : sql_(std::move(other.sql_)), cache_(std::exchange(other.cache_, nullptr)),
+      owned_(std::move(other.owned_)), query_(std::exchange(other.query_, nullptr)),
       nextMark_(other.nextMark_)
-{
-}
+{}
 
 SqlStatement::~SqlStatement()
 {
@@ -45,7 +40,10 @@ SqlStatement::~SqlStatement()
 
 namespace {
 
-QString markName(int index) { return QStringLiteral(":m%1").arg(index); }
+QString markName(int index)
+{
+    return QStringLiteral(":m%1").arg(index);
+}
 
 // the names of the first marks, made once
 const QStringList& markNames()
@@ -94,7 +92,8 @@ void SqlStatement::exec(const QString& failure)
     if (query_->exec())
         return;
     const QString reason = query_->lastError().text();
-    throw platform::Error(failure.isEmpty() ? reason : QStringLiteral("%1: %2").arg(failure, reason));
+    throw platform::Error(failure.isEmpty() ? reason
+                                            : QStringLiteral("%1: %2").arg(failure, reason));
 }
 
 bool SqlStatement::next()

@@ -18,7 +18,7 @@ struct StockKey {
 /// State of a position at the end of a day, in the stock product's unit.
 struct StockBalance {
     double quantity = 0;
-    double unitCost = 0;      ///< moving average
+    double unitCost = 0; ///< moving average
     double grossUnitCost = 0;
 };
 

@@ -2,15 +2,13 @@
 
 #include "PacketQuery.h"
 
-#include <platform/data/Abort.h>
-
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <algorithm>
 #include <cmath>
+#include <platform/data/Abort.h>
 #include <tuple>
 
 namespace appserver {
@@ -19,11 +17,14 @@ namespace {
 // below this a quantity or value is a rounding residue of adding and taking back
 constexpr double tolerance = 1e-7;
 
-bool isZero(double value) { return std::abs(value) < tolerance; }
+bool isZero(double value)
+{
+    return std::abs(value) < tolerance;
+}
 
-const QString positionCondition = QStringLiteral(
-    "CDFILIAL = :branch AND CDPRODESTO = :product AND CDALMOXARIFE = :warehouse"
-    " AND CDLOCALESTOQ = :location AND NRLOTEESTQ = :lot AND NRSUBLOTE = :subLot");
+const QString positionCondition =
+    QStringLiteral("CDFILIAL = :branch AND CDPRODESTO = :product AND CDALMOXARIFE = :warehouse"
+                   " AND CDLOCALESTOQ = :location AND NRLOTEESTQ = :lot AND NRSUBLOTE = :subLot");
 
 QVariantMap positionParameters(const StockKey& position, const QDate& day)
 {
@@ -38,13 +39,14 @@ QVariantMap positionParameters(const StockKey& position, const QDate& day)
 
 bool sameBalance(const StockBalance& a, const StockBalance& b)
 {
-    return a.quantity == b.quantity && a.unitCost == b.unitCost && a.grossUnitCost == b.grossUnitCost;
+    return a.quantity == b.quantity && a.unitCost == b.unitCost &&
+           a.grossUnitCost == b.grossUnitCost;
 }
 
 bool sameMovement(const DayMovement& a, const DayMovement& b)
 {
-    return a.entryQuantity == b.entryQuantity && a.entryValue == b.entryValue
-        && a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
+    return a.entryQuantity == b.entryQuantity && a.entryValue == b.entryValue &&
+           a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
 }
 
 const QString positionMarks = QStringLiteral(
@@ -66,12 +68,14 @@ const QString& balancesText(qsizetype positions)
     if (text.isEmpty()) {
         QStringList parts;
         for (qsizetype i = 0; i < positions; ++i)
-            parts << QStringLiteral(
-                         "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                         " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
-                         "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
-                         .arg(i)
-                         .arg(positionMarks);
+            parts
+                << QStringLiteral(
+                       "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, "
+                       "VRENTRADA,"
+                       " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
+                       "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
+                       .arg(i)
+                       .arg(positionMarks);
         text = parts.join(QStringLiteral(" UNION ALL "));
     }
     return text;
@@ -91,14 +95,18 @@ const QString& upsertText(qsizetype rows)
     if (text.isEmpty()) {
         QStringList values(rows, QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         text = QStringLiteral(
-            "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
-            " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-            " VRENTRADABRUT, QTSAIDA) VALUES %1"
-            " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-            " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
-            " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-            " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-            " QTSAIDA = excluded.QTSAIDA").arg(values.join(QLatin1Char(',')));
+                   "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, "
+                   "NRLOTEESTQ,"
+                   " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+                   " VRENTRADABRUT, QTSAIDA) VALUES %1"
+                   " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, "
+                   "NRSUBLOTE,"
+                   " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = "
+                   "excluded.VRCUSTOMEDIO,"
+                   " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+                   " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+                   " QTSAIDA = excluded.QTSAIDA")
+                   .arg(values.join(QLatin1Char(',')));
     }
     return text;
 }
@@ -109,8 +117,8 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
     for (const auto& row : rows) {
         const StockKey& p = row.position;
         for (const QVariant& value :
-             {QVariant(p.branch), QVariant(p.stockProduct), QVariant(p.warehouse), QVariant(p.location),
-              QVariant(p.lot), QVariant(p.subLot), QVariant(row.day),
+             {QVariant(p.branch), QVariant(p.stockProduct), QVariant(p.warehouse),
+              QVariant(p.location), QVariant(p.lot), QVariant(p.subLot), QVariant(row.day),
               QVariant(row.balance.quantity), QVariant(row.balance.unitCost),
               QVariant(row.balance.grossUnitCost), QVariant(row.moved.entryQuantity),
               QVariant(row.moved.entryValue), QVariant(row.moved.entryGrossValue),
@@ -124,15 +132,16 @@ void upsertBatch(QSqlDatabase& db, const auto& rows)
 
 bool StockKeyLess::operator()(const StockKey& a, const StockKey& b) const
 {
-    return std::tie(a.branch, a.stockProduct, a.warehouse, a.location, a.lot, a.subLot)
-         < std::tie(b.branch, b.stockProduct, b.warehouse, b.location, b.lot, b.subLot);
+    return std::tie(a.branch, a.stockProduct, a.warehouse, a.location, a.lot, a.subLot) <
+           std::tie(b.branch, b.stockProduct, b.warehouse, b.location, b.lot, b.subLot);
 }
 
 StockKey StockLedger::keyOfLine(const PostingRecord& line)
 {
-    return {textOf(line, QStringLiteral("CDFILIMOVI")),   textOf(line, QStringLiteral("CDPRODMOVI")),
-            textOf(line, QStringLiteral("CDALMOXARIFE")), textOf(line, QStringLiteral("CDLOCALESTOQ")),
-            textOf(line, QStringLiteral("NRLOTEESTQ")),   textOf(line, QStringLiteral("NRSUBLOTE"))};
+    return {
+        textOf(line, QStringLiteral("CDFILIMOVI")),   textOf(line, QStringLiteral("CDPRODMOVI")),
+        textOf(line, QStringLiteral("CDALMOXARIFE")), textOf(line, QStringLiteral("CDLOCALESTOQ")),
+        textOf(line, QStringLiteral("NRLOTEESTQ")),   textOf(line, QStringLiteral("NRSUBLOTE"))};
 }
 
 DayMovement& DayMovement::operator+=(const DayMovement& other)
@@ -146,8 +155,8 @@ DayMovement& DayMovement::operator+=(const DayMovement& other)
 
 bool DayMovement::isEmpty() const
 {
-    return isZero(entryQuantity) && isZero(entryValue) && isZero(entryGrossValue)
-        && isZero(exitQuantity);
+    return isZero(entryQuantity) && isZero(entryValue) && isZero(entryGrossValue) &&
+           isZero(exitQuantity);
 }
 
 StockBalance StockLedger::closeDay(const StockBalance& previous, const DayMovement& moved)
@@ -157,7 +166,8 @@ StockBalance StockLedger::closeDay(const StockBalance& previous, const DayMoveme
     if (moved.entryQuantity > tolerance) {
         // stock below zero carries no value into the average
         const double base = std::max(previous.quantity, 0.0);
-        next.unitCost = (base * previous.unitCost + moved.entryValue) / (base + moved.entryQuantity);
+        next.unitCost =
+            (base * previous.unitCost + moved.entryValue) / (base + moved.entryQuantity);
         next.grossUnitCost =
             (base * previous.grossUnitCost + moved.entryGrossValue) / (base + moved.entryQuantity);
     }
@@ -173,7 +183,8 @@ void StockLedger::add(const PostingRecord& line, bool entry, int sign)
         const QVariant gross = line.value(QStringLiteral("VRLANCTOBRUT"));
         moved.entryQuantity = sign * quantity;
         moved.entryValue = sign * total.toDouble();
-        moved.entryGrossValue = sign * (gross.isNull() ? total.toDouble() : gross.toDouble() * quantity);
+        moved.entryGrossValue =
+            sign * (gross.isNull() ? total.toDouble() : gross.toDouble() * quantity);
     } else {
         moved.exitQuantity = sign * quantity;
     }
@@ -234,10 +245,11 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
         while (query.next()) {
             Moving& moving = positions[start + query.value(0).toInt()];
-            const StoredDay row{databaseDate(query.value(1)),
-                                {query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toDouble()},
-                                {query.value(5).toDouble(), query.value(6).toDouble(), query.value(7).toDouble(),
-                                 query.value(8).toDouble()}};
+            const StoredDay row{
+                databaseDate(query.value(1)),
+                {query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toDouble()},
+                {query.value(5).toDouble(), query.value(6).toDouble(), query.value(7).toDouble(),
+                 query.value(8).toDouble()}};
             if (row.day < moving.days.firstKey())
                 moving.previous = row.balance;
             else
@@ -267,8 +279,8 @@ void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
     auto row = moving.stored.cbegin();
     bool shifted = false;
     while (row != moving.stored.cend() || change != moving.days.cend()) {
-        const bool takeRow = row != moving.stored.cend()
-                          && (change == moving.days.cend() || row->day <= change.key());
+        const bool takeRow = row != moving.stored.cend() &&
+                             (change == moving.days.cend() || row->day <= change.key());
         const QDate day = takeRow ? row->day : change.key();
         DayMovement moved;
         StockBalance stored;
@@ -299,10 +311,10 @@ void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
         }
         if (next.quantity < -tolerance && next.quantity < oldQuantity - tolerance)
             *turnsNegative = true;
-        const bool rewrite = afterMoves ? next.unitCost != stored.unitCost
-                                              || next.grossUnitCost != stored.grossUnitCost
-                                        : !takeRow || !sameBalance(next, stored)
-                                              || !sameMovement(moved, storedMoved);
+        const bool rewrite =
+            afterMoves
+                ? next.unitCost != stored.unitCost || next.grossUnitCost != stored.grossUnitCost
+                : !takeRow || !sameBalance(next, stored) || !sameMovement(moved, storedMoved);
         if (rewrite)
             upserts_.append({position, day, next, moved});
         state = next;
@@ -314,15 +326,18 @@ void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
 void StockLedger::write(QSqlDatabase& db) const
 {
     for (const auto& [position, day] : removals_) {
-        runQuery(db, QStringLiteral("DELETE FROM SALDOESTOQUE WHERE %1 AND DTSALDO = :day")
-                         .arg(positionCondition),
+        runQuery(db,
+                 QStringLiteral("DELETE FROM SALDOESTOQUE WHERE %1 AND DTSALDO = :day")
+                     .arg(positionCondition),
                  positionParameters(position, day));
     }
     for (const Shift& shift : shifts_) {
         QVariantMap parameters = positionParameters(shift.position, shift.after);
         parameters.insert(QStringLiteral(":quantity"), shift.quantity);
-        runQuery(db, QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = QTSALDO + :quantity"
-                                    " WHERE %1 AND DTSALDO > :day").arg(positionCondition),
+        runQuery(db,
+                 QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = QTSALDO + :quantity"
+                                " WHERE %1 AND DTSALDO > :day")
+                     .arg(positionCondition),
                  parameters);
     }
     // after the shift: a rewritten later day holds its whole new balance

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
-
 #include <map>
 
 class QSqlDatabase;
@@ -75,7 +74,7 @@ private:
     struct Moving {
         StockKey position;
         QMap<QDate, DayMovement> days;
-        StockBalance previous; ///< the balance before the first day moved
+        StockBalance previous;   ///< the balance before the first day moved
         QList<StoredDay> stored; ///< the stored rows from the first day moved on
     };
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);

@@ -10,16 +10,19 @@ namespace {
 
 QVariantMap keyParameters(const StockKey& key, const QDate& date)
 {
-    return {{QStringLiteral(":branch"), key.branch},   {QStringLiteral(":product"), key.stockProduct},
-            {QStringLiteral(":warehouse"), key.warehouse}, {QStringLiteral(":location"), key.location},
-            {QStringLiteral(":lot"), key.lot},         {QStringLiteral(":subLot"), key.subLot},
+    return {{QStringLiteral(":branch"), key.branch},
+            {QStringLiteral(":product"), key.stockProduct},
+            {QStringLiteral(":warehouse"), key.warehouse},
+            {QStringLiteral(":location"), key.location},
+            {QStringLiteral(":lot"), key.lot},
+            {QStringLiteral(":subLot"), key.subLot},
             {QStringLiteral(":date"), date}};
 }
 
 bool isExact(const StockKey& key)
 {
-    return !key.warehouse.isEmpty() && !key.location.isEmpty() && !key.lot.isEmpty()
-           && !key.subLot.isEmpty();
+    return !key.warehouse.isEmpty() && !key.location.isEmpty() && !key.lot.isEmpty() &&
+           !key.subLot.isEmpty();
 }
 
 } // namespace
@@ -44,14 +47,17 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
 {
     // the fixed conditions below only choose which parameters take part; no request text
     // reaches the statement
-    QString sql = QStringLiteral(
-        "SELECT S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
-        " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT FROM SALDOESTOQUE S"
-        " WHERE S.CDFILIAL = :branch AND S.CDPRODESTO = :product");
-    if (!filter.warehouse.isEmpty()) sql += QStringLiteral(" AND S.CDALMOXARIFE = :warehouse");
-    if (!filter.location.isEmpty()) sql += QStringLiteral(" AND S.CDLOCALESTOQ = :location");
-    if (!filter.lot.isEmpty()) sql += QStringLiteral(" AND S.NRLOTEESTQ = :lot");
-    if (!filter.subLot.isEmpty()) sql += QStringLiteral(" AND S.NRSUBLOTE = :subLot");
+    QString sql = QStringLiteral("SELECT S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
+                                 " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT FROM SALDOESTOQUE S"
+                                 " WHERE S.CDFILIAL = :branch AND S.CDPRODESTO = :product");
+    if (!filter.warehouse.isEmpty())
+        sql += QStringLiteral(" AND S.CDALMOXARIFE = :warehouse");
+    if (!filter.location.isEmpty())
+        sql += QStringLiteral(" AND S.CDLOCALESTOQ = :location");
+    if (!filter.lot.isEmpty())
+        sql += QStringLiteral(" AND S.NRLOTEESTQ = :lot");
+    if (!filter.subLot.isEmpty())
+        sql += QStringLiteral(" AND S.NRSUBLOTE = :subLot");
     sql += QStringLiteral(
         " AND S.DTSALDO = (SELECT MAX(T.DTSALDO) FROM SALDOESTOQUE T"
         " WHERE T.CDFILIAL = S.CDFILIAL AND T.CDPRODESTO = S.CDPRODESTO"
@@ -59,9 +65,9 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
         " AND T.NRLOTEESTQ = S.NRLOTEESTQ AND T.NRSUBLOTE = S.NRSUBLOTE AND T.DTSALDO <= :date)"
         " ORDER BY S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE");
     QVariantMap parameters = keyParameters(filter, date);
-    for (const auto& [name, code] : {std::pair{":warehouse", filter.warehouse},
-                                     std::pair{":location", filter.location},
-                                     std::pair{":lot", filter.lot}, std::pair{":subLot", filter.subLot}})
+    for (const auto& [name, code] :
+         {std::pair{":warehouse", filter.warehouse}, std::pair{":location", filter.location},
+          std::pair{":lot", filter.lot}, std::pair{":subLot", filter.subLot}})
         if (code.isEmpty())
             parameters.remove(QLatin1String(name));
 
@@ -69,8 +75,12 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
     QList<Entry> entries;
     while (query.next()) {
         Entry entry;
-        entry.key = {filter.branch, filter.stockProduct, query.value(0).toString(),
-                     query.value(1).toString(), query.value(2).toString(), query.value(3).toString()};
+        entry.key = {filter.branch,
+                     filter.stockProduct,
+                     query.value(0).toString(),
+                     query.value(1).toString(),
+                     query.value(2).toString(),
+                     query.value(3).toString()};
         entry.balance = {query.value(4).toDouble(), query.value(5).toDouble(),
                          query.value(6).toDouble()};
         entries.append(entry);

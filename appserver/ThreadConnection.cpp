@@ -4,14 +4,13 @@
 
 #include <QHash>
 #include <QThread>
-
 #include <memory>
 
 namespace appserver {
 namespace {
 
 struct ThreadConnections {
-    QHash<QString, QString> names;                                // owner id -> connection name
+    QHash<QString, QString> names;                              // owner id -> connection name
     QHash<QString, std::shared_ptr<StatementCache>> statements; // connection name -> its statements
 
     void close(const QString& name)

@@ -2,10 +2,9 @@
 
 #include "SqlStatement.h"
 
-#include <platform/data/Abort.h>
-
 #include <QSqlError>
 #include <QSqlQuery>
+#include <platform/data/Abort.h>
 
 namespace appserver {
 
@@ -13,8 +12,8 @@ WriteTransaction::WriteTransaction(QSqlDatabase& db) : db_(db)
 {
     const bool started = sqlite() ? run(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction();
     if (!started)
-        throw platform::Error(QStringLiteral("Não foi possível iniciar a transação: %1")
-                                  .arg(db_.lastError().text()));
+        throw platform::Error(
+            QStringLiteral("Não foi possível iniciar a transação: %1").arg(db_.lastError().text()));
 }
 
 WriteTransaction::~WriteTransaction()
@@ -27,12 +26,15 @@ void WriteTransaction::commit()
 {
     const bool done = sqlite() ? run(QStringLiteral("COMMIT")) : db_.commit();
     if (!done)
-        throw platform::Error(QStringLiteral("Falha ao gravar a transação: %1")
-                                  .arg(db_.lastError().text()));
+        throw platform::Error(
+            QStringLiteral("Falha ao gravar a transação: %1").arg(db_.lastError().text()));
     open_ = false;
 }
 
-bool WriteTransaction::sqlite() const { return db_.driverName() == QLatin1String("QSQLITE"); }
+bool WriteTransaction::sqlite() const
+{
+    return db_.driverName() == QLatin1String("QSQLITE");
+}
 
 bool WriteTransaction::run(const QString& sql)
 {

@@ -6,17 +6,15 @@
 #include "PasswordHash.h"
 #include "Schema.h"
 
-#include <platform/data/Abort.h>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTextStream>
-
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <platform/data/Abort.h>
 #include <pthread.h>
 
 namespace {
@@ -39,7 +37,8 @@ QSqlDatabase openDatabase(const QString& url)
 int seed(const QString& url, const QString& kind)
 {
     if (kind != QLatin1String("demo"))
-        throw platform::Error(QStringLiteral("Semente desconhecida: %1 (só há \"demo\").").arg(kind));
+        throw platform::Error(
+            QStringLiteral("Semente desconhecida: %1 (só há \"demo\").").arg(kind));
     QString password = qEnvironmentVariable("ERP_SEED_PASSWORD");
     const bool generated = password.isEmpty();
     if (generated)
@@ -47,7 +46,8 @@ int seed(const QString& url, const QString& kind)
     QSqlDatabase db = openDatabase(url);
     appserver::seedDemo(db, {password});
     if (generated)
-        std::cout << "Senha dos operadores ADMIN e ESTOQUE: " << password.toStdString() << std::endl;
+        std::cout << "Senha dos operadores ADMIN e ESTOQUE: " << password.toStdString()
+                  << std::endl;
     std::cout << "Dados de demonstração gravados." << std::endl;
     return 0;
 }
@@ -70,7 +70,8 @@ int serve(const QString& url, const QString& listen)
     bool portOk = false;
     const int port = colon > 0 ? listen.mid(colon + 1).toInt(&portOk) : 0;
     if (!portOk || port < 0 || port > 65535)
-        throw platform::Error(QStringLiteral("Endereço de escuta inválido: %1 (use HOST:PORTA).").arg(listen));
+        throw platform::Error(
+            QStringLiteral("Endereço de escuta inválido: %1 (use HOST:PORTA).").arg(listen));
 
     // workers inherit the blocked signals, so only the wait below receives them
     sigset_t stopSignals;
@@ -103,19 +104,22 @@ int main(int argc, char** argv)
         "Servidor de aplicação: Est59000.rdmRetProdAcab e Est00000.rdmEstoque sobre HTTP/JSON.\n"
         "A senha do PostgreSQL vem de PGPASSWORD ou do arquivo de senhas do libpq."));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("Endereço de escuta HOST:PORTA (porta 0 = livre)."),
-                                    QStringLiteral("host:porta"), QStringLiteral("127.0.0.1:8400"));
-    const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("Banco: sqlite:CAMINHO ou postgresql://usuario@host:porta/banco."),
-                                QStringLiteral("url"), QStringLiteral("sqlite:erp.sqlite"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Endereço de escuta HOST:PORTA (porta 0 = livre)."),
+        QStringLiteral("host:porta"), QStringLiteral("127.0.0.1:8400"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("Banco: sqlite:CAMINHO ou postgresql://usuario@host:porta/banco."),
+        QStringLiteral("url"), QStringLiteral("sqlite:erp.sqlite"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Grava os dados de demonstração e termina "
                                                        "(senha de ERP_SEED_PASSWORD ou gerada)."),
                                         QStringLiteral("demo"));
-    const QCommandLineOption password(QStringLiteral("set-password"),
-                                      QStringLiteral("Lê da entrada a nova senha do operador e termina."),
-                                      QStringLiteral("operador"));
+    const QCommandLineOption password(
+        QStringLiteral("set-password"),
+        QStringLiteral("Lê da entrada a nova senha do operador e termina."),
+        QStringLiteral("operador"));
     parser.addOptions({listen, db, seedOption, password});
     parser.process(app);
 

@@ -39,18 +39,22 @@ QVariant GetRetiProdAcab(TNetConnection& net, QString& produto, QDateTime& dtIni
 {
     DateRef inicial(dtInicial), final_(dtFinal);
     return net.call(QStringLiteral("GetRetiProdAcab"),
-                    {byRef(produto), byRef(inicial.value()), byRef(final_.value()), byRef(todasDatas),
-                     byValue(cdFilial), byRef(segmento), byValue(niveis)});
+                    {byRef(produto), byRef(inicial.value()), byRef(final_.value()),
+                     byRef(todasDatas), byValue(cdFilial), byRef(segmento), byValue(niveis)});
 }
 
-QVariant GetItemRetAcab(TNetConnection& net, const QString& cdFilialSaid, const QString& nrLanEstSaid)
+QVariant GetItemRetAcab(TNetConnection& net, const QString& cdFilialSaid,
+                        const QString& nrLanEstSaid)
 {
-    return net.call(QStringLiteral("GetItemRetAcab"), {byValue(cdFilialSaid), byValue(nrLanEstSaid)});
+    return net.call(QStringLiteral("GetItemRetAcab"),
+                    {byValue(cdFilialSaid), byValue(nrLanEstSaid)});
 }
 
-QVariant GetItemAcabado(TNetConnection& net, const QString& cdFilialEntr, const QString& nrLanEstEntr)
+QVariant GetItemAcabado(TNetConnection& net, const QString& cdFilialEntr,
+                        const QString& nrLanEstEntr)
 {
-    return net.call(QStringLiteral("GetItemAcabado"), {byValue(cdFilialEntr), byValue(nrLanEstEntr)});
+    return net.call(QStringLiteral("GetItemAcabado"),
+                    {byValue(cdFilialEntr), byValue(nrLanEstEntr)});
 }
 
 QVariant GetTipoReti(TNetConnection& net)
@@ -83,12 +87,12 @@ QVariant ProdCtrlEst(TNetConnection& net, const QString& cdProduto, const QStrin
 
 QVariant ConfirmaProdAcab(TNetConnection& net, QVariant& deltaRetirada, QVariant& deltaItemAcabado,
                           QVariant& deltaItens, const QString& cdFilial,
-                          const QString& cdFilialSessao, QString& nrRetirada,
-                          QString& nrLanEstSaid, QString& nrLanEstEntr, QDateTime& dtRetirada,
-                          const QDateTime& dtProcessa, QDateTime& dtEvolEstoq,
-                          const QString& operador, bool aceitaEstoqueIrregular,
-                          const QString& idExclusao, const QString& cdProduto,
-                          const QString& cdTipoReti, const QString& idempotencyKey)
+                          const QString& cdFilialSessao, QString& nrRetirada, QString& nrLanEstSaid,
+                          QString& nrLanEstEntr, QDateTime& dtRetirada, const QDateTime& dtProcessa,
+                          QDateTime& dtEvolEstoq, const QString& operador,
+                          bool aceitaEstoqueIrregular, const QString& idExclusao,
+                          const QString& cdProduto, const QString& cdTipoReti,
+                          const QString& idempotencyKey)
 {
     DateRef retirada(dtRetirada), evolucao(dtEvolEstoq);
     return net.call(QStringLiteral("ConfirmaProdAcab"),

@@ -34,8 +34,8 @@ QVariant GetItemAcabado(erpclient::TNetConnection& net, const QString& cdFilialE
 QVariant GetTipoReti(erpclient::TNetConnection& net);
 
 /// Finished products that have a composition; an empty product code gives all of them.
-QVariant GetProdAcab(erpclient::TNetConnection& net, const QString& produto,
-                     const QString& niveis, const QString& cdFilial, const QString& segmento);
+QVariant GetProdAcab(erpclient::TNetConnection& net, const QString& produto, const QString& niveis,
+                     const QString& cdFilial, const QString& segmento);
 
 QVariant GetItemCompos(erpclient::TNetConnection& net, const QString& cdFilial,
                        const QString& cdProduto);
@@ -51,10 +51,9 @@ QVariant ProdCtrlEst(erpclient::TNetConnection& net, const QString& cdProduto,
 /// Posts (idExclusao "N") or deletes ("S") a withdrawal. Deltas are ChangePacket values or
 /// null. Array of 2: [0] packet of error records, [1] withdrawal number as text.
 QVariant ConfirmaProdAcab(erpclient::TNetConnection& net, QVariant& deltaRetirada,
-                          QVariant& deltaItemAcabado, QVariant& deltaItens,
-                          const QString& cdFilial, const QString& cdFilialSessao,
-                          QString& nrRetirada, QString& nrLanEstSaid, QString& nrLanEstEntr,
-                          QDateTime& dtRetirada, const QDateTime& dtProcessa,
+                          QVariant& deltaItemAcabado, QVariant& deltaItens, const QString& cdFilial,
+                          const QString& cdFilialSessao, QString& nrRetirada, QString& nrLanEstSaid,
+                          QString& nrLanEstEntr, QDateTime& dtRetirada, const QDateTime& dtProcessa,
                           QDateTime& dtEvolEstoq, const QString& operador,
                           bool aceitaEstoqueIrregular, const QString& idExclusao,
                           const QString& cdProduto, const QString& cdTipoReti,

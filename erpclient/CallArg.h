@@ -11,7 +11,8 @@ class CallArg {
 public:
     const QVariant& value() const { return value_; }
     bool isByRef() const { return bool(writeBack_); }
-    void writeBack(const QVariant& answered) const {
+    void writeBack(const QVariant& answered) const
+    {
         if (writeBack_)
             writeBack_(answered);
     }
@@ -24,7 +25,8 @@ private:
     std::function<void(const QVariant&)> writeBack_;
 };
 
-inline CallArg byValue(const QVariant& value) {
+inline CallArg byValue(const QVariant& value)
+{
     CallArg arg;
     arg.value_ = value;
     return arg;
@@ -32,7 +34,8 @@ inline CallArg byValue(const QVariant& value) {
 
 /// The target must outlive the call. A QVariant target takes the answered value as it comes;
 /// any other type takes it converted (QString, QDateTime, double, bool...).
-template <class T> CallArg byRef(T& target) {
+template <class T> CallArg byRef(T& target)
+{
     CallArg arg;
     arg.value_ = QVariant::fromValue(target);
     arg.writeBack_ = [&target](const QVariant& answered) {

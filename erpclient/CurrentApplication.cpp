@@ -5,10 +5,12 @@
 
 namespace erpclient {
 
-platform::ui::Application& currentApplication() {
+platform::ui::Application& currentApplication()
+{
     platform::ui::Application* application = platform::ui::Application::instance();
     if (!application)
-        throw platform::Error(QStringLiteral("Nenhuma aplicação em execução para mostrar mensagens."));
+        throw platform::Error(
+            QStringLiteral("Nenhuma aplicação em execução para mostrar mensagens."));
     return *application;
 }
 

@@ -5,8 +5,7 @@
 namespace erpclient {
 
 /// The suite's date-input calls over a platform date input (plain or bound to a field).
-template <class DateInput>
-class DateEditPlus : public DateInput {
+template <class DateInput> class DateEditPlus : public DateInput {
 public:
     /// The date typed; an invalid QDate when blank.
     QDate GetDate() const { return this->date(); }

@@ -5,7 +5,8 @@
 namespace erpclient {
 
 namespace {
-QString failureText(httplib::Error error) {
+QString failureText(httplib::Error error)
+{
     switch (error) {
     case httplib::Error::Connection:
         return QStringLiteral("conexão recusada ou servidor inacessível");
@@ -21,13 +22,15 @@ QString failureText(httplib::Error error) {
     }
 }
 
-TransportReply replyOf(const httplib::Result& result) {
+TransportReply replyOf(const httplib::Result& result)
+{
     if (!result)
         throw TransportFailure(failureText(result.error()).toStdString());
     return {result->status, QByteArray::fromStdString(result->body)};
 }
 
-template <class Duration> void splitTime(Duration d, time_t& sec, time_t& usec) {
+template <class Duration> void splitTime(Duration d, time_t& sec, time_t& usec)
+{
     const auto micro = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
     sec = time_t(micro / 1000000);
     usec = time_t(micro % 1000000);
@@ -36,7 +39,8 @@ template <class Duration> void splitTime(Duration d, time_t& sec, time_t& usec) 
 
 HttpTransport::HttpTransport(const QString& host, int port, const QString& token,
                              const TransportTimeouts& timeouts)
-    : client_(std::make_unique<httplib::Client>(host.toStdString(), port)) {
+    : client_(std::make_unique<httplib::Client>(host.toStdString(), port))
+{
     time_t sec = 0, usec = 0;
     splitTime(timeouts.connect, sec, usec);
     client_->set_connection_timeout(sec, usec);
@@ -50,13 +54,14 @@ HttpTransport::HttpTransport(const QString& host, int port, const QString& token
 
 HttpTransport::~HttpTransport() = default;
 
-TransportReply HttpTransport::get(const QString& path) {
+TransportReply HttpTransport::get(const QString& path)
+{
     return replyOf(client_->Get(path.toStdString()));
 }
 
-TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBody) {
-    return replyOf(
-        client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
+TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBody)
+{
+    return replyOf(client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
 }
 
 } // namespace erpclient

@@ -4,21 +4,25 @@
 
 namespace erpclient {
 
-void MsgEventFormSlot::set(platform::ui::Form* owner, Routine routine) {
+void MsgEventFormSlot::set(platform::ui::Form* owner, Routine routine)
+{
     currentApplication().setMessageHook(owner, std::move(routine));
 }
 
-void MsgEventFormSlot::clear() {
+void MsgEventFormSlot::clear()
+{
     if (platform::ui::Application* application = platform::ui::Application::instance())
         application->clearMessageHook();
 }
 
-bool MsgEventFormSlot::isSet() const {
+bool MsgEventFormSlot::isSet() const
+{
     const platform::ui::Application* application = platform::ui::Application::instance();
     return application && bool(application->messageHook().routine);
 }
 
-platform::ui::Form* MsgEventFormSlot::owner() const {
+platform::ui::Form* MsgEventFormSlot::owner() const
+{
     const platform::ui::Application* application = platform::ui::Application::instance();
     return application ? application->messageHook().owner : nullptr;
 }

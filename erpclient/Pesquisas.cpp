@@ -12,10 +12,12 @@
 namespace erpclient {
 
 void PesquisaLista(platform::data::DataSource& source, const QString& keyField,
-                   const QString& title, bool bareKeys, QString& list) {
+                   const QString& title, bool bareKeys, QString& list)
+{
     platform::data::RecordSet* rows = source.dataSet();
     if (!rows)
-        throw platform::Error(QStringLiteral("A fonte de dados %1 não tem registros.").arg(source.name()));
+        throw platform::Error(
+            QStringLiteral("A fonte de dados %1 não tem registros.").arg(source.name()));
     const int keyIndex = rows->fieldByName(keyField).index();
     const QStringList shown = visibleFields(*rows);
     QStringList lines;
@@ -30,12 +32,15 @@ void PesquisaLista(platform::data::DataSource& source, const QString& keyField,
     QStringList keys;
     for (int row : chosen) {
         QString key = rows->valueAt(row, keyIndex).toString();
-        keys.append(bareKeys ? key : QStringLiteral("'%1'").arg(key.replace(QLatin1Char('\''), QStringLiteral("''"))));
+        keys.append(bareKeys ? key
+                             : QStringLiteral("'%1'").arg(
+                                   key.replace(QLatin1Char('\''), QStringLiteral("''"))));
     }
     list = keys.join(QLatin1Char(','));
 }
 
-bool Procura(platform::data::RecordSet& rows, const QString& title) {
+bool Procura(platform::data::RecordSet& rows, const QString& title)
+{
     const std::optional<int> found =
         currentApplication().backend().search(title, rows, visibleFields(rows));
     if (found)

@@ -18,7 +18,8 @@ Q_DECLARE_METATYPE(erpclient::ServerError)
 
 namespace erpclient {
 
-inline bool isServerError(const QVariant& answer) {
+inline bool isServerError(const QVariant& answer)
+{
     return answer.metaType() == QMetaType::fromType<ServerError>();
 }
 

@@ -42,8 +42,7 @@ using TransportFactory = std::function<std::unique_ptr<ServerTransport>(
 
 /// Replaces how every connection made from now on reaches the server (empty: HTTP).
 void setTransportFactory(TransportFactory factory);
-std::unique_ptr<ServerTransport> makeTransport(const QString& host, int port,
-                                               const QString& token,
+std::unique_ptr<ServerTransport> makeTransport(const QString& host, int port, const QString& token,
                                                const TransportTimeouts& timeouts);
 
 /// Sends one request; no answer raises platform::Error naming the server.

@@ -9,52 +9,69 @@
 
 namespace erpclient {
 
-QDateTime Session::DataProc(const QString& branch) const { return processingDates_.value(branch); }
+QDateTime Session::DataProc(const QString& branch) const
+{
+    return processingDates_.value(branch);
+}
 
-void Session::setDataProc(const QString& branch, const QDateTime& date) {
+void Session::setDataProc(const QString& branch, const QDateTime& date)
+{
     processingDates_[branch] = date;
 }
 
-QString Session::DBPict(int kind) const { return DBPictObj(kind).editMask(); }
+QString Session::DBPict(int kind) const
+{
+    return DBPictObj(kind).editMask();
+}
 
-const TDBPicture& Session::DBPictObj(int kind) const {
+const TDBPicture& Session::DBPictObj(int kind) const
+{
     static const TDBPicture none;
     auto it = pictures_.constFind(kind);
     return it == pictures_.constEnd() ? none : *it;
 }
 
-void Session::setDBPict(int kind, const QString& pictureMask) {
+void Session::setDBPict(int kind, const QString& pictureMask)
+{
     pictures_[kind] = TDBPicture(pictureMask);
 }
 
-QSqlDatabase Session::database() const {
+QSqlDatabase Session::database() const
+{
     return QSqlDatabase::database(databaseConnection_, false);
 }
 
-void Session::setDatabaseConnection(const QString& connectionName) {
+void Session::setDatabaseConnection(const QString& connectionName)
+{
     databaseConnection_ = connectionName;
 }
 
 namespace {
-void raiseErrorAnswer(const QJsonObject& answer) {
+void raiseErrorAnswer(const QJsonObject& answer)
+{
     if (answer.contains(QStringLiteral("error")))
-        throw platform::Error(
-            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString());
+        throw platform::Error(answer.value(QStringLiteral("error"))
+                                  .toObject()
+                                  .value(QStringLiteral("message"))
+                                  .toString());
 }
 } // namespace
 
 void Session::login(const QString& host, int port, const QString& operatorCode,
-                    const QString& password) {
+                    const QString& password)
+{
     auto transport = makeTransport(host, port, QString(), TransportTimeouts{});
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("operator"), operatorCode},
                                                       {QStringLiteral("password"), password}})
                                 .toJson(QJsonDocument::Compact);
-    const QJsonObject answer = requestJson(*transport, host, port, QStringLiteral("/v1/login"), &body);
+    const QJsonObject answer =
+        requestJson(*transport, host, port, QStringLiteral("/v1/login"), &body);
     raiseErrorAnswer(answer);
     loadFromServer(host, port, answer.value(QStringLiteral("token")).toString());
 }
 
-void Session::loadFromServer(const QString& host, int port, const QString& token) {
+void Session::loadFromServer(const QString& host, int port, const QString& token)
+{
     auto transport = makeTransport(host, port, token, TransportTimeouts{});
     const QJsonObject answer =
         requestJson(*transport, host, port, QStringLiteral("/v1/session"), nullptr);
@@ -72,9 +89,13 @@ void Session::loadFromServer(const QString& host, int port, const QString& token
         setDBPict(0, picture);
 }
 
-void Session::clear() { *this = Session(); }
+void Session::clear()
+{
+    *this = Session();
+}
 
-Session& session() {
+Session& session()
+{
     static Session instance;
     return instance;
 }

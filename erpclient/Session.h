@@ -13,10 +13,10 @@ namespace erpclient {
 /// The values of the operator's session, filled by the host after login (tests set them).
 class Session {
 public:
-    QString FiliProc;  ///< the session's current branch code
+    QString FiliProc;      ///< the session's current branch code
     bool ModuFili = false; ///< the module is bound to FiliProc (the branch cannot be changed)
     QString Operador;
-    QString WebURL;    ///< host of the application server
+    QString WebURL; ///< host of the application server
     int WebPort = 0;
     QString Token;     ///< bearer token of the login; never shown or logged
     QString stProduto; ///< product filter the screens send by reference
@@ -42,8 +42,7 @@ public:
     void loadFromServer(const QString& host, int port, const QString& token);
     /// Logs the operator in and loads the session; the server's refusal is raised as
     /// platform::Error with its text ("Operador ou senha inválidos.").
-    void login(const QString& host, int port, const QString& operatorCode,
-               const QString& password);
+    void login(const QString& host, int port, const QString& operatorCode, const QString& password);
 
     /// Back to an empty session.
     void clear();

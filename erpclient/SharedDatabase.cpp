@@ -1,18 +1,19 @@
 #include "erpclient/SharedDatabase.h"
 
-#include "platform/sql/SqlFunctions.h"
 #include "platform/data/Abort.h"
+#include "platform/sql/SqlFunctions.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace erpclient {
 
 namespace {
-QSqlDatabase opened(QSqlDatabase db, const QString& what) {
+QSqlDatabase opened(QSqlDatabase db, const QString& what)
+{
     if (!db.open()) {
         const QString reason = db.lastError().text();
         throw platform::Error(
@@ -22,7 +23,8 @@ QSqlDatabase opened(QSqlDatabase db, const QString& what) {
 }
 } // namespace
 
-QSqlDatabase SharedDatabase::openSqlite(const QString& file, const QString& connectionName) {
+QSqlDatabase SharedDatabase::openSqlite(const QString& file, const QString& connectionName)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -31,7 +33,8 @@ QSqlDatabase SharedDatabase::openSqlite(const QString& file, const QString& conn
     return db;
 }
 
-QSqlDatabase SharedDatabase::openPostgres(const QString& url, const QString& connectionName) {
+QSqlDatabase SharedDatabase::openPostgres(const QString& url, const QString& connectionName)
+{
     const QUrl address(url);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(address.host());
@@ -46,7 +49,8 @@ QSqlDatabase SharedDatabase::openPostgres(const QString& url, const QString& con
         // a schema name only ever names a schema: it must not add options of its own
         static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
         if (!identifier.match(schema).hasMatch())
-            throw platform::Error(QStringLiteral("Esquema inválido no endereço do banco de dados: %1").arg(schema));
+            throw platform::Error(
+                QStringLiteral("Esquema inválido no endereço do banco de dados: %1").arg(schema));
         options += QStringLiteral(" -c search_path=") + schema;
     }
     db.setConnectOptions(QStringLiteral("options='%1'").arg(options));
@@ -55,7 +59,8 @@ QSqlDatabase SharedDatabase::openPostgres(const QString& url, const QString& con
     return db;
 }
 
-SqlDialect SharedDatabase::dialect(const QSqlDatabase& database) {
+SqlDialect SharedDatabase::dialect(const QSqlDatabase& database)
+{
     return dialectOfDriver(database.driverName());
 }
 

@@ -2,7 +2,8 @@
 
 namespace erpclient {
 
-SqlDialect dialectOfDriver(const QString& driverName) {
+SqlDialect dialectOfDriver(const QString& driverName)
+{
     if (driverName == QLatin1String("QOCI"))
         return SqlDialect::Oracle;
     if (driverName == QLatin1String("QODBC") || driverName == QLatin1String("QTDS"))

@@ -3,10 +3,14 @@
 namespace erpclient {
 
 namespace {
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
 } // namespace
 
-SqlText SqlText::parse(const QString& text) {
+SqlText SqlText::parse(const QString& text)
+{
     SqlText result;
     QChar quote;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -18,7 +22,8 @@ SqlText SqlText::parse(const QString& text) {
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
             result.positional += c;
-        } else if (c == QLatin1Char(':') && i + 1 < text.size() && text[i + 1] == QLatin1Char(':')) {
+        } else if (c == QLatin1Char(':') && i + 1 < text.size() &&
+                   text[i + 1] == QLatin1Char(':')) {
             result.positional += QStringLiteral("::");
             ++i;
         } else if (c == QLatin1Char(':') && i + 1 < text.size() && isNameChar(text[i + 1])) {

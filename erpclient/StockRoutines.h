@@ -21,13 +21,11 @@ class TNetConnection;
 /// The stock position of a product on a date (fields of the position packet: CDPRODUTO,
 /// NMPRODUTO, SGUNIDADE, IDCNTRESTOQ, VRFATOCONV, QTESTOQDIA, CDPRODESTO, VRCUSTOPROD,
 /// VRCUSTOBRUT), leaving out the posting given (so an altered posting does not count itself).
-platform::data::DataPacket Consulta_PosEstLanc(TNetConnection& net, const QString& branch,
-                                               const QString& product, const QString& warehouse,
-                                               const QString& location, const QString& lot,
-                                               const QString& subLot, const QDateTime& date,
-                                               const QString& postingNumber,
-                                               const QString& postingBranch, int costType,
-                                               int option);
+platform::data::DataPacket
+Consulta_PosEstLanc(TNetConnection& net, const QString& branch, const QString& product,
+                    const QString& warehouse, const QString& location, const QString& lot,
+                    const QString& subLot, const QDateTime& date, const QString& postingNumber,
+                    const QString& postingBranch, int costType, int option);
 
 /// Returns when the operator may use the warehouse and location of the branch (a blank
 /// location: any); otherwise shows why and abandons.

@@ -17,14 +17,19 @@ using platform::data::FieldDef;
 
 TADOIBQuery::TADOIBQuery(QString name) : rows_(std::move(name)) {}
 
-platform::data::Field& TADOIBQuery::addField(const FieldDef& def) { return rows_.addField(def); }
+platform::data::Field& TADOIBQuery::addField(const FieldDef& def)
+{
+    return rows_.addField(def);
+}
 
-QSqlDatabase TADOIBQuery::database() const {
+QSqlDatabase TADOIBQuery::database() const
+{
     return connectionName_.isEmpty() ? session().database()
                                      : QSqlDatabase::database(connectionName_, false);
 }
 
-const QStringList& TADOIBQuery::activeText() const {
+const QStringList& TADOIBQuery::activeText() const
+{
     const QStringList* text = &SQL;
     switch (SharedDatabase::dialect(database())) {
     case SqlDialect::Oracle:
@@ -42,7 +47,8 @@ const QStringList& TADOIBQuery::activeText() const {
     return text->isEmpty() ? SQL : *text;
 }
 
-QueryParam& TADOIBQuery::ParamByName(const QString& name) {
+QueryParam& TADOIBQuery::ParamByName(const QString& name)
+{
     const QString key = name.toUpper();
     if (!SqlText::parse(activeText().join(QLatin1Char('\n'))).paramOrder.contains(key))
         throw platform::Error(
@@ -50,7 +56,8 @@ QueryParam& TADOIBQuery::ParamByName(const QString& name) {
     return params_[key];
 }
 
-void TADOIBQuery::Open() {
+void TADOIBQuery::Open()
+{
     if (Active())
         return;
     QSqlDatabase db = database();
@@ -62,13 +69,13 @@ void TADOIBQuery::Open() {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(text.positional))
-        throw platform::Error(QStringLiteral("Erro na consulta %1: %2")
-                                  .arg(rows_.name(), query.lastError().text()));
+        throw platform::Error(
+            QStringLiteral("Erro na consulta %1: %2").arg(rows_.name(), query.lastError().text()));
     for (const QString& name : text.paramOrder)
         query.addBindValue(params_.value(name).value());
     if (!query.exec())
-        throw platform::Error(QStringLiteral("Erro na consulta %1: %2")
-                                  .arg(rows_.name(), query.lastError().text()));
+        throw platform::Error(
+            QStringLiteral("Erro na consulta %1: %2").arg(rows_.name(), query.lastError().text()));
 
     DataPacket packet;
     const QSqlRecord columns = query.record();
@@ -103,6 +110,9 @@ void TADOIBQuery::Open() {
     rows_.setData(packet);
 }
 
-void TADOIBQuery::Close() { rows_.close(); }
+void TADOIBQuery::Close()
+{
+    rows_.close();
+}
 
 } // namespace erpclient

@@ -7,14 +7,19 @@
 
 namespace erpclient {
 
-TBtnPesquisa::TBtnPesquisa() { setHint(QStringLiteral("Pesquisar")); }
+TBtnPesquisa::TBtnPesquisa()
+{
+    setHint(QStringLiteral("Pesquisar"));
+}
 
-void TBtnPesquisa::clickDefault() {
+void TBtnPesquisa::clickDefault()
+{
     if (OnBeforePesq)
         OnBeforePesq();
     platform::data::RecordSet* rows = DataSource ? DataSource->dataSet() : nullptr;
     if (!rows)
-        throw platform::Error(QStringLiteral("O botão de pesquisa %1 não tem fonte de dados.").arg(name()));
+        throw platform::Error(
+            QStringLiteral("O botão de pesquisa %1 não tem fonte de dados.").arg(name()));
     platform::ui::Application& application = form()->application();
     if (!rows->active() || rows->isEmpty()) {
         application.showInfo(EmptyError);

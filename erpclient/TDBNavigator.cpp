@@ -4,27 +4,32 @@
 
 namespace erpclient {
 
-platform::data::RecordSet* TDBNavigator::rows() const {
+platform::data::RecordSet* TDBNavigator::rows() const
+{
     platform::data::RecordSet* set = DataSource ? DataSource->dataSet() : nullptr;
     return set && set->active() ? set : nullptr;
 }
 
-void TDBNavigator::First() {
+void TDBNavigator::First()
+{
     if (auto* set = rows())
         set->first();
 }
 
-void TDBNavigator::Prior() {
+void TDBNavigator::Prior()
+{
     if (auto* set = rows())
         set->prior();
 }
 
-void TDBNavigator::Next() {
+void TDBNavigator::Next()
+{
     if (auto* set = rows())
         set->next();
 }
 
-void TDBNavigator::Last() {
+void TDBNavigator::Last()
+{
     if (auto* set = rows())
         set->last();
 }

@@ -3,10 +3,14 @@
 namespace erpclient {
 
 namespace {
-bool isCodePosition(QChar c) { return QStringLiteral("90#AaLlCc").contains(c); }
+bool isCodePosition(QChar c)
+{
+    return QStringLiteral("90#AaLlCc").contains(c);
+}
 } // namespace
 
-TDBPicture::TDBPicture(const QString& pictureMask) : mask_(pictureMask) {
+TDBPicture::TDBPicture(const QString& pictureMask) : mask_(pictureMask)
+{
     int length = 0;
     for (QChar c : pictureMask) {
         if (isCodePosition(c)) {
@@ -20,13 +24,18 @@ TDBPicture::TDBPicture(const QString& pictureMask) : mask_(pictureMask) {
         levelLengths_.append(length);
 }
 
-QString TDBPicture::editMask() const {
+QString TDBPicture::editMask() const
+{
     return mask_.isEmpty() ? QString() : mask_ + QStringLiteral(";0; ");
 }
 
-int TDBPicture::GetTtNiveis() const { return int(levelLengths_.size()); }
+int TDBPicture::GetTtNiveis() const
+{
+    return int(levelLengths_.size());
+}
 
-int TDBPicture::TamAcNivel(const QString& level) const {
+int TDBPicture::TamAcNivel(const QString& level) const
+{
     bool ok = false;
     const int upTo = level.trimmed().toInt(&ok);
     if (!ok || upTo <= 0)

@@ -6,7 +6,8 @@
 
 namespace erpclient {
 
-std::optional<QString> TMessages::find(const QString& key) const {
+std::optional<QString> TMessages::find(const QString& key) const
+{
     for (const QString& line : Messages) {
         const qsizetype bar = line.indexOf(QLatin1Char('|'));
         if (bar >= 0 && line.left(bar).compare(key, Qt::CaseInsensitive) == 0)
@@ -15,16 +16,21 @@ std::optional<QString> TMessages::find(const QString& key) const {
     return std::nullopt;
 }
 
-bool TMessages::hasMsg(const QString& key) const { return find(key).has_value(); }
+bool TMessages::hasMsg(const QString& key) const
+{
+    return find(key).has_value();
+}
 
-QString TMessages::Msg(const QString& key) const {
+QString TMessages::Msg(const QString& key) const
+{
     const std::optional<QString> text = find(key);
     if (!text)
         throw platform::Error(QStringLiteral("Mensagem '%1' não encontrada.").arg(key));
     return *text;
 }
 
-int TMessages::ShowMsg(const QString& key, MsgDlgType, platform::ui::Buttons buttons, int) const {
+int TMessages::ShowMsg(const QString& key, MsgDlgType, platform::ui::Buttons buttons, int) const
+{
     const QString text = Msg(key);
     return currentApplication().ask(text, buttons);
 }

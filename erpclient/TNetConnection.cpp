@@ -12,7 +12,8 @@ namespace erpclient {
 namespace {
 // the request body in one pass: small calls are many, and packets can be large
 QByteArray requestBody(const QString& module, const QString& method, const QList<CallArg>& args,
-                       const QString& idempotencyKey) {
+                       const QString& idempotencyKey)
+{
     using platform::data::appendWire;
     QByteArray body("{\"module\":");
     appendWire(body, module);
@@ -34,7 +35,8 @@ QByteArray requestBody(const QString& module, const QString& method, const QList
 }
 
 // the server gives back only what it changed, by position
-void writeBack(const QList<CallArg>& args, const QMap<int, QVariant>& changedArgs) {
+void writeBack(const QList<CallArg>& args, const QMap<int, QVariant>& changedArgs)
+{
     for (auto it = changedArgs.cbegin(); it != changedArgs.cend(); ++it)
         if (it.key() >= 0 && it.key() < args.size() && args[it.key()].isByRef())
             args[it.key()].writeBack(it.value());
@@ -44,7 +46,8 @@ void writeBack(const QList<CallArg>& args, const QMap<int, QVariant>& changedArg
 TNetConnection::TNetConnection() = default;
 TNetConnection::~TNetConnection() = default;
 
-void TNetConnection::Connect() {
+void TNetConnection::Connect()
+{
     if (Connected())
         return;
     if (OnBeforeConnect)
@@ -52,24 +55,32 @@ void TNetConnection::Connect() {
     transport_ = makeTransport(Host, Port, session().Token, Timeouts);
 }
 
-void TNetConnection::Disconnect() { transport_.reset(); }
+void TNetConnection::Disconnect()
+{
+    transport_.reset();
+}
 
 QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
-                              const QString& idempotencyKey) {
+                              const QString& idempotencyKey)
+{
     Connect();
     const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
-    const TransportReply reply = request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
+    const TransportReply reply =
+        request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
     // an answer as the server writes it is read in one pass; anything else, errors included,
     // through the document tree
-    if (std::optional<platform::data::CallAnswer> read = platform::data::callAnswerFromJsonBytes(reply.body)) {
+    if (std::optional<platform::data::CallAnswer> read =
+            platform::data::callAnswerFromJsonBytes(reply.body)) {
         writeBack(args, read->changedArgs);
         return std::move(read->result);
     }
     const QJsonObject answer = replyJson(reply, Host, Port);
 
     if (answer.contains(QStringLiteral("error"))) {
-        QString message =
-            answer.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+        QString message = answer.value(QStringLiteral("error"))
+                              .toObject()
+                              .value(QStringLiteral("message"))
+                              .toString();
         if (message.isEmpty())
             message = QStringLiteral("O servidor de aplicação recusou a operação %1.").arg(method);
         if (ThrowException)

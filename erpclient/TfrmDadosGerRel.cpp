@@ -5,14 +5,16 @@
 namespace erpclient {
 
 namespace {
-TfrmDadosGerRel::PreviewEngine& previewEngine() {
+TfrmDadosGerRel::PreviewEngine& previewEngine()
+{
     static TfrmDadosGerRel::PreviewEngine engine;
     return engine;
 }
 } // namespace
 
 TfrmDadosGerRel::TfrmDadosGerRel(platform::ui::Application& application, const QString& name)
-    : Form(application, name) {
+    : Form(application, name)
+{
     panMenu = add<platform::ui::Panel>(QStringLiteral("panMenu"));
     sbtPreview = panMenu->add<TButtonFlat>(QStringLiteral("sbtPreview"));
     sbtPreview->setHint(QStringLiteral("Visualizar"));
@@ -37,16 +39,21 @@ void TfrmDadosGerRel::FormCreate() {}
 
 void TfrmDadosGerRel::FormActivate() {}
 
-void TfrmDadosGerRel::FormClose(platform::ui::CloseAction& action) {
+void TfrmDadosGerRel::FormClose(platform::ui::CloseAction& action)
+{
     action = platform::ui::CloseAction::Free;
 }
 
-void TfrmDadosGerRel::sbtPreviewClick() {
+void TfrmDadosGerRel::sbtPreviewClick()
+{
     if (!previewEngine())
         throw platform::Error(QStringLiteral("Visualização de relatórios não disponível."));
     previewEngine()(*this);
 }
 
-void TfrmDadosGerRel::setPreviewEngine(PreviewEngine engine) { previewEngine() = std::move(engine); }
+void TfrmDadosGerRel::setPreviewEngine(PreviewEngine engine)
+{
+    previewEngine() = std::move(engine);
+}
 
 } // namespace erpclient

@@ -3,7 +3,8 @@
 namespace erpclient {
 
 TfrmFiltroPadrao::TfrmFiltroPadrao(platform::ui::Application& application, const QString& name)
-    : Form(application, name) {
+    : Form(application, name)
+{
     grbFiltroPadrao = add<platform::ui::GroupBox>(QStringLiteral("grbFiltroPadrao"));
     panBotoes = add<platform::ui::Panel>(QStringLiteral("panBotoes"));
     sbtConfirma = panBotoes->add<TButtonFlat>(QStringLiteral("sbtConfirma"));
@@ -22,16 +23,19 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(platform::ui::Application& application, const
 
 void TfrmFiltroPadrao::FormCreate() {}
 
-void TfrmFiltroPadrao::FormClose(platform::ui::CloseAction& action) {
+void TfrmFiltroPadrao::FormClose(platform::ui::CloseAction& action)
+{
     action = platform::ui::CloseAction::Hide;
 }
 
-void TfrmFiltroPadrao::sbtConfirmaClick() {
+void TfrmFiltroPadrao::sbtConfirmaClick()
+{
     setModalResult(platform::ui::DialogResult::Ok);
     close();
 }
 
-void TfrmFiltroPadrao::sbtCancelClick() {
+void TfrmFiltroPadrao::sbtCancelClick()
+{
     setModalResult(platform::ui::DialogResult::Cancel);
     close();
 }

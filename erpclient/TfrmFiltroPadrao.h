@@ -25,8 +25,8 @@ public:
 
     virtual void FormCreate();
     virtual void FormClose(platform::ui::CloseAction& action); ///< hides
-    virtual void sbtConfirmaClick(); ///< closes confirmed
-    virtual void sbtCancelClick();   ///< closes unconfirmed
+    virtual void sbtConfirmaClick();                           ///< closes confirmed
+    virtual void sbtCancelClick();                             ///< closes unconfirmed
 };
 
 } // namespace erpclient

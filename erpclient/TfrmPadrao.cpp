@@ -11,7 +11,8 @@ using platform::data::RecordState;
 using platform::ui::DialogResult::Yes;
 
 TfrmPadrao::TfrmPadrao(platform::ui::Application& application, const QString& name)
-    : Form(application, name) {
+    : Form(application, name)
+{
     msgFrmPadrao.Messages = {QStringLiteral("Excl|Confirma a exclusão do registro?")};
 
     mnuPadrao = add<platform::ui::Menu>(QStringLiteral("mnuPadrao"));
@@ -77,7 +78,8 @@ TfrmPadrao::TfrmPadrao(platform::ui::Application& application, const QString& na
 TfrmPadrao::~TfrmPadrao() = default;
 
 TButtonFlat* TfrmPadrao::addCommand(const QString& name, const QString& caption,
-                                    const QString& hint, void (TfrmPadrao::*handler)()) {
+                                    const QString& hint, void (TfrmPadrao::*handler)())
+{
     auto* button = panMenu->add<TButtonFlat>(QStringLiteral("sbt") + name);
     button->setHint(hint);
     button->iconName = name.toLower();
@@ -92,46 +94,54 @@ TButtonFlat* TfrmPadrao::addCommand(const QString& name, const QString& caption,
     return button;
 }
 
-void TfrmPadrao::setCommandEnabled(TButtonFlat* command, bool enabled) {
+void TfrmPadrao::setCommandEnabled(TButtonFlat* command, bool enabled)
+{
     command->setEnabled(enabled);
     if (platform::ui::MenuItem* item = menuOfCommand_.value(command))
         item->setEnabled(enabled);
 }
 
-void TfrmPadrao::setPageEnabled(platform::ui::TabSheet* page, bool enabled) {
+void TfrmPadrao::setPageEnabled(platform::ui::TabSheet* page, bool enabled)
+{
     page->setEnabled(enabled);
     if (platform::ui::MenuItem* item = menuOfPage_.value(page))
         item->setEnabled(enabled);
 }
 
-void TfrmPadrao::showPageFromMenu(platform::ui::TabSheet* page) {
+void TfrmPadrao::showPageFromMenu(platform::ui::TabSheet* page)
+{
     pgcPadrao->SetActivePage(page);
     pgcPadraoChange();
 }
 
-platform::data::RecordSet& TfrmPadrao::mainRecordSet() const {
+platform::data::RecordSet& TfrmPadrao::mainRecordSet() const
+{
     platform::data::RecordSet* rows = dtsPadrao.dataSet();
     if (!rows)
         throw platform::Error(QStringLiteral("A tela %1 não tem registro principal.").arg(name()));
     return *rows;
 }
 
-void TfrmPadrao::FormCreate() {
+void TfrmPadrao::FormCreate()
+{
     pgcPadrao->SetActivePage(tshFolhaDados);
     pgcPadraoChange();
     dtsPadraoStateChange();
 }
 
-void TfrmPadrao::FormClose(platform::ui::CloseAction& action) {
+void TfrmPadrao::FormClose(platform::ui::CloseAction& action)
+{
     action = platform::ui::CloseAction::Free;
 }
 
-void TfrmPadrao::pgcPadraoChange() {
+void TfrmPadrao::pgcPadraoChange()
+{
     for (auto it = menuOfPage_.cbegin(); it != menuOfPage_.cend(); ++it)
         it.value()->setChecked(pgcPadrao->activePage() == it.key());
 }
 
-void TfrmPadrao::dtsPadraoStateChange() {
+void TfrmPadrao::dtsPadraoStateChange()
+{
     const RecordState state = dtsPadrao.state();
     const bool browsing = state == RecordState::Browse;
     const bool editing = state == RecordState::Insert || state == RecordState::Edit;
@@ -147,11 +157,18 @@ void TfrmPadrao::dtsPadraoStateChange() {
     dbnPadrao->setEnabled(browsing);
 }
 
-void TfrmPadrao::sbtIncluirClick() { mainRecordSet().insert(); }
+void TfrmPadrao::sbtIncluirClick()
+{
+    mainRecordSet().insert();
+}
 
-void TfrmPadrao::sbtAlterarClick() { mainRecordSet().edit(); }
+void TfrmPadrao::sbtAlterarClick()
+{
+    mainRecordSet().edit();
+}
 
-void TfrmPadrao::sbtExcluirClick() {
+void TfrmPadrao::sbtExcluirClick()
+{
     platform::data::RecordSet& rows = mainRecordSet();
     if (rows.isEmpty())
         return;
@@ -161,11 +178,20 @@ void TfrmPadrao::sbtExcluirClick() {
     rows.remove();
 }
 
-void TfrmPadrao::sbtConfirmarClick() { mainRecordSet().post(); }
+void TfrmPadrao::sbtConfirmarClick()
+{
+    mainRecordSet().post();
+}
 
-void TfrmPadrao::sbtCancelarClick() { mainRecordSet().cancel(); }
+void TfrmPadrao::sbtCancelarClick()
+{
+    mainRecordSet().cancel();
+}
 
-void TfrmPadrao::sbtProcurarClick() { Procura(mainRecordSet()); }
+void TfrmPadrao::sbtProcurarClick()
+{
+    Procura(mainRecordSet());
+}
 
 void TfrmPadrao::sbtVerificarClick() {}
 

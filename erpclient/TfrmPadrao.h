@@ -54,8 +54,8 @@ public:
     platform::ui::MenuItem *mnuPaginas, *mnuFolhaDados, *mnuFormulario;
 
     platform::data::DataSource dtsPadrao{QStringLiteral("dtsPadrao")};
-    TMessages msgPadrao;      ///< the screen's own texts
-    TMessages msgFrmPadrao;   ///< the base screen's texts: `Excl`
+    TMessages msgPadrao;    ///< the screen's own texts
+    TMessages msgFrmPadrao; ///< the base screen's texts: `Excl`
 
     // --- handlers (bound by the base; derived screens override) ----------------------------
     virtual void FormCreate();

@@ -4,7 +4,8 @@
 
 namespace erpclient {
 
-QStringList visibleFields(platform::data::RecordSet& rows) {
+QStringList visibleFields(platform::data::RecordSet& rows)
+{
     QStringList names;
     for (int i = 0; i < rows.fieldCount(); ++i)
         if (rows.field(i).def().visible)

@@ -15,22 +15,26 @@ DesktopOptions DesktopOptions::parse(const QStringList& arguments)
         "pasta de dados do usuário, com dados de demonstração."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("Servidor de aplicação compartilhado (http://host:porta)."),
-                                    QStringLiteral("url"));
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("Banco compartilhado das consultas da tela, só leitura "
-                                                     "(sqlite:CAMINHO ou postgresql://usuario@host:porta/banco)."),
-                                      QStringLiteral("url"));
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Servidor de aplicação compartilhado (http://host:porta)."),
+        QStringLiteral("url"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("Banco compartilhado das consultas da tela, só leitura "
+                       "(sqlite:CAMINHO ou postgresql://usuario@host:porta/banco)."),
+        QStringLiteral("url"));
     const QCommandLineOption branch(QStringLiteral("branch"),
                                     QStringLiteral("Filial da sessão (padrão: a primeira filial)."),
                                     QStringLiteral("filial"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Abre o módulo, grava uma imagem PNG da janela e termina."),
-                                        QStringLiteral("arquivo"));
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Pasta do banco embutido (padrão: a pasta de dados do usuário)."),
-                                     QStringLiteral("pasta"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Abre o módulo, grava uma imagem PNG da janela e termina."),
+        QStringLiteral("arquivo"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Pasta do banco embutido (padrão: a pasta de dados do usuário)."),
+        QStringLiteral("pasta"));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Porta do servidor embutido (padrão: uma livre)."),
                                   QStringLiteral("porta"), QStringLiteral("0"));

@@ -1,5 +1,6 @@
 #include "host/DesktopShell.h"
 
+#include "erpclient/Session.h"
 #include "host/EmbeddedServer.h"
 #include "host/LoginDialog.h"
 #include "host/MainWindow.h"
@@ -7,8 +8,6 @@
 #include "host/QtBackend.h"
 #include "host/Renderer.h"
 #include "host/SessionSetup.h"
-
-#include "erpclient/Session.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
 
@@ -62,7 +61,8 @@ bool DesktopShell::start()
 
 QString DesktopShell::startEmbedded()
 {
-    const QString dataDir = options_.dataDir.isEmpty() ? EmbeddedServer::defaultDataDir() : options_.dataDir;
+    const QString dataDir =
+        options_.dataDir.isEmpty() ? EmbeddedServer::defaultDataDir() : options_.dataDir;
     server_ = std::make_unique<EmbeddedServer>(dataDir, options_.port);
     SessionSetup::openSharedDatabase(QStringLiteral("sqlite:") + server_->databaseFile());
     const QString token = server_->trustedToken(QString::fromLatin1(EmbeddedServer::demoOperator));
@@ -74,10 +74,12 @@ QString DesktopShell::connectToServer()
 {
     QUrl url = QUrl::fromUserInput(options_.serverUrl);
     if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
-        throw platform::Error(QStringLiteral("Endereço de servidor inválido: %1 (use http://host:porta).")
-                                  .arg(options_.serverUrl));
+        throw platform::Error(
+            QStringLiteral("Endereço de servidor inválido: %1 (use http://host:porta).")
+                .arg(options_.serverUrl));
     SessionSetup::openSharedDatabase(options_.databaseUrl);
-    const QString branch = options_.branch.isEmpty() ? SessionSetup::firstBranch() : options_.branch;
+    const QString branch =
+        options_.branch.isEmpty() ? SessionSetup::firstBranch() : options_.branch;
     LoginDialog login(url.host(), url.port(), branch);
     if (login.exec() != QDialog::Accepted)
         return {};

@@ -29,7 +29,8 @@ QString unknownPassword()
 bool hasBranches(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("SELECT COUNT(*) FROM FILIAL")) && query.next() && query.value(0).toInt() > 0;
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM FILIAL")) && query.next() &&
+           query.value(0).toInt() > 0;
 }
 
 } // namespace
@@ -37,7 +38,8 @@ bool hasBranches(QSqlDatabase& db)
 EmbeddedServer::EmbeddedServer(const QString& dataDir, int port)
 {
     if (!QDir().mkpath(dataDir))
-        throw platform::Error(QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(dataDir));
+        throw platform::Error(
+            QStringLiteral("Não foi possível criar a pasta de dados %1.").arg(dataDir));
     databaseFile_ = QDir(dataDir).filePath(QStringLiteral("retirada.sqlite"));
     seedWhenNew();
     appserver::AppServerOptions options;
@@ -48,9 +50,10 @@ EmbeddedServer::EmbeddedServer(const QString& dataDir, int port)
     try {
         server_->start();
     } catch (const platform::Error& error) {
-        throw platform::Error(QStringLiteral("Não foi possível iniciar o servidor embutido na porta %1: %2")
-                                  .arg(port)
-                                  .arg(error.message()));
+        throw platform::Error(
+            QStringLiteral("Não foi possível iniciar o servidor embutido na porta %1: %2")
+                .arg(port)
+                .arg(error.message()));
     }
 }
 
@@ -66,7 +69,8 @@ void EmbeddedServer::seedWhenNew()
     try {
         {
             QSqlDatabase db =
-                appserver::DatabaseUrl::parse(QStringLiteral("sqlite:") + databaseFile_).open(seedConnection);
+                appserver::DatabaseUrl::parse(QStringLiteral("sqlite:") + databaseFile_)
+                    .open(seedConnection);
             if (!hasBranches(db))
                 appserver::seedDemo(db, {unknownPassword()});
             db.close();

@@ -23,12 +23,16 @@ using platform::ui::Control;
 
 namespace {
 
-bool isLabel(const Control& c) { return dynamic_cast<const platform::ui::Label*>(&c); }
+bool isLabel(const Control& c)
+{
+    return dynamic_cast<const platform::ui::Label*>(&c);
+}
 
 bool isStretching(const Control& c)
 {
-    return dynamic_cast<const platform::ui::DBGrid*>(&c) || dynamic_cast<const platform::ui::PageControl*>(&c)
-           || dynamic_cast<const platform::ui::ListBox*>(&c);
+    return dynamic_cast<const platform::ui::DBGrid*>(&c) ||
+           dynamic_cast<const platform::ui::PageControl*>(&c) ||
+           dynamic_cast<const platform::ui::ListBox*>(&c);
 }
 
 // A read-only input beside another one shows what that one's code stands for.
@@ -40,18 +44,19 @@ bool isCompanion(const Control& c)
 
 bool isWide(const Control& c)
 {
-    return isStretching(c) || dynamic_cast<const platform::ui::Panel*>(&c)
-           || dynamic_cast<const platform::ui::GroupBox*>(&c);
+    return isStretching(c) || dynamic_cast<const platform::ui::Panel*>(&c) ||
+           dynamic_cast<const platform::ui::GroupBox*>(&c);
 }
 
 bool isToolbar(const Control& container)
 {
     if (!dynamic_cast<const platform::ui::Panel*>(&container) || container.children().empty())
         return false;
-    return std::all_of(container.children().begin(), container.children().end(), [](const auto& child) {
-        return dynamic_cast<const platform::ui::ToolButton*>(child.get()) || isLabel(*child)
-               || dynamic_cast<const erpclient::TDBNavigator*>(child.get()) || !child->visible();
-    });
+    return std::all_of(
+        container.children().begin(), container.children().end(), [](const auto& child) {
+            return dynamic_cast<const platform::ui::ToolButton*>(child.get()) || isLabel(*child) ||
+                   dynamic_cast<const erpclient::TDBNavigator*>(child.get()) || !child->visible();
+        });
 }
 
 struct Row {
@@ -60,15 +65,16 @@ struct Row {
     bool wide = false;
 };
 
-QList<const Control*> placedChildren(const Control& container, const FormLayout::WidgetLookup& widgetOf)
+QList<const Control*> placedChildren(const Control& container,
+                                     const FormLayout::WidgetLookup& widgetOf)
 {
     QList<const Control*> children;
     for (const auto& child : container.children())
         if (widgetOf(*child))
             children.append(child.get());
-    const bool bounded = !children.isEmpty() && std::all_of(children.begin(), children.end(), [](const Control* c) {
-        return !c->bounds().isEmpty();
-    });
+    const bool bounded =
+        !children.isEmpty() && std::all_of(children.begin(), children.end(),
+                                           [](const Control* c) { return !c->bounds().isEmpty(); });
     if (bounded)
         std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {
             return a->bounds().top() != b->bounds().top() ? a->bounds().top() < b->bounds().top()
@@ -149,7 +155,8 @@ QList<Row> rowsByBounds(const QList<const Control*>& children)
     return rows;
 }
 
-void layOutToolbar(const Control& container, QWidget& widget, const FormLayout::WidgetLookup& widgetOf)
+void layOutToolbar(const Control& container, QWidget& widget,
+                   const FormLayout::WidgetLookup& widgetOf)
 {
     auto* layout = new QHBoxLayout(&widget);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -175,9 +182,9 @@ void FormLayout::apply(const Control& container, QWidget& widget, const WidgetLo
         return;
     }
     const QList<const Control*> children = placedChildren(container, widgetOf);
-    const bool bounded = !children.isEmpty() && !children.first()->bounds().isEmpty()
-                         && std::all_of(children.begin(), children.end(),
-                                        [](const Control* c) { return !c->bounds().isEmpty(); });
+    const bool bounded = !children.isEmpty() && !children.first()->bounds().isEmpty() &&
+                         std::all_of(children.begin(), children.end(),
+                                     [](const Control* c) { return !c->bounds().isEmpty(); });
     const QList<Row> rows = bounded ? rowsByBounds(children) : rowsByOrder(children);
 
     auto* grid = new QGridLayout(&widget);

@@ -1,14 +1,13 @@
 #include "host/FormView.h"
 
+#include "erpclient/TBtnPesquisa.h"
+#include "erpclient/TDBNavigator.h"
 #include "host/FormLayout.h"
 #include "host/GridCellDelegate.h"
 #include "host/GridTableModel.h"
 #include "host/InputLineEdit.h"
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
-
-#include "erpclient/TBtnPesquisa.h"
-#include "erpclient/TDBNavigator.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
@@ -63,8 +62,8 @@ namespace {
 
 bool isMenuControl(const Control& control)
 {
-    return dynamic_cast<const Menu*>(&control) || dynamic_cast<const MenuItem*>(&control)
-           || dynamic_cast<const PopupMenu*>(&control);
+    return dynamic_cast<const Menu*>(&control) || dynamic_cast<const MenuItem*>(&control) ||
+           dynamic_cast<const PopupMenu*>(&control);
 }
 
 } // namespace
@@ -74,9 +73,8 @@ FormView::FormView(Form& form, Renderer& renderer) : form_(&form), renderer_(ren
     auto notice = std::make_shared<FormGoneNotice>();
     notice->gone = [this] { formDestroyed(); };
     goneNotice_ = notice;
-    observerId_ = form.addObserver([this, notice](Control& control, ControlChange change) {
-        changed(control, change);
-    });
+    observerId_ = form.addObserver(
+        [this, notice](Control& control, ControlChange change) { changed(control, change); });
     setObjectName(form.name());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -227,7 +225,8 @@ QWidget* FormView::createWidget(Control& control, QWidget* parent)
         items->setSelectionMode(list->multiSelect() ? QAbstractItemView::MultiSelection
                                                     : QAbstractItemView::SingleSelection);
         connect(items, &QListWidget::currentRowChanged, this, [this, items](int row) {
-            if (auto* l = dynamic_cast<ListBox*>(controlOf(items)); l && !syncing() && row != l->itemIndex())
+            if (auto* l = dynamic_cast<ListBox*>(controlOf(items));
+                l && !syncing() && row != l->itemIndex())
                 renderer_.dispatch([l, row] { l->setItemIndex(row); });
         });
         widget = items;

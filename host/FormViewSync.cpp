@@ -1,13 +1,10 @@
 // Model -> widget: copies each change the form reports to the widget that shows it.
+#include "erpclient/TBtnPesquisa.h"
 #include "host/FormView.h"
-
 #include "host/GridTableModel.h"
 #include "host/InputLineEdit.h"
 #include "host/MaskTranslation.h"
 #include "host/Renderer.h"
-
-#include "erpclient/TBtnPesquisa.h"
-
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/Application.h"
@@ -51,9 +48,12 @@ QColor backgroundOf(Color color)
 {
     const QPalette palette = QApplication::palette();
     switch (color) {
-    case Color::InfoBk: return palette.color(QPalette::ToolTipBase);
-    case Color::BtnFace: return palette.color(QPalette::Button);
-    case Color::Window: break;
+    case Color::InfoBk:
+        return palette.color(QPalette::ToolTipBase);
+    case Color::BtnFace:
+        return palette.color(QPalette::Button);
+    case Color::Window:
+        break;
     }
     return palette.color(QPalette::Base);
 }
@@ -100,11 +100,21 @@ void FormView::changed(Control& control, ControlChange change)
     switch (change) {
     case ControlChange::Text:
     case ControlChange::Picture:
-    case ControlChange::Items: syncText(control); break;
-    case ControlChange::Enabled: syncEnabled(control); break;
-    case ControlChange::Visible: syncVisible(control); break;
-    case ControlChange::ReadOnly: syncReadOnly(control); break;
-    case ControlChange::Color: syncColor(control); break;
+    case ControlChange::Items:
+        syncText(control);
+        break;
+    case ControlChange::Enabled:
+        syncEnabled(control);
+        break;
+    case ControlChange::Visible:
+        syncVisible(control);
+        break;
+    case ControlChange::ReadOnly:
+        syncReadOnly(control);
+        break;
+    case ControlChange::Color:
+        syncColor(control);
+        break;
     case ControlChange::Hint:
         if (QWidget* w = widgetOf(control)) {
             w->setToolTip(control.hint());
@@ -112,8 +122,12 @@ void FormView::changed(Control& control, ControlChange change)
                 tool->setText(toolButtonText(control));
         }
         break;
-    case ControlChange::Focus: syncFocus(); break;
-    case ControlChange::Selection: syncSelection(control); break;
+    case ControlChange::Focus:
+        syncFocus();
+        break;
+    case ControlChange::Selection:
+        syncSelection(control);
+        break;
     case ControlChange::Data:
     case ControlChange::Column:
         if (auto* grid = dynamic_cast<DBGrid*>(&control))
@@ -121,9 +135,12 @@ void FormView::changed(Control& control, ControlChange change)
         else
             syncText(control);
         break;
-    case ControlChange::Page: syncPage(control); break;
+    case ControlChange::Page:
+        syncPage(control);
+        break;
     case ControlChange::Bounds:
-    case ControlChange::Created: break;
+    case ControlChange::Created:
+        break;
     }
 }
 
@@ -261,8 +278,8 @@ void FormView::syncReadOnly(Control& control)
 void FormView::syncColor(Control& control)
 {
     QWidget* widget = widgetOf(control);
-    if (!widget || !(qobject_cast<QLineEdit*>(widget) || qobject_cast<QListWidget*>(widget)
-                     || qobject_cast<QTableView*>(widget)))
+    if (!widget || !(qobject_cast<QLineEdit*>(widget) || qobject_cast<QListWidget*>(widget) ||
+                     qobject_cast<QTableView*>(widget)))
         return;
     QPalette palette = widget->palette();
     const QColor background = backgroundOf(control.color());
@@ -282,7 +299,8 @@ void FormView::syncSelection(Control& control)
             return;
         list->setCurrentRow(box->itemIndex(), QItemSelectionModel::NoUpdate);
         for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setSelected(box->multiSelect() ? box->isSelected(i) : i == box->itemIndex());
+            list->item(i)->setSelected(box->multiSelect() ? box->isSelected(i)
+                                                          : i == box->itemIndex());
     }
 }
 
@@ -318,10 +336,13 @@ void FormView::syncGrid(DBGrid& grid)
         table->setColumnHidden(c, !grid.columns().at(c).visible);
         // wide enough for its title and for the values of the first rows
         table->resizeColumnToContents(c);
-        table->setColumnWidth(c, std::max({grid.columns().at(c).width, table->columnWidth(c),
-                                           table->fontMetrics().horizontalAdvance(grid.columnTitle(c)) + 16}));
-        platform::data::Field* field = rows ? rows->findField(grid.columns().at(c).fieldName) : nullptr;
-        if (field && field->type() == platform::data::FieldType::String && field->def().size > widestSize) {
+        table->setColumnWidth(
+            c, std::max({grid.columns().at(c).width, table->columnWidth(c),
+                         table->fontMetrics().horizontalAdvance(grid.columnTitle(c)) + 16}));
+        platform::data::Field* field =
+            rows ? rows->findField(grid.columns().at(c).fieldName) : nullptr;
+        if (field && field->type() == platform::data::FieldType::String &&
+            field->def().size > widestSize) {
             widest = c;
             widestSize = field->def().size;
         }
@@ -329,7 +350,8 @@ void FormView::syncGrid(DBGrid& grid)
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(widest < 0);
     for (int c = 0; c < grid.columnCount(); ++c)
-        header->setSectionResizeMode(c, c == widest ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header->setSectionResizeMode(c,
+                                     c == widest ? QHeaderView::Stretch : QHeaderView::Interactive);
     const QModelIndex current = model->index(grid.currentRow(), grid.selectedIndex());
     if (current.isValid()) {
         table->setCurrentIndex(current);

@@ -21,13 +21,13 @@ QPixmap withTransparency(const QImage& image, const QColor& transparent)
 
 GridCellDelegate::GridCellDelegate(platform::ui::DBGrid& grid, QObject* parent)
     : QStyledItemDelegate(parent), grid_(grid)
-{
-}
+{}
 
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
-    const platform::ui::CellDrawing drawing = grid_.drawCell(index.row(), index.column(), option.rect);
+    const platform::ui::CellDrawing drawing =
+        grid_.drawCell(index.row(), index.column(), option.rect);
     if (drawing.defaultDrawing || drawing.image.isNull()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -8,8 +8,7 @@ namespace host {
 
 GridTableModel::GridTableModel(platform::ui::DBGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid)
-{
-}
+{}
 
 void GridTableModel::reload()
 {

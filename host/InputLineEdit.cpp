@@ -19,12 +19,14 @@ QSize InputLineEdit::sizeHint() const
     if (characters_ <= 0)
         return qtHint;
     // one character more than held: the caret and a masked input's blanks need the room
-    const int textWidth = fontMetrics().horizontalAdvance(QString(characters_ + 1, QLatin1Char('0')));
+    const int textWidth =
+        fontMetrics().horizontalAdvance(QString(characters_ + 1, QLatin1Char('0')));
     const QMargins margins = textMargins();
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QSize contents(textWidth + margins.left() + margins.right() + 4, qtHint.height());
-    return {style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, this).width(), qtHint.height()};
+    return {style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, this).width(),
+            qtHint.height()};
 }
 
 QSize InputLineEdit::minimumSizeHint() const

@@ -17,8 +17,8 @@ bool isLineEditingKey(int key, ShiftState shift)
 {
     if (shift.ctrl)
         return key != Key::Tab && key != Key::Enter && key != Key::PageUp && key != Key::PageDown;
-    return key == Key::Left || key == Key::Right || key == Key::Home || key == Key::End
-           || key == Key::Delete;
+    return key == Key::Left || key == Key::Right || key == Key::Home || key == Key::End ||
+           key == Key::Delete;
 }
 
 bool deliverToLine(const KeyOutcome& outcome, const VirtualKey& pressed, QLineEdit& line,

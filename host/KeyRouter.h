@@ -1,7 +1,6 @@
 #pragma once
 
 #include "host/KeyTranslation.h"
-
 #include "platform/ui/KeyOutcome.h"
 
 class QObject;

@@ -2,7 +2,6 @@
 
 #include "host/DialogButtons.h"
 #include "host/SessionSetup.h"
-
 #include "platform/data/Abort.h"
 
 #include <QFormLayout>

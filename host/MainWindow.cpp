@@ -43,8 +43,9 @@ void MainWindow::showSession(const QString& serverText)
     const erpclient::Session& session = erpclient::session();
     operator_->setText(QStringLiteral("Operador: %1").arg(session.Operador));
     branch_->setText(QStringLiteral("Filial: %1").arg(session.FiliProc));
-    date_->setText(QStringLiteral("Data de processamento: %1")
-                       .arg(session.DataProc(session.FiliProc).date().toString(QStringLiteral("dd/MM/yyyy"))));
+    date_->setText(
+        QStringLiteral("Data de processamento: %1")
+            .arg(session.DataProc(session.FiliProc).date().toString(QStringLiteral("dd/MM/yyyy"))));
     server_->setText(QStringLiteral("Servidor: %1").arg(serverText));
 }
 

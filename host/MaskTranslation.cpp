@@ -17,13 +17,20 @@ QString pictureOf(const QString& source)
 QChar qtKind(QChar kind)
 {
     switch (kind.unicode()) {
-    case '9': return QLatin1Char('0');
-    case '0': return QLatin1Char('9');
-    case 'a': return QLatin1Char('n');
-    case 'A': return QLatin1Char('N');
-    case 'l': return QLatin1Char('a');
-    case 'L': return QLatin1Char('A');
-    default: return kind;
+    case '9':
+        return QLatin1Char('0');
+    case '0':
+        return QLatin1Char('9');
+    case 'a':
+        return QLatin1Char('n');
+    case 'A':
+        return QLatin1Char('N');
+    case 'l':
+        return QLatin1Char('a');
+    case 'L':
+        return QLatin1Char('A');
+    default:
+        return kind;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "host/FormView.h"
 #include "host/Renderer.h"
-
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 

@@ -6,10 +6,11 @@
 namespace host {
 
 ModuleLoader::ModuleLoader(const QString& path)
-    : library_(path.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Est59000"))
-                              : path)
-{
-}
+    : library_(
+          path.isEmpty()
+              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Est59000"))
+              : path)
+{}
 
 ModuleLoader::~ModuleLoader()
 {
@@ -28,7 +29,8 @@ bool ModuleLoader::load()
     }
     iniProc_ = reinterpret_cast<void (*)()>(library_.resolve("IniProc"));
     if (!iniProc_) {
-        error_ = QStringLiteral("O módulo %1 não tem o procedimento de entrada IniProc.").arg(library_.fileName());
+        error_ = QStringLiteral("O módulo %1 não tem o procedimento de entrada IniProc.")
+                     .arg(library_.fileName());
         return false;
     }
     // a library still mapped from an earlier loader keeps the unit values it left behind

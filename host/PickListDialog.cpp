@@ -2,7 +2,6 @@
 
 #include "host/DialogButtons.h"
 #include "host/RecordSetTableModel.h"
-
 #include "platform/data/RecordSet.h"
 
 #include <QHeaderView>
@@ -15,7 +14,8 @@ namespace host {
 
 PickListDialog::PickListDialog(Kind kind, const QString& title, platform::data::RecordSet& rows,
                                const QStringList& fieldNames, QWidget* parent)
-    : QDialog(parent), model_(new RecordSetTableModel(rows, fieldNames, this)), table_(new QTableView(this))
+    : QDialog(parent), model_(new RecordSetTableModel(rows, fieldNames, this)),
+      table_(new QTableView(this))
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("PickListDialog"));

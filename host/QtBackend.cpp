@@ -4,7 +4,6 @@
 #include "host/MultiSelectDialog.h"
 #include "host/PickListDialog.h"
 #include "host/Renderer.h"
-
 #include "platform/ui/DialogResult.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopupMenu.h"
@@ -31,12 +30,14 @@ struct Choice {
 QList<Choice> choicesOf(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return {{"OK", QMessageBox::AcceptRole, DialogResult::Ok}};
+    case Buttons::Ok:
+        return {{"OK", QMessageBox::AcceptRole, DialogResult::Ok}};
     case Buttons::OkCancel:
         return {{"OK", QMessageBox::AcceptRole, DialogResult::Ok},
                 {"Cancelar", QMessageBox::RejectRole, DialogResult::Cancel}};
     case Buttons::YesNo:
-        return {{"Sim", QMessageBox::YesRole, DialogResult::Yes}, {"Não", QMessageBox::NoRole, DialogResult::No}};
+        return {{"Sim", QMessageBox::YesRole, DialogResult::Yes},
+                {"Não", QMessageBox::NoRole, DialogResult::No}};
     case Buttons::YesNoCancel:
         return {{"Sim", QMessageBox::YesRole, DialogResult::Yes},
                 {"Não", QMessageBox::NoRole, DialogResult::No},
@@ -45,8 +46,8 @@ QList<Choice> choicesOf(Buttons buttons)
     return {};
 }
 
-int runMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, Buttons buttons,
-                  QWidget* parent)
+int runMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                  Buttons buttons, QWidget* parent)
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -79,12 +80,14 @@ void QtBackend::showError(const QString& text)
 
 void QtBackend::showInfo(const QString& text)
 {
-    runMessageBox(QMessageBox::Information, QStringLiteral("Informação"), text, Buttons::Ok, parentWindow());
+    runMessageBox(QMessageBox::Information, QStringLiteral("Informação"), text, Buttons::Ok,
+                  parentWindow());
 }
 
 int QtBackend::ask(const QString& text, Buttons buttons)
 {
-    return runMessageBox(QMessageBox::Question, QStringLiteral("Confirmação"), text, buttons, parentWindow());
+    return runMessageBox(QMessageBox::Question, QStringLiteral("Confirmação"), text, buttons,
+                         parentWindow());
 }
 
 int QtBackend::runModal(platform::ui::Form& form)

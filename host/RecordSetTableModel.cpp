@@ -4,8 +4,8 @@
 
 namespace host {
 
-RecordSetTableModel::RecordSetTableModel(platform::data::RecordSet& rows, const QStringList& fieldNames,
-                                         QObject* parent)
+RecordSetTableModel::RecordSetTableModel(platform::data::RecordSet& rows,
+                                         const QStringList& fieldNames, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows)
 {
     for (const QString& name : fieldNames)
@@ -30,7 +30,8 @@ QVariant RecordSetTableModel::data(const QModelIndex& index, int role) const
     const int field = fields_.at(index.column());
     if (role == Qt::DisplayRole)
         return rows_.displayTextAt(index.row(), field);
-    if (role == Qt::TextAlignmentRole && rows_.field(field).type() == platform::data::FieldType::Float)
+    if (role == Qt::TextAlignmentRole &&
+        rows_.field(field).type() == platform::data::FieldType::Float)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

@@ -3,7 +3,6 @@
 #include "host/FormView.h"
 #include "host/KeyRouter.h"
 #include "host/ModalFormDialog.h"
-
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
@@ -98,13 +97,14 @@ void Renderer::openWindow(FormView& view)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setWindowTitle(form.caption());
         sub->installEventFilter(this);
-        connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* activated) {
-            if (activated != sub)
-                return;
-            auto* view = qobject_cast<FormView*>(sub->widget());
-            if (view && view->alive() && application_.activeForm() != view->form())
-                dispatch([this, view] { application_.activate(*view->form()); });
-        });
+        connect(mdiArea_, &QMdiArea::subWindowActivated, this,
+                [this, sub](QMdiSubWindow* activated) {
+                    if (activated != sub)
+                        return;
+                    auto* view = qobject_cast<FormView*>(sub->widget());
+                    if (view && view->alive() && application_.activeForm() != view->form())
+                        dispatch([this, view] { application_.activate(*view->form()); });
+                });
         // as large as its content asks, but never beyond the area: nothing hides off its edges
         sub->adjustSize();
         sub->resize(sub->size().boundedTo(mdiArea_->viewport()->size()));
@@ -128,7 +128,8 @@ void Renderer::formVisibilityChanged(FormView& view)
 {
     Form* form = view.form();
     if (QPointer<QDialog> dialog = modalDialogs_.value(form); dialog && !form->visible()) {
-        dialog->done(form->modalResult() != DialogResult::None ? form->modalResult() : DialogResult::Cancel);
+        dialog->done(form->modalResult() != DialogResult::None ? form->modalResult()
+                                                               : DialogResult::Cancel);
         return;
     }
     if (!form->modal())
@@ -144,7 +145,8 @@ void Renderer::formGone(FormView& view)
         views_.erase(it);
         break;
     }
-    QWidget* window = qobject_cast<QMdiSubWindow*>(view.parentWidget()) ? view.parentWidget() : &view;
+    QWidget* window =
+        qobject_cast<QMdiSubWindow*>(view.parentWidget()) ? view.parentWidget() : &view;
     if (auto* dialog = qobject_cast<QDialog*>(view.parentWidget()); dialog && dialog->isVisible())
         dialog->reject();
     window->hide();
@@ -214,13 +216,20 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event)
     if (!watched->isWidgetType())
         return false;
     switch (event->type()) {
-    case QEvent::KeyPress: return keyPressed(watched, *static_cast<QKeyEvent*>(event));
-    case QEvent::FocusIn: focusArrived(watched, static_cast<QFocusEvent*>(event)->reason()); return false;
+    case QEvent::KeyPress:
+        return keyPressed(watched, *static_cast<QKeyEvent*>(event));
+    case QEvent::FocusIn:
+        focusArrived(watched, static_cast<QFocusEvent*>(event)->reason());
+        return false;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: return mousePressed(watched, *event);
-    case QEvent::ContextMenu: return contextMenu(watched, *event);
-    case QEvent::Close: return closeRequested(watched);
-    default: return false;
+    case QEvent::MouseButtonDblClick:
+        return mousePressed(watched, *event);
+    case QEvent::ContextMenu:
+        return contextMenu(watched, *event);
+    case QEvent::Close:
+        return closeRequested(watched);
+    default:
+        return false;
     }
 }
 
@@ -320,8 +329,10 @@ bool Renderer::contextMenu(QObject* watched, QEvent& event)
 bool Renderer::closeRequested(QObject* watched)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(watched);
-    FormView* view = sub ? qobject_cast<FormView*>(sub->widget()) : qobject_cast<FormView*>(watched);
-    if (!view || !view->alive() || views_.value(view->form()) != view || (!sub && !view->isWindow()))
+    FormView* view =
+        sub ? qobject_cast<FormView*>(sub->widget()) : qobject_cast<FormView*>(watched);
+    if (!view || !view->alive() || views_.value(view->form()) != view ||
+        (!sub && !view->isWindow()))
         return false;
     Form* form = view->form();
     dispatch([this, form] { application_.close(*form); });

@@ -35,7 +35,8 @@ QString SessionSetup::firstBranch()
     return {};
 }
 
-void SessionSetup::loadSession(const QString& host, int port, const QString& token, const QString& branch)
+void SessionSetup::loadSession(const QString& host, int port, const QString& token,
+                               const QString& branch)
 {
     try {
         session().loadFromServer(host, port, token);
@@ -58,7 +59,8 @@ void SessionSetup::login(const QString& host, int port, const QString& operatorC
 void SessionSetup::setBranch(const QString& branch)
 {
     // branch codes are four digits with leading zeros
-    const QString code = branch.isEmpty() ? firstBranch() : branch.trimmed().rightJustified(4, QLatin1Char('0'));
+    const QString code =
+        branch.isEmpty() ? firstBranch() : branch.trimmed().rightJustified(4, QLatin1Char('0'));
     if (code.isEmpty() || !session().DataProc(code).isValid())
         throw platform::Error(QStringLiteral("Filial %1 não cadastrada no servidor.").arg(code));
     session().FiliProc = code;

@@ -18,7 +18,8 @@ public:
     /// Loads the session of a token from the server (operator, processing dates, picture) and
     /// sets the branch. Raises platform::Error with one sentence when the server cannot be
     /// reached or the branch is unknown.
-    static void loadSession(const QString& host, int port, const QString& token, const QString& branch);
+    static void loadSession(const QString& host, int port, const QString& token,
+                            const QString& branch);
     /// Logs the operator in on the server, then as loadSession.
     static void login(const QString& host, int port, const QString& operatorCode,
                       const QString& password, const QString& branch);

@@ -1,7 +1,6 @@
 // erp-desktop: the suite's desktop host with the stock-control module.
 #include "host/DesktopOptions.h"
 #include "host/DesktopShell.h"
-
 #include "platform/data/Abort.h"
 
 #include <QApplication>
@@ -25,16 +24,17 @@ host::DesktopOptions readOptions(int argc, char** argv)
 
 bool screenReachable()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 int run(int argc, char** argv)
 {
     const host::DesktopOptions options = readOptions(argc, argv);
     if (!screenReachable())
-        throw platform::Error(QStringLiteral(
-            "Nenhuma tela disponível: defina DISPLAY (ou QT_QPA_PLATFORM=offscreen para --screenshot)."));
+        throw platform::Error(QStringLiteral("Nenhuma tela disponível: defina DISPLAY (ou "
+                                             "QT_QPA_PLATFORM=offscreen para --screenshot)."));
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Gestão Empresarial"));

@@ -26,7 +26,8 @@ struct TestServer::Impl {
 
 TestServer::TestServer() : impl_(std::make_unique<Impl>())
 {
-    const QString connection = QStringLiteral("test-seed-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString connection =
+        QStringLiteral("test-seed-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = DatabaseUrl::parse(databaseUrl()).open(connection);
         DemoSeedOptions options;
@@ -43,17 +44,38 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>())
     impl_->adminToken = impl_->server->addTrustedToken(QStringLiteral("ADMIN"));
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer()
+{
+    stop();
+}
 
-int TestServer::port() const { return impl_->server->port(); }
-QString TestServer::token() const { return impl_->adminToken; }
+int TestServer::port() const
+{
+    return impl_->server->port();
+}
+QString TestServer::token() const
+{
+    return impl_->adminToken;
+}
 QString TestServer::tokenFor(const QString& operatorCode) const
 {
     return impl_->server->addTrustedToken(operatorCode);
 }
-QString TestServer::password() const { return impl_->password; }
-QString TestServer::databasePath() const { return impl_->path; }
-QString TestServer::databaseUrl() const { return QStringLiteral("sqlite:") + impl_->path; }
-void TestServer::stop() { impl_->server->stop(); }
+QString TestServer::password() const
+{
+    return impl_->password;
+}
+QString TestServer::databasePath() const
+{
+    return impl_->path;
+}
+QString TestServer::databaseUrl() const
+{
+    return QStringLiteral("sqlite:") + impl_->path;
+}
+void TestServer::stop()
+{
+    impl_->server->stop();
+}
 
 } // namespace appserver::testing

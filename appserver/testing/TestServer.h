@@ -18,11 +18,11 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     int port() const;
-    QString token() const;                              ///< trusted session of ADMIN
+    QString token() const;                               ///< trusted session of ADMIN
     QString tokenFor(const QString& operatorCode) const; ///< e.g. "ESTOQUE"
-    QString password() const;                           ///< of ADMIN and ESTOQUE, for login tests
-    QString databasePath() const;                       ///< the SQLite file
-    QString databaseUrl() const;                        ///< "sqlite:" + databasePath()
+    QString password() const;                            ///< of ADMIN and ESTOQUE, for login tests
+    QString databasePath() const;                        ///< the SQLite file
+    QString databaseUrl() const;                         ///< "sqlite:" + databasePath()
     void stop();
 
 private:

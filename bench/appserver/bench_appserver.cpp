@@ -1,15 +1,5 @@
 // Application server speed: the withdrawal list over HTTP against the same SQL run directly,
 // and the stock position call on ledgers of 10,000 and 1,000,000 lines.
-#include <appserver/AppServer.h>
-#include <appserver/DatabaseUrl.h>
-#include <appserver/PasswordHash.h>
-#include <appserver/RetProdAcabMethods.h>
-#include <appserver/Schema.h>
-#include <platform/data/WireValue.h>
-
-#include <benchmark/benchmark.h>
-#include <httplib.h>
-
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,10 +8,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
-
+#include <appserver/AppServer.h>
+#include <appserver/DatabaseUrl.h>
+#include <appserver/PasswordHash.h>
+#include <appserver/RetProdAcabMethods.h>
+#include <appserver/Schema.h>
+#include <benchmark/benchmark.h>
 #include <chrono>
+#include <httplib.h>
 #include <map>
 #include <memory>
+#include <platform/data/WireValue.h>
 
 namespace {
 
@@ -52,7 +49,10 @@ private:
     QSqlQuery query_;
 };
 
-QString number(qint64 n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
+QString number(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
 
 /// A database with the reference rows the calls need and a server on it.
 class Fixture {
@@ -69,28 +69,33 @@ public:
                   " VALUES ('0001', 'S', 'S', 'S')");
         exec(db_, "INSERT INTO ALMOXARIFADO VALUES ('0001', '01', 'Almoxarifado Central')");
         exec(db_, "INSERT INTO LOCALESTOQUE VALUES ('0001', '01', '0101', 'Prateleira A1')");
-        Inserter product(db_, "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE,"
-                              " CDPRODESTO, VRFATOCONV, IDCNTRESTOQ, CDSEGMER) VALUES (?,?,?,?,?,?,?,?)");
+        Inserter product(
+            db_, "INSERT INTO PRODUTO (CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE,"
+                 " CDPRODESTO, VRFATOCONV, IDCNTRESTOQ, CDSEGMER) VALUES (?,?,?,?,?,?,?,?)");
         for (int p = 0; p < products; ++p)
             product.row({code(p), QStringLiteral("03001%1").arg(p, 4, 10, QLatin1Char('0')),
-                         QStringLiteral("Produto de teste número %1").arg(p), "UN", code(p), 1.0, "S", "IND"});
+                         QStringLiteral("Produto de teste número %1").arg(p), "UN", code(p), 1.0,
+                         "S", "IND"});
         Inserter op(db_, "INSERT INTO OPERADOR VALUES (?, ?, ?, 'S', 'S')");
-        op.row({"ADMIN", "Administrador", appserver::PasswordHash::make(QUuid::createUuid().toString(), 1000)});
+        op.row({"ADMIN", "Administrador",
+                appserver::PasswordHash::make(QUuid::createUuid().toString(), 1000)});
         db_.commit();
     }
 
     void withdrawals(int count)
     {
         db_.transaction();
-        Inserter row(db_, "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, NRLANESTENTR, CDFILIALSAID,"
-                          " NRLANESTSAID, DTMOVIESTQ, CDALMOXENTR, CDLCESTENTR, CDPRODUTO, CDFILIALENTR,"
-                          " CDALMOXSAID, CDLCESTSAID, QTTOTLANCTO, CDPRODMOVI, VRTOTLANCTO, VRUNILANCTO,"
-                          " CDFILIMOVI, CDTIPORETI, CDOPERADOR)"
-                          " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Inserter row(db_,
+                     "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, NRLANESTENTR, CDFILIALSAID,"
+                     " NRLANESTSAID, DTMOVIESTQ, CDALMOXENTR, CDLCESTENTR, CDPRODUTO, CDFILIALENTR,"
+                     " CDALMOXSAID, CDLCESTSAID, QTTOTLANCTO, CDPRODMOVI, VRTOTLANCTO, VRUNILANCTO,"
+                     " CDFILIMOVI, CDTIPORETI, CDOPERADOR)"
+                     " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         for (int i = 1; i <= count; ++i)
-            row.row({"0001", number(i), number(2 * i), "0001", number(2 * i - 1), firstDay.addDays(i % 1000),
-                     "01", "0101", code(i % products), "0001", "01", "0101", 1.0 + i % 7,
-                     code(i % products), 12.5 * (1 + i % 7), 12.5, "0001", "01", "ADMIN"});
+            row.row({"0001", number(i), number(2 * i), "0001", number(2 * i - 1),
+                     firstDay.addDays(i % 1000), "01", "0101", code(i % products), "0001", "01",
+                     "0101", 1.0 + i % 7, code(i % products), 12.5 * (1 + i % 7), 12.5, "0001",
+                     "01", "ADMIN"});
         db_.commit();
     }
 
@@ -99,27 +104,30 @@ public:
     {
         db_.transaction();
         Inserter header(db_, "INSERT INTO LANCTOEST VALUES ('0001', ?, ?, 'E', 'ADMIN')");
-        Inserter line(db_, "INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO,"
-                           " CDFILIMOVI, IDTIPOMOVI, IDORDEMCLC, DTLANCMOVI, CDALMOXARIFE, CDLOCALESTOQ,"
-                           " NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO, VRUNILANCTO,"
-                           " VRLANCTOBRUT, VRLANCTOEST, CDPRODMOVI)"
-                           " VALUES ('0001',?,?,?,'0001','1','1',?,'01','0101','L1','01',?,?,?,5,5,5,?)");
+        Inserter line(
+            db_, "INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO,"
+                 " CDFILIMOVI, IDTIPOMOVI, IDORDEMCLC, DTLANCMOVI, CDALMOXARIFE, CDLOCALESTOQ,"
+                 " NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO, VRUNILANCTO,"
+                 " VRLANCTOBRUT, VRLANCTOEST, CDPRODMOVI)"
+                 " VALUES ('0001',?,?,?,'0001','1','1',?,'01','0101','L1','01',?,?,?,5,5,5,?)");
         const int perPosting = 50;
         const int days = std::max(1, lines / products / 5); // five lines a day per position
-        std::map<std::pair<int, int>, double> moved;       // (product, day) -> quantity
+        std::map<std::pair<int, int>, double> moved;        // (product, day) -> quantity
         for (int i = 0; i < lines; ++i) {
             const int posting = i / perPosting;
             const int p = i % products;
             const int d = (i / products) % days;
             if (i % perPosting == 0)
                 header.row({number(posting + 1), firstDay.addDays(d)});
-            line.row({number(posting + 1), QStringLiteral("%1").arg(i % perPosting + 1, 4, 10, QLatin1Char('0')),
+            line.row({number(posting + 1),
+                      QStringLiteral("%1").arg(i % perPosting + 1, 4, 10, QLatin1Char('0')),
                       code(p), firstDay.addDays(d), 2.0, 2.0, 10.0, code(p)});
             moved[{p, d}] += 2.0;
         }
-        Inserter balance(db_, "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
-                              " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO,"
-                              " VRCUSTOBRUT) VALUES ('0001', ?, '01', '0101', 'L1', '01', ?, ?, 5, 5)");
+        Inserter balance(db_,
+                         "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
+                         " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO,"
+                         " VRCUSTOBRUT) VALUES ('0001', ?, '01', '0101', 'L1', '01', ?, ?, 5, 5)");
         std::map<int, double> running;
         for (const auto& [key, quantity] : moved) {
             running[key.first] += quantity;
@@ -145,11 +153,14 @@ public:
         for (const QVariant& arg : args)
             wire.append(platform::data::toWire(arg));
         const QJsonObject body{{"module", module}, {"method", method}, {"args", wire}};
-        const auto answer = client.Post("/v1/call", {{"Authorization", "Bearer " + token_.toStdString()}},
-                                        QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
-                                        "application/json");
+        const auto answer = client.Post(
+            "/v1/call", {{"Authorization", "Bearer " + token_.toStdString()}},
+            QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
         if (!answer || answer->status != 200 || answer->body.find("\"error\"") != std::string::npos)
-            throw std::runtime_error("call failed: " + (answer ? std::to_string(answer->status) + " " + answer->body.substr(0, 300) : std::string("no answer")));
+            throw std::runtime_error(
+                "call failed: " +
+                (answer ? std::to_string(answer->status) + " " + answer->body.substr(0, 300)
+                        : std::string("no answer")));
         return answer->body.size();
     }
 

@@ -2,17 +2,14 @@
 // direct SQL transaction; and a back-dated posting with 100,000 later ledger lines.
 #include "PostingFixture.h"
 
-#include <appserver/PacketQuery.h>
-#include <appserver/PostingRecord.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <benchmark/benchmark.h>
-
+#include <appserver/PacketQuery.h>
+#include <appserver/PostingRecord.h>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,14 +60,16 @@ QString rowInsert(const PostingTable& table)
         names << column.name;
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, names.join(','), marks.join(','));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table.name, names.join(','), marks.join(','));
 }
 
 void bindRow(QSqlQuery& query, const PostingTable& table, const QVariantMap& values)
 {
     for (const PostingColumn& column : table.columns)
         query.addBindValue(values.value(column.name, column.kind == PostingColumn::Kind::Number
-                                                         ? QVariant(1.0) : QVariant(QStringLiteral(" "))));
+                                                         ? QVariant(1.0)
+                                                         : QVariant(QStringLiteral(" "))));
 }
 
 // the rows one posting writes, by hand, with every column the server writes: 3 numbers,
@@ -79,19 +78,22 @@ double limitSecondsPerPosting(QSqlDatabase& db)
 {
     static std::atomic<int> serial{0};
     QSqlQuery number(db), posting(db), line(db), header(db), balance(db);
-    number.prepare("UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = '0002' AND CDSEQUENCIA = ?");
-    posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC, CDOPERADOR)"
-                    " VALUES ('0002', ?, ?, 'E', 'ADMIN')");
+    number.prepare(
+        "UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = '0002' AND CDSEQUENCIA = ?");
+    posting.prepare(
+        "INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC, CDOPERADOR)"
+        " VALUES ('0002', ?, ?, 'E', 'ADMIN')");
     line.prepare(rowInsert(lineTable()));
     header.prepare(rowInsert(withdrawalTable()));
-    balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
-                    " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                    " VRENTRADABRUT, QTSAIDA) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, ?, 2, 2, 0, 0, 0, ?)"
-                    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-                    " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
-                    " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-                    " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-                    " QTSAIDA = excluded.QTSAIDA");
+    balance.prepare(
+        "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
+        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+        " VRENTRADABRUT, QTSAIDA) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, ?, 2, 2, 0, 0, 0, ?)"
+        " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+        " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+        " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+        " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+        " QTSAIDA = excluded.QTSAIDA");
     const QDate day = QDate::currentDate();
     constexpr int rounds = 200;
     QElapsedTimer timer;
@@ -111,10 +113,15 @@ double limitSecondsPerPosting(QSqlDatabase& db)
         for (int i = 1; i <= 11; ++i) {
             const QString product = QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'));
             bindRow(line, lineTable(),
-                    {{"CDFILIAL", "0002"}, {"NRLANCESTQ", key + (i == 1 ? "E" : "S")},
+                    {{"CDFILIAL", "0002"},
+                     {"NRLANCESTQ", key + (i == 1 ? "E" : "S")},
                      {"NRSEQUITEM", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
-                     {"CDPRODUTO", product}, {"CDFILIMOVI", "0002"}, {"IDTIPOMOVI", "3"}, {"IDORDEMCLC", "9"},
-                     {"DTLANCMOVI", day}, {"CDPRODMOVI", product}});
+                     {"CDPRODUTO", product},
+                     {"CDFILIMOVI", "0002"},
+                     {"IDTIPOMOVI", "3"},
+                     {"IDORDEMCLC", "9"},
+                     {"DTLANCMOVI", day},
+                     {"CDPRODMOVI", product}});
             exec(line);
             balance.addBindValue(product);
             balance.addBindValue(day);
@@ -123,9 +130,18 @@ double limitSecondsPerPosting(QSqlDatabase& db)
             exec(balance);
         }
         bindRow(header, withdrawalTable(),
-                {{"CDFILIAL", "0002"}, {"NRCTRLMOVEST", key}, {"NRLANESTENTR", key + "E"}, {"CDFILIALSAID", "0002"},
-                 {"NRLANESTSAID", key + "S"}, {"DTMOVIESTQ", day}, {"CDPRODUTO", "000030"}, {"CDFILIALENTR", "0002"},
-                 {"CDPRODMOVI", "000030"}, {"CDFILIMOVI", "0002"}, {"CDTIPORETI", "01"}, {"CDOPERADOR", "ADMIN"}});
+                {{"CDFILIAL", "0002"},
+                 {"NRCTRLMOVEST", key},
+                 {"NRLANESTENTR", key + "E"},
+                 {"CDFILIALSAID", "0002"},
+                 {"NRLANESTSAID", key + "S"},
+                 {"DTMOVIESTQ", day},
+                 {"CDPRODUTO", "000030"},
+                 {"CDFILIALENTR", "0002"},
+                 {"CDPRODMOVI", "000030"},
+                 {"CDFILIMOVI", "0002"},
+                 {"CDTIPORETI", "01"},
+                 {"CDOPERADOR", "ADMIN"}});
         exec(header);
         db.commit();
     }
@@ -156,9 +172,11 @@ void postingThroughHttp(benchmark::State& state, Backend backend)
         if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
             state.SkipWithError("posting refused");
     }
-    const double perPosting = timer.nsecsElapsed() / 1e9 / double(state.iterations()) / state.threads();
+    const double perPosting =
+        timer.nsecsElapsed() / 1e9 / double(state.iterations()) / state.threads();
     state.SetItemsProcessed(state.iterations());
-    state.counters["postings_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["postings_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (state.thread_index() != 0)
         return;
     // the postings grow the tables: with one client the limit is taken again on the database they
@@ -183,12 +201,18 @@ void backDatedPosting(benchmark::State& state, bool samePosition)
         QSqlDatabase& db = server.db();
         db.transaction();
         QSqlQuery posting(db), line(db), balance(db);
-        posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC) VALUES ('0002', ?, ?, 'E')");
-        line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, CDFILIMOVI, DTLANCMOVI,"
-                     " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO,"
-                     " CDPRODMOVI) VALUES ('0002', ?, '0001', '000003', '0002', ?, ' ', ' ', ' ', ' ', 1, 1, 40, '000003')");
-        balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
-                        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA, VRENTRADABRUT)"
+        posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC) "
+                        "VALUES ('0002', ?, ?, 'E')");
+        line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, "
+                     "CDFILIMOVI, DTLANCMOVI,"
+                     " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, "
+                     "QTTOTLANCTO, VRTOTLANCTO,"
+                     " CDPRODMOVI) VALUES ('0002', ?, '0001', '000003', '0002', ?, ' ', ' ', ' ', "
+                     "' ', 1, 1, 40, '000003')");
+        balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, "
+                        "CDLOCALESTOQ, NRLOTEESTQ,"
+                        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, "
+                        "VRENTRADA, VRENTRADABRUT)"
                         " VALUES ('0002', '000003', ' ', ' ', ' ', ' ', ?, ?, 40, 40, 1, 40, 40)");
         for (int i = 1; i <= laterLines; ++i) {
             const QString number = QStringLiteral("H%1").arg(i, 9, 10, QLatin1Char('0'));
@@ -228,10 +252,20 @@ void backDatedPosting(benchmark::State& state, bool samePosition)
 
 } // namespace
 
-BENCHMARK_CAPTURE(postingThroughHttp, SQLite, Backend::Sqlite)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_CAPTURE(backDatedPosting, SamePositionMoves100kBalances, true)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(backDatedPosting, OtherLotMovesOneBalance, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(postingThroughHttp, SQLite, Backend::Sqlite)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(backDatedPosting, SamePositionMoves100kBalances, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(backDatedPosting, OtherLotMovesOneBalance, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 int main(int argc, char** argv)
 {

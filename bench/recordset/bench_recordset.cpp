@@ -3,9 +3,7 @@
 #include "platform/data/WireValue.h"
 
 #include <QJsonDocument>
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <memory>
 
@@ -27,17 +25,23 @@ QList<FieldDef> headerFields()
 {
     const auto S = FieldType::String;
     const auto F = FieldType::Float;
-    return {field("CDFILIAL", S, 4),      field("NRCTRLMOVEST", S, 10), field("NRLANESTENTR", S, 10),
-            field("CDFILIALSAID", S, 4),  field("NRLANESTSAID", S, 10), field("DTMOVIESTQ", FieldType::DateTime),
-            field("CDALMOXENTR", S, 6),   field("CDLCESTENTR", S, 6),   field("CDPRODUTO", S, 10),
-            field("CDARVPROD", S, 20),    field("NMPRODUTO", S, 50),    field("CDFILIALENTR", S, 4),
-            field("CDALMOXSAID", S, 6),   field("CDLCESTSAID", S, 6),   field("DSALMOXARIFE", S, 30),
-            field("DSLOCALESTOQ", S, 30), field("QTTOTLANCTO", F),      field("CDPRODMOVI", S, 10),
-            field("VRTOTLANCTO", F),      field("VRUNILANCTO", F),      field("CDFILIMOVI", S, 4),
-            field("CDTIPORETI", S, 2)};
+    return {field("CDFILIAL", S, 4),      field("NRCTRLMOVEST", S, 10),
+            field("NRLANESTENTR", S, 10), field("CDFILIALSAID", S, 4),
+            field("NRLANESTSAID", S, 10), field("DTMOVIESTQ", FieldType::DateTime),
+            field("CDALMOXENTR", S, 6),   field("CDLCESTENTR", S, 6),
+            field("CDPRODUTO", S, 10),    field("CDARVPROD", S, 20),
+            field("NMPRODUTO", S, 50),    field("CDFILIALENTR", S, 4),
+            field("CDALMOXSAID", S, 6),   field("CDLCESTSAID", S, 6),
+            field("DSALMOXARIFE", S, 30), field("DSLOCALESTOQ", S, 30),
+            field("QTTOTLANCTO", F),      field("CDPRODMOVI", S, 10),
+            field("VRTOTLANCTO", F),      field("VRUNILANCTO", F),
+            field("CDFILIMOVI", S, 4),    field("CDTIPORETI", S, 2)};
 }
 
-QString digits(qint64 value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString digits(qint64 value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 DataPacket headerPacket(int rows)
 {
@@ -49,16 +53,28 @@ DataPacket headerPacket(int rows)
         const QString product = digits(1000 + i % 500, 10);
         const double quantity = 1 + i % 97 * 0.125;
         const double price = 3.5 + i % 13;
-        packet.rows.append({QStringLiteral("0001"), digits(i + 1, 10), digits(2 * i + 1, 10),
-                            QStringLiteral("0001"), digits(2 * i + 2, 10),
-                            start.addDays(i / 40).startOfDay(), digits(i % 7 + 1, 6),
-                            digits(i % 11 + 1, 6), product,
+        packet.rows.append({QStringLiteral("0001"),
+                            digits(i + 1, 10),
+                            digits(2 * i + 1, 10),
+                            QStringLiteral("0001"),
+                            digits(2 * i + 2, 10),
+                            start.addDays(i / 40).startOfDay(),
+                            digits(i % 7 + 1, 6),
+                            digits(i % 11 + 1, 6),
+                            product,
                             QStringLiteral("01.02.%1").arg(product.right(4)),
-                            QStringLiteral("PRODUTO ACABADO %1").arg(product), QStringLiteral("0001"),
-                            digits(i % 7 + 1, 6), digits(i % 11 + 1, 6),
+                            QStringLiteral("PRODUTO ACABADO %1").arg(product),
+                            QStringLiteral("0001"),
+                            digits(i % 7 + 1, 6),
+                            digits(i % 11 + 1, 6),
                             QStringLiteral("ALMOXARIFADO CENTRAL %1").arg(i % 7 + 1),
-                            QStringLiteral("PRATELEIRA %1").arg(i % 11 + 1), quantity, product,
-                            quantity * price, price, QStringLiteral("0001"), digits(i % 5 + 1, 2)});
+                            QStringLiteral("PRATELEIRA %1").arg(i % 11 + 1),
+                            quantity,
+                            product,
+                            quantity * price,
+                            price,
+                            QStringLiteral("0001"),
+                            digits(i % 5 + 1, 2)});
     }
     return packet;
 }
@@ -81,8 +97,7 @@ double seconds(std::chrono::steady_clock::duration elapsed)
 
 // A load (bytes to a browsing record set) against QJsonDocument::fromJson alone.
 // Each load goes into a fresh record set: freeing the previous list is not part of a load.
-template <class Load>
-void measureLoad(benchmark::State& state, Load load)
+template <class Load> void measureLoad(benchmark::State& state, Load load)
 {
     const int rows = int(state.range(0));
     const QByteArray bytes = headerBytes(rows);
@@ -135,12 +150,17 @@ void BM_LoadPacketTree(benchmark::State& state)
         set.setData(packetFromJson(QJsonDocument::fromJson(bytes).object()));
     });
 }
-BENCHMARK(BM_LoadPacketTree)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPacketTree)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // a whole call answer holding the list, as the client reads it: one pass, and through the tree
 void BM_ReadCallAnswer(benchmark::State& state)
 {
-    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
+    const QByteArray answer =
+        answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
     for (auto _ : state)
         benchmark::DoNotOptimize(callAnswerFromJsonBytes(answer));
     state.counters["MB"] = double(answer.size()) / 1e6;
@@ -149,9 +169,11 @@ BENCHMARK(BM_ReadCallAnswer)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCallAnswerTree(benchmark::State& state)
 {
-    const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
+    const QByteArray answer =
+        answerToJsonBytes(QVariant::fromValue(headerPacket(int(state.range(0)))), {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(fromWire(QJsonDocument::fromJson(answer).object().value(QStringLiteral("result"))));
+        benchmark::DoNotOptimize(
+            fromWire(QJsonDocument::fromJson(answer).object().value(QStringLiteral("result"))));
     state.counters["MB"] = double(answer.size()) / 1e6;
 }
 BENCHMARK(BM_ReadCallAnswerTree)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -161,9 +183,11 @@ void BM_WritePacketTree(benchmark::State& state)
 {
     const DataPacket packet = headerPacket(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument(packetToJson(packet)).toJson(QJsonDocument::Compact));
-    state.counters["ns_per_row"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::DoNotOptimize(
+            QJsonDocument(packetToJson(packet)).toJson(QJsonDocument::Compact));
+    state.counters["ns_per_row"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WritePacketTree)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -172,8 +196,9 @@ void BM_WritePacketBytes(benchmark::State& state)
     const DataPacket packet = headerPacket(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(packetToJsonBytes(packet));
-    state.counters["ns_per_row"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_row"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WritePacketBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -218,8 +243,9 @@ void BM_EditEveryRow(benchmark::State& state)
         state.ResumeTiming();
         modifyEveryRow(set);
     }
-    state.counters["ns_per_row"] = benchmark::Counter(
-        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_row"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EditEveryRow)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,8 @@
 
 namespace erpclient::testing {
 
-std::optional<FaultPlan::Fault> FaultPlan::takeNext() {
+std::optional<FaultPlan::Fault> FaultPlan::takeNext()
+{
     std::lock_guard lock(mutex_);
     if (faults_.empty())
         return std::nullopt;
@@ -16,12 +17,14 @@ std::optional<FaultPlan::Fault> FaultPlan::takeNext() {
     return fault;
 }
 
-int FaultPlan::pending() const {
+int FaultPlan::pending() const
+{
     std::lock_guard lock(mutex_);
     return int(faults_.size());
 }
 
-void FaultPlan::add(const Fault& fault, int calls) {
+void FaultPlan::add(const Fault& fault, int calls)
+{
     std::lock_guard lock(mutex_);
     for (int i = 0; i < calls; ++i)
         faults_.push_back(fault);
@@ -29,11 +32,16 @@ void FaultPlan::add(const Fault& fault, int calls) {
 
 FaultInjectingTransport::FaultInjectingTransport(std::unique_ptr<ServerTransport> inner,
                                                  std::shared_ptr<FaultPlan> plan)
-    : inner_(std::move(inner)), plan_(std::move(plan)) {}
+    : inner_(std::move(inner)), plan_(std::move(plan))
+{}
 
-TransportReply FaultInjectingTransport::get(const QString& path) { return inner_->get(path); }
+TransportReply FaultInjectingTransport::get(const QString& path)
+{
+    return inner_->get(path);
+}
 
-TransportReply FaultInjectingTransport::post(const QString& path, const QByteArray& jsonBody) {
+TransportReply FaultInjectingTransport::post(const QString& path, const QByteArray& jsonBody)
+{
     const std::optional<FaultPlan::Fault> fault = plan_->takeNext();
     if (!fault)
         return inner_->post(path, jsonBody);
@@ -46,12 +54,13 @@ TransportReply FaultInjectingTransport::post(const QString& path, const QByteArr
     case FaultPlan::Kind::ServerException:
         break;
     }
-    const QJsonObject error{{QStringLiteral("error"),
-                             QJsonObject{{QStringLiteral("message"), fault->message}}}};
+    const QJsonObject error{
+        {QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), fault->message}}}};
     return {500, QJsonDocument(error).toJson(QJsonDocument::Compact)};
 }
 
-TransportFactory FaultInjectingTransport::factory(std::shared_ptr<FaultPlan> plan) {
+TransportFactory FaultInjectingTransport::factory(std::shared_ptr<FaultPlan> plan)
+{
     return [plan](const QString& host, int port, const QString& token,
                   const TransportTimeouts& timeouts) -> std::unique_ptr<ServerTransport> {
         return std::make_unique<FaultInjectingTransport>(

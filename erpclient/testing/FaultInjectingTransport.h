@@ -11,7 +11,8 @@ namespace erpclient::testing {
 /// Session requests (GET) always pass.
 class FaultInjectingTransport : public ServerTransport {
 public:
-    FaultInjectingTransport(std::unique_ptr<ServerTransport> inner, std::shared_ptr<FaultPlan> plan);
+    FaultInjectingTransport(std::unique_ptr<ServerTransport> inner,
+                            std::shared_ptr<FaultPlan> plan);
 
     TransportReply get(const QString& path) override;
     TransportReply post(const QString& path, const QByteArray& jsonBody) override;

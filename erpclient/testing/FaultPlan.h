@@ -22,7 +22,8 @@ public:
 
     void loseConnection(int calls = 1) { add({Kind::LostConnection, {}}, calls); }
     void loseAnswer(int calls = 1) { add({Kind::LostAnswer, {}}, calls); }
-    void serverException(const QString& message, int calls = 1) {
+    void serverException(const QString& message, int calls = 1)
+    {
         add({Kind::ServerException, message}, calls);
     }
     /// The fault for the call being made now, if any.

@@ -41,6 +41,9 @@ void DataSource::addLink(DataLink* link)
         links_.append(link);
 }
 
-void DataSource::removeLink(DataLink* link) { links_.removeAll(link); }
+void DataSource::removeLink(DataLink* link)
+{
+    links_.removeAll(link);
+}
 
 } // namespace platform::data

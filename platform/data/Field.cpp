@@ -42,9 +42,8 @@ QVariant typedValue(const FieldDef& def, const QVariant& value)
         return number;
     }
     case FieldType::DateTime: {
-        const QDateTime moment = value.typeId() == QMetaType::QDate
-            ? value.toDate().startOfDay()
-            : value.toDateTime();
+        const QDateTime moment =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
         if (!moment.isValid())
             refuseValue(def, value);
         return moment;
@@ -79,12 +78,27 @@ void checkLimits(const FieldDef& def, const QVariant& value)
 
 Field::Field(RecordSet& owner, int index) : owner_(owner), index_(index) {}
 
-FieldDef& Field::def() { return owner_.d->defs[index_]; }
-const FieldDef& Field::def() const { return std::as_const(owner_.d->defs)[index_]; }
+FieldDef& Field::def()
+{
+    return owner_.d->defs[index_];
+}
+const FieldDef& Field::def() const
+{
+    return std::as_const(owner_.d->defs)[index_];
+}
 
-QVariant Field::value() const { return owner_.d->valueOf(index_); }
-bool Field::isNull() const { return owner_.d->valueOf(index_).isNull(); }
-QString Field::asString() const { return fieldPlainText(def(), value()); }
+QVariant Field::value() const
+{
+    return owner_.d->valueOf(index_);
+}
+bool Field::isNull() const
+{
+    return owner_.d->valueOf(index_).isNull();
+}
+QString Field::asString() const
+{
+    return fieldPlainText(def(), value());
+}
 
 double Field::asFloat() const
 {
@@ -139,14 +153,35 @@ void Field::setValue(const QVariant& value)
     d.write(index_, typed);
 }
 
-void Field::setString(const QString& value) { setValue(value); }
-void Field::setFloat(double value) { setValue(value); }
-void Field::setDateTime(const QDateTime& value) { setValue(value); }
-void Field::setBoolean(bool value) { setValue(value); }
-void Field::clear() { setValue(QVariant()); }
-void Field::setText(const QString& text) { setValue(text); }
+void Field::setString(const QString& value)
+{
+    setValue(value);
+}
+void Field::setFloat(double value)
+{
+    setValue(value);
+}
+void Field::setDateTime(const QDateTime& value)
+{
+    setValue(value);
+}
+void Field::setBoolean(bool value)
+{
+    setValue(value);
+}
+void Field::clear()
+{
+    setValue(QVariant());
+}
+void Field::setText(const QString& text)
+{
+    setValue(text);
+}
 
-QString Field::displayText() const { return fieldDisplayText(def(), value()); }
+QString Field::displayText() const
+{
+    return fieldDisplayText(def(), value());
+}
 
 QVariant Field::oldValue() const
 {
@@ -161,7 +196,10 @@ QVariant Field::oldValue() const
     return record.values[index_];
 }
 
-QVariant Field::newValue() const { return value(); }
+QVariant Field::newValue() const
+{
+    return value();
+}
 
 void Field::focusControl()
 {

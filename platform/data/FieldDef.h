@@ -12,12 +12,12 @@ enum class FieldType { String, Float, DateTime, Boolean };
 struct FieldDef {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;                   ///< maximum length of a text field, in characters
-    bool calculated = false;        ///< writable only inside the calculate-fields handler
-    QString label;                  ///< display label (column title)
-    QString displayFormat;          ///< e.g. "#,##0.000", shown with Brazilian separators
-    std::optional<double> maximum;  ///< a float with a maximum accepts only 0..maximum
-    bool visible = true;            ///< invisible fields are not offered in pick lists
+    int size = 0;                  ///< maximum length of a text field, in characters
+    bool calculated = false;       ///< writable only inside the calculate-fields handler
+    QString label;                 ///< display label (column title)
+    QString displayFormat;         ///< e.g. "#,##0.000", shown with Brazilian separators
+    std::optional<double> maximum; ///< a float with a maximum accepts only 0..maximum
+    bool visible = true;           ///< invisible fields are not offered in pick lists
     QString editMask;
     int tag = 0;
 

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-
 #include <algorithm>
 
 namespace platform::data {
@@ -86,7 +85,8 @@ QString brazilianNumber(double value, int decimals, bool grouping)
     QLocale locale = brazil();
     if (!grouping)
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', decimals < 0 ? QLocale::FloatingPointShortest : decimals);
+    QString text =
+        locale.toString(value, 'f', decimals < 0 ? QLocale::FloatingPointShortest : decimals);
     // a tiny negative rounded to zero shows as zero
     const bool allZero = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         return c >= QLatin1Char('1') && c <= QLatin1Char('9');

@@ -1,7 +1,6 @@
 #include "JsonWriter.h"
 
 #include <QDateTime>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -36,8 +35,8 @@ char* writeShortDecimal(char* out, double value)
             continue;
         char digits[24];
         const qint64 whole = qint64(scaled);
-        const std::size_t length =
-            std::size_t(std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr - digits);
+        const std::size_t length = std::size_t(
+            std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr - digits);
         char* p = out;
         if (whole < 0)
             *p++ = '-';
@@ -71,14 +70,29 @@ char* writeAsciiEscape(char* p, char16_t unit)
 {
     char shortForm = 0;
     switch (unit) {
-    case u'"': shortForm = '"'; break;
-    case u'\\': shortForm = '\\'; break;
-    case u'\b': shortForm = 'b'; break;
-    case u'\f': shortForm = 'f'; break;
-    case u'\n': shortForm = 'n'; break;
-    case u'\r': shortForm = 'r'; break;
-    case u'\t': shortForm = 't'; break;
-    default: return writeUnicodeEscape(p, unit);
+    case u'"':
+        shortForm = '"';
+        break;
+    case u'\\':
+        shortForm = '\\';
+        break;
+    case u'\b':
+        shortForm = 'b';
+        break;
+    case u'\f':
+        shortForm = 'f';
+        break;
+    case u'\n':
+        shortForm = 'n';
+        break;
+    case u'\r':
+        shortForm = 'r';
+        break;
+    case u'\t':
+        shortForm = 't';
+        break;
+    default:
+        return writeUnicodeEscape(p, unit);
     }
     *p++ = '\\';
     *p++ = shortForm;
@@ -102,7 +116,10 @@ char* writeIsoDate(char* p, const QDate& day)
 }
 
 // four-digit years; Qt writes nothing at all for the others
-bool plainYear(const QDate& day) { return day.year() >= 1 && day.year() <= 9999; }
+bool plainYear(const QDate& day)
+{
+    return day.year() >= 1 && day.year() <= 9999;
+}
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-
 #include <algorithm>
 #include <cmath>
 
@@ -24,10 +23,14 @@ namespace {
 const char* typeName(FieldType type)
 {
     switch (type) {
-    case FieldType::String: return "string";
-    case FieldType::Float: return "float";
-    case FieldType::DateTime: return "datetime";
-    case FieldType::Boolean: return "boolean";
+    case FieldType::String:
+        return "string";
+    case FieldType::Float:
+        return "float";
+    case FieldType::DateTime:
+        return "datetime";
+    case FieldType::Boolean:
+        return "boolean";
     }
     return "";
 }
@@ -35,10 +38,14 @@ const char* typeName(FieldType type)
 const char* typeWords(FieldType type)
 {
     switch (type) {
-    case FieldType::String: return "texto";
-    case FieldType::Float: return "número";
-    case FieldType::DateTime: return "data ISO 8601";
-    case FieldType::Boolean: return "lógico";
+    case FieldType::String:
+        return "texto";
+    case FieldType::Float:
+        return "número";
+    case FieldType::DateTime:
+        return "data ISO 8601";
+    case FieldType::Boolean:
+        return "lógico";
     }
     return "";
 }
@@ -77,8 +84,7 @@ public:
 
     /// `place` and `number` say where the value stands, for the error text ("na linha", 3).
     /// Takes a QJsonValue or, to read rows without temporaries, a QJsonValueConstRef.
-    template <class JsonValue>
-    QVariant read(const JsonValue& json, const char* place, int number)
+    template <class JsonValue> QVariant read(const JsonValue& json, const char* place, int number)
     {
         switch (json.type()) {
         case QJsonValue::Null:
@@ -160,7 +166,8 @@ QJsonArray requireArray(const QJsonObject& json, const char* key)
 
 FieldType typeFromName(const QString& name, const QString& field)
 {
-    for (FieldType type : {FieldType::String, FieldType::Float, FieldType::DateTime, FieldType::Boolean})
+    for (FieldType type :
+         {FieldType::String, FieldType::Float, FieldType::DateTime, FieldType::Boolean})
         if (name == QLatin1String(typeName(type)))
             return type;
     malformed(QStringLiteral("o campo \"%1\" tem o tipo desconhecido \"%2\"").arg(field, name));
@@ -263,8 +270,8 @@ public:
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             const QString& key = it.key();
             // the keys are usually the fields' own names, shared
-            while (field != byName_.cend() && field->def->name.constData() != key.constData()
-                   && field->def->name < key)
+            while (field != byName_.cend() && field->def->name.constData() != key.constData() &&
+                   field->def->name < key)
                 ++field;
             if (field == byName_.cend())
                 break;
@@ -290,9 +297,12 @@ private:
 const char* opName(Change::Op op)
 {
     switch (op) {
-    case Change::Op::Insert: return "insert";
-    case Change::Op::Modify: return "modify";
-    case Change::Op::Delete: return "delete";
+    case Change::Op::Insert:
+        return "insert";
+    case Change::Op::Modify:
+        return "modify";
+    case Change::Op::Delete:
+        return "delete";
     }
     return "";
 }
@@ -314,7 +324,8 @@ QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QHash<QString, i
 {
     const QJsonValue part = change.value(QLatin1String(key));
     if (!part.isObject())
-        malformed(QStringLiteral("falta \"%1\" na alteração %2").arg(QLatin1String(key)).arg(number));
+        malformed(
+            QStringLiteral("falta \"%1\" na alteração %2").arg(QLatin1String(key)).arg(number));
     const QJsonObject json = part.toObject();
     QVariantMap values;
     for (auto it = json.begin(); it != json.end(); ++it) {
@@ -326,7 +337,8 @@ QVariantMap valuesFromJson(const QList<FieldDef>& fields, const QHash<QString, i
                           .arg(name));
         ValueReader reader(fields[index]);
         // the object's keys come sorted, so each goes at the end
-        values.insert(values.cend(), fields[index].name, reader.read(it.value(), "na alteração", number));
+        values.insert(values.cend(), fields[index].name,
+                      reader.read(it.value(), "na alteração", number));
     }
     return values;
 }
@@ -353,7 +365,8 @@ void PacketJsonStream::value(const QVariant& value)
 {
     openRow();
     if (column_ == fields_.size())
-        throw Error(QStringLiteral("Pacote de dados inválido: uma linha tem mais valores que campos."));
+        throw Error(
+            QStringLiteral("Pacote de dados inválido: uma linha tem mais valores que campos."));
     if (column_)
         writer_.raw(',');
     writeValue(writer_, value, fields_[column_++].type);
@@ -440,7 +453,8 @@ QJsonObject packetToJson(const DataPacket& packet)
             values.append(valueToJson(row.value(i), packet.fields[i].type));
         rows.append(values);
     }
-    return {{QStringLiteral("fields"), fieldsToJson(packet.fields)}, {QStringLiteral("rows"), rows}};
+    return {{QStringLiteral("fields"), fieldsToJson(packet.fields)},
+            {QStringLiteral("rows"), rows}};
 }
 
 DataPacket packetFromJson(const QJsonObject& json)

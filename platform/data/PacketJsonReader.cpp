@@ -4,7 +4,6 @@
 #include "IsoDateTime.h"
 
 #include <QSet>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -18,9 +17,12 @@ namespace {
 
 constexpr int maxDepth = 64;          // deeper than any packet: left to the tree reader
 constexpr qsizetype maxShared = 1024; // distinct values kept per field for sharing
-constexpr int fewValues = 8;          // a field read fewer times than this keeps none: small packets
+constexpr int fewValues = 8; // a field read fewer times than this keeps none: small packets
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // bytes a text takes as they stand: not a quote, a backslash, a control character or non-ASCII
 constexpr auto plainTextBytes = [] {
@@ -132,7 +134,8 @@ const KnownFields* knownFields(QByteArrayView text)
     return nullptr;
 }
 
-void rememberFields(QByteArrayView text, const QList<FieldDef>& fields, const QHash<QByteArray, int>& index)
+void rememberFields(QByteArrayView text, const QList<FieldDef>& fields,
+                    const QHash<QByteArray, int>& index)
 {
     if (text.size() > longestKeptFieldList)
         return;
@@ -145,8 +148,7 @@ void rememberFields(QByteArrayView text, const QList<FieldDef>& fields, const QH
 } // namespace
 
 // what `read` makes of the whole text; nothing when it is not plain
-template <class Read>
-auto PacketJsonReader::whole(Read read) -> std::optional<decltype(read())>
+template <class Read> auto PacketJsonReader::whole(Read read) -> std::optional<decltype(read())>
 {
     try {
         auto value = read();
@@ -278,11 +280,21 @@ QString PacketJsonReader::decode(const Text& text) const
         const char escape = p[1];
         p += 2;
         switch (escape) {
-        case 'b': result.append(u'\b'); break;
-        case 'f': result.append(u'\f'); break;
-        case 'n': result.append(u'\n'); break;
-        case 'r': result.append(u'\r'); break;
-        case 't': result.append(u'\t'); break;
+        case 'b':
+            result.append(u'\b');
+            break;
+        case 'f':
+            result.append(u'\f');
+            break;
+        case 'n':
+            result.append(u'\n');
+            break;
+        case 'r':
+            result.append(u'\r');
+            break;
+        case 't':
+            result.append(u'\t');
+            break;
         case 'u': {
             char16_t unit = 0;
             for (int i = 0; i < 4; ++i)
@@ -291,7 +303,9 @@ QString PacketJsonReader::decode(const Text& text) const
             p += 4;
             break;
         }
-        default: result.append(QLatin1Char(escape)); break; // " \ /
+        default:
+            result.append(QLatin1Char(escape));
+            break; // " \ /
         }
     }
     return result;
@@ -360,11 +374,21 @@ void PacketJsonReader::skipValue(int depth)
         while (take(','));
         expect(']');
         return;
-    case '"': text(); return;
-    case 't': literal("true"); return;
-    case 'f': literal("false"); return;
-    case 'n': literal("null"); return;
-    default: number(); return;
+    case '"':
+        text();
+        return;
+    case 't':
+        literal("true");
+        return;
+    case 'f':
+        literal("false");
+        return;
+    case 'n':
+        literal("null");
+        return;
+    default:
+        number();
+        return;
     }
 }
 
@@ -397,8 +421,7 @@ std::optional<CallAnswer> PacketJsonReader::readCallAnswer()
 }
 
 // calls `item` for each element of an array, the reader standing on it
-template <class Item>
-void PacketJsonReader::readArray(Item item)
+template <class Item> void PacketJsonReader::readArray(Item item)
 {
     expect('[');
     if (take(']'))
@@ -410,8 +433,7 @@ void PacketJsonReader::readArray(Item item)
 }
 
 // calls `member` with each key of an object, the reader standing on the key's value
-template <class Member>
-void PacketJsonReader::readObject(Member member)
+template <class Member> void PacketJsonReader::readObject(Member member)
 {
     expect('{');
     if (take('}'))
@@ -495,7 +517,8 @@ QList<FieldDef> PacketJsonReader::readFields()
     skipSpace();
     const char* const start = next_;
     const char* const stop = endOfBrackets(start, end_);
-    if (const KnownFields* known = stop ? knownFields(QByteArrayView(start, stop - start)) : nullptr) {
+    if (const KnownFields* known =
+            stop ? knownFields(QByteArrayView(start, stop - start)) : nullptr) {
         fields_ = known->fields;
         fieldIndex_ = known->index;
         next_ = stop;
@@ -550,7 +573,8 @@ FieldDef PacketJsonReader::readField()
                 notPlain();
         } else if (key == "size") {
             const double size = number();
-            if (haveSize || size < 0 || size > std::numeric_limits<int>::max() || size != std::floor(size))
+            if (haveSize || size < 0 || size > std::numeric_limits<int>::max() ||
+                size != std::floor(size))
                 notPlain();
             def.size = int(size);
             haveSize = true;
@@ -625,7 +649,8 @@ QVariantMap PacketJsonReader::readChangeValues()
             notPlain();
         seen[std::size_t(*found)] = true;
         // the writers put the keys in name order, so each goes at the end
-        values.insert(values.cend(), fields_[*found].name, readValue(columns_[std::size_t(*found)]));
+        values.insert(values.cend(), fields_[*found].name,
+                      readValue(columns_[std::size_t(*found)]));
     });
     return values;
 }

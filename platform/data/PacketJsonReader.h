@@ -17,7 +17,9 @@ namespace platform::data {
 /// tolerates, a fault of any kind) it leaves to the tree reader, which has the last word.
 class PacketJsonReader {
 public:
-    explicit PacketJsonReader(QByteArrayView json) : next_(json.data()), end_(json.data() + json.size()) {}
+    explicit PacketJsonReader(QByteArrayView json)
+        : next_(json.data()), end_(json.data() + json.size())
+    {}
 
     /// The packet, or nothing when the text is not a plain, well-formed packet.
     std::optional<DataPacket> read();
@@ -46,8 +48,7 @@ private:
     };
 
     [[noreturn]] static void notPlain() { throw NotPlain{}; }
-    template <class Read>
-    auto whole(Read read) -> std::optional<decltype(read())>;
+    template <class Read> auto whole(Read read) -> std::optional<decltype(read())>;
     void skipSpace();
     char peek();
     void expect(char c);
@@ -58,10 +59,8 @@ private:
     double number();
     void skipValue(int depth);
 
-    template <class Item>
-    void readArray(Item item);
-    template <class Member>
-    void readObject(Member member);
+    template <class Item> void readArray(Item item);
+    template <class Member> void readObject(Member member);
     DataPacket readPacket();
     ChangePacket readChangePacket();
     QList<FieldDef> readFields();
@@ -78,8 +77,8 @@ private:
     const char* next_;
     const char* end_;
     std::vector<Column> columns_;
-    QList<FieldDef> fields_;             ///< of the packet being read
-    QHash<QByteArray, int> fieldIndex_;  ///< by name as UTF-8
+    QList<FieldDef> fields_;            ///< of the packet being read
+    QHash<QByteArray, int> fieldIndex_; ///< by name as UTF-8
 };
 
 } // namespace platform::data

@@ -21,8 +21,8 @@ bool sameLayout(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields
     if (defs.size() != packetFields.size())
         return false;
     for (int i = 0; i < defs.size(); ++i)
-        if (defs[i].calculated || defs[i].type != packetFields[i].type
-            || defs[i].name.compare(packetFields[i].name, Qt::CaseInsensitive) != 0)
+        if (defs[i].calculated || defs[i].type != packetFields[i].type ||
+            defs[i].name.compare(packetFields[i].name, Qt::CaseInsensitive) != 0)
             return false;
     return true;
 }
@@ -32,9 +32,9 @@ bool matches(const QVariant& stored, const QVariant& wanted, FieldType type, boo
     if (wanted.isNull() || stored.isNull())
         return wanted.isNull() && stored.isNull();
     if (type == FieldType::String)
-        return stored.toString().compare(wanted.toString(),
-                                         caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive)
-            == 0;
+        return stored.toString().compare(wanted.toString(), caseInsensitive
+                                                                ? Qt::CaseInsensitive
+                                                                : Qt::CaseSensitive) == 0;
     return stored == wanted;
 }
 
@@ -44,7 +44,8 @@ bool matches(const QVariant& stored, const QVariant& wanted, FieldType type, boo
 
 bool RecordSet::Impl::hasCalculatedFields() const
 {
-    return std::any_of(defs.cbegin(), defs.cend(), [](const FieldDef& def) { return def.calculated; });
+    return std::any_of(defs.cbegin(), defs.cend(),
+                       [](const FieldDef& def) { return def.calculated; });
 }
 
 const QVariant& RecordSet::Impl::valueOf(int field) const
@@ -72,7 +73,8 @@ void RecordSet::Impl::write(int field, const QVariant& value)
 void RecordSet::Impl::requireActive() const
 {
     if (cursor.state == RecordState::Inactive)
-        throw Error(QStringLiteral("O conjunto de registros%1 não está aberto.").arg(quoted(q.name())));
+        throw Error(
+            QStringLiteral("O conjunto de registros%1 não está aberto.").arg(quoted(q.name())));
 }
 
 void RecordSet::Impl::ensureHandles()
@@ -214,7 +216,10 @@ Field& RecordSet::addField(const FieldDef& def)
     return *d->handles[d->defs.size() - 1];
 }
 
-int RecordSet::fieldCount() const { return int(d->defs.size()); }
+int RecordSet::fieldCount() const
+{
+    return int(d->defs.size());
+}
 
 Field& RecordSet::field(int index)
 {
@@ -241,21 +246,28 @@ Field& RecordSet::fieldByName(const QString& name)
                     .arg(name, quoted(name_)));
 }
 
-bool RecordSet::hasPersistentFields() const { return d->persistent; }
+bool RecordSet::hasPersistentFields() const
+{
+    return d->persistent;
+}
 
 // --- content ---------------------------------------------------------------------------------
 
-void RecordSet::setData(const DataPacket& packet) { setData(DataPacket(packet)); }
+void RecordSet::setData(const DataPacket& packet)
+{
+    setData(DataPacket(packet));
+}
 
 void RecordSet::setData(DataPacket&& packet)
 {
     for (int r = 0; r < packet.rows.size(); ++r)
         if (packet.rows[r].size() != packet.fields.size())
-            throw Error(QStringLiteral("Pacote de dados inválido: a linha %1 tem %2 valores para %3 "
-                                       "campos.")
-                            .arg(r + 1)
-                            .arg(packet.rows[r].size())
-                            .arg(packet.fields.size()));
+            throw Error(
+                QStringLiteral("Pacote de dados inválido: a linha %1 tem %2 valores para %3 "
+                               "campos.")
+                    .arg(r + 1)
+                    .arg(packet.rows[r].size())
+                    .arg(packet.fields.size()));
 
     QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
     std::vector<Record> rows;
@@ -275,8 +287,8 @@ void RecordSet::setData(DataPacket&& packet)
                 if (column < 0)
                     continue;
                 values[f] = packet.fields[column].type == defs[f].type
-                    ? row[column]
-                    : asFieldType(row[column], defs[f].type);
+                                ? row[column]
+                                : asFieldType(row[column], defs[f].type);
             }
             rows.push_back({std::move(values), d->nextId++});
         }
@@ -285,7 +297,8 @@ void RecordSet::setData(DataPacket&& packet)
     d->atomically([&] {
         const RecordState before = d->cursor.state;
         d->replaceContent(std::move(defs), std::move(rows));
-        d->cursor = Cursor{RecordState::Browse, d->rows.empty() ? -1 : 0, -1, true, d->rows.empty(), {}};
+        d->cursor =
+            Cursor{RecordState::Browse, d->rows.empty() ? -1 : 0, -1, true, d->rows.empty(), {}};
         d->calculateCurrent();
         if (before != RecordState::Browse)
             d->notifyState();
@@ -362,7 +375,10 @@ void RecordSet::close()
     });
 }
 
-RecordState RecordSet::state() const { return d->cursor.state; }
+RecordState RecordSet::state() const
+{
+    return d->cursor.state;
+}
 
 // --- navigation ------------------------------------------------------------------------------
 
@@ -423,11 +439,26 @@ void RecordSet::prior()
     });
 }
 
-bool RecordSet::eof() const { return d->cursor.eof; }
-bool RecordSet::bof() const { return d->cursor.bof; }
-bool RecordSet::isEmpty() const { return d->rows.empty(); }
-int RecordSet::recordCount() const { return int(d->rows.size()); }
-int RecordSet::recNo() const { return d->cursor.current; }
+bool RecordSet::eof() const
+{
+    return d->cursor.eof;
+}
+bool RecordSet::bof() const
+{
+    return d->cursor.bof;
+}
+bool RecordSet::isEmpty() const
+{
+    return d->rows.empty();
+}
+int RecordSet::recordCount() const
+{
+    return int(d->rows.size());
+}
+int RecordSet::recNo() const
+{
+    return d->cursor.current;
+}
 
 void RecordSet::moveTo(int row)
 {
@@ -452,9 +483,8 @@ bool RecordSet::locate(const QString& fieldName, const QVariant& value, bool cas
     const Field& target = fieldByName(fieldName);
     const int column = target.index();
     const FieldType type = target.type();
-    const QVariant wanted = type == FieldType::String || value.isNull()
-        ? value
-        : asFieldType(value, type);
+    const QVariant wanted =
+        type == FieldType::String || value.isNull() ? value : asFieldType(value, type);
     bool found = false;
     d->atomically([&] {
         d->browseMode();
@@ -608,9 +638,15 @@ void RecordSet::remove()
 
 // --- change log ------------------------------------------------------------------------------
 
-int RecordSet::changeCount() const { return d->log.count(); }
+int RecordSet::changeCount() const
+{
+    return d->log.count();
+}
 
-ChangePacket RecordSet::changePacket() const { return d->log.packet(d->defs); }
+ChangePacket RecordSet::changePacket() const
+{
+    return d->log.packet(d->defs);
+}
 
 void RecordSet::mergeChangeLog()
 {
@@ -619,7 +655,10 @@ void RecordSet::mergeChangeLog()
 
 // --- bound controls --------------------------------------------------------------------------
 
-void RecordSet::disableControls() { ++d->controlsDisabled; }
+void RecordSet::disableControls()
+{
+    ++d->controlsDisabled;
+}
 
 void RecordSet::enableControls()
 {
@@ -632,9 +671,15 @@ void RecordSet::enableControls()
         }
 }
 
-bool RecordSet::controlsDisabled() const { return d->controlsDisabled > 0; }
+bool RecordSet::controlsDisabled() const
+{
+    return d->controlsDisabled > 0;
+}
 
-const QList<DataSource*>& RecordSet::dataSources() const { return d->sources; }
+const QList<DataSource*>& RecordSet::dataSources() const
+{
+    return d->sources;
+}
 
 QVariant RecordSet::valueAt(int row, int fieldIndex)
 {

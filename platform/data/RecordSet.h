@@ -92,8 +92,8 @@ public:
     QString displayTextAt(int row, int fieldIndex);
 
     // --- events --------------------------------------------------------------------------
-    Handler beforeInsert, afterInsert, beforeEdit, beforePost, afterPost, beforeDelete,
-        afterDelete, afterScroll, onCalcFields;
+    Handler beforeInsert, afterInsert, beforeEdit, beforePost, afterPost, beforeDelete, afterDelete,
+        afterScroll, onCalcFields;
 
 private:
     friend class Field;

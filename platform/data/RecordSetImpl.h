@@ -19,7 +19,7 @@ struct Record {
 /// Where the record set stands; saved before each operation and put back when it is abandoned.
 struct Cursor {
     RecordState state = RecordState::Inactive;
-    int current = -1;     ///< row of the current record; while inserting, the new record's place
+    int current = -1;      ///< row of the current record; while inserting, the new record's place
     int beforeInsert = -1; ///< current row to return to when an insert is cancelled
     bool bof = true;
     bool eof = true;
@@ -53,8 +53,7 @@ struct RecordSet::Impl {
     void write(int field, const QVariant& value);
 
     /// Runs an operation; when anything in it throws, puts everything back and rethrows.
-    template <class Body>
-    void atomically(Body&& body);
+    template <class Body> void atomically(Body&& body);
 
     void requireActive() const;
     void ensureHandles();
@@ -63,7 +62,11 @@ struct RecordSet::Impl {
     void eraseRow(int at);
     void setRowValues(int at, const QVariantList& values);
 
-    void fire(const Handler& handler) { if (handler) handler(q); }
+    void fire(const Handler& handler)
+    {
+        if (handler)
+            handler(q);
+    }
     void calculate(QVariantList& record);
     void calculateRow(int row);
     void calculateCurrent();
@@ -77,8 +80,7 @@ private:
     void restored(RecordState stateBefore) noexcept;
 };
 
-template <class Body>
-void RecordSet::Impl::atomically(Body&& body)
+template <class Body> void RecordSet::Impl::atomically(Body&& body)
 {
     Cursor saved = cursor;
     const std::size_t mark = journal.open();

@@ -34,7 +34,8 @@ QVariant dateFromWire(const QJsonValue& value)
 
 [[noreturn]] void unknownType(const QVariant& value)
 {
-    unknownValue(QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
+    unknownValue(
+        QStringLiteral("o tipo %1 não é aceito").arg(QString::fromLatin1(value.typeName())));
 }
 
 void writeWire(JsonWriter& writer, QByteArray& out, const QVariant& value)

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QVariant>
 #include <QVariantMap>
-
 #include <optional>
 
 namespace platform::data {

@@ -1,4 +1,5 @@
 #include "Application.h"
+
 #include "DBGrid.h"
 #include "ListBox.h"
 #include "Menu.h"
@@ -6,7 +7,6 @@
 #include "PageControl.h"
 #include "PopupMenu.h"
 #include "TabSheet.h"
-
 #include "platform/data/Abort.h"
 
 #include <algorithm>
@@ -320,8 +320,8 @@ void Application::chooseMenu(MenuItem& item)
 void Application::setPage(PageControl& pages, TabSheet& page)
 {
     dispatch([&] {
-        if (!pages.enabledInTree() || !pages.showing() || !page.enabled() || !page.visible()
-            || pages.activePage() == &page)
+        if (!pages.enabledInTree() || !pages.showing() || !page.enabled() || !page.visible() ||
+            pages.activePage() == &page)
             return;
         pages.setActivePage(&page);
         if (pages.activePage() == &page && pages.onChange)

@@ -19,7 +19,7 @@ class TabSheet;
 
 /// A key-down message as the application's message hook sees it.
 struct KeyMessage {
-    int key = 0;      ///< the hook may change it; 0 discards the key
+    int key = 0; ///< the hook may change it; 0 discards the key
     ShiftState shift;
 };
 
@@ -46,8 +46,7 @@ public:
     // --- forms -------------------------------------------------------------------------
     /// Creates a form the application owns (released when closed with CloseAction::Free or
     /// with the application), then runs its onCreate as one event.
-    template <class T, class... Args>
-    T& createForm(Args&&... args)
+    template <class T, class... Args> T& createForm(Args&&... args)
     {
         auto form = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T& raw = *form;

@@ -1,4 +1,5 @@
 #include "Control.h"
+
 #include "Form.h"
 
 namespace platform::ui {

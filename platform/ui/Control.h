@@ -26,8 +26,7 @@ public:
     Control& operator=(const Control&) = delete;
 
     /// Creates a child owned by this control. Its tab order is its place among the children.
-    template <class T>
-    T* add(const QString& name)
+    template <class T> T* add(const QString& name)
     {
         auto child = std::make_unique<T>();
         T* raw = child.get();
@@ -35,8 +34,7 @@ public:
         return raw;
     }
     /// The descendant of that name and kind, or nullptr.
-    template <class T = Control>
-    T* find(const QString& name) const
+    template <class T = Control> T* find(const QString& name) const
     {
         return dynamic_cast<T*>(findControl(name));
     }

@@ -4,7 +4,7 @@ namespace platform::ui {
 
 /// What changed in a control, for a renderer keeping its widgets in step (Form::addObserver).
 enum class ControlChange {
-    Text,      ///< text or caption
+    Text, ///< text or caption
     Enabled,
     Visible,
     ReadOnly,

@@ -1,6 +1,6 @@
 #include "DBDateEdit.h"
-#include "DateText.h"
 
+#include "DateText.h"
 #include "platform/data/Field.h"
 
 namespace platform::ui {

@@ -1,6 +1,6 @@
 #include "DBEdit.h"
-#include "Form.h"
 
+#include "Form.h"
 #include "platform/data/Abort.h"
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
@@ -77,7 +77,8 @@ void DBEdit::dataChanged()
 {
     Field* f = field();
     // the input's own change handler writing other fields must not drop what the user typed
-    if (inChange_ && modified() && f && f->recordSet().recNo() == loadedRow_ && f->value() == loadedValue_)
+    if (inChange_ && modified() && f && f->recordSet().recNo() == loadedRow_ &&
+        f->value() == loadedValue_)
         return;
     load();
 }

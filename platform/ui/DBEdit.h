@@ -2,7 +2,6 @@
 
 #include "DataSourceBinding.h"
 #include "MaskEdit.h"
-
 #include "platform/data/DataSource.h"
 
 #include <QVariant>
@@ -22,7 +21,6 @@ namespace platform::ui {
 /// form itself, which may go first while the form is destroyed.
 class DBEdit : public MaskEdit, public platform::data::DataLink {
 public:
-
     platform::data::DataSource* dataSource() const { return binding_.source(); }
     void setDataSource(platform::data::DataSource* source);
     const QString& dataField() const { return dataField_; }

@@ -1,7 +1,7 @@
 #include "DBGrid.h"
+
 #include "EditMask.h"
 #include "Form.h"
-
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
 
@@ -157,7 +157,8 @@ CellDrawing DBGrid::drawCell(int row, int column, const QRect& rect)
 bool DBGrid::cellEditable() const
 {
     Field* f = selectedField();
-    return editable && !readOnly_ && f && !f->def().calculated && !columns_[selectedIndex_].readOnly;
+    return editable && !readOnly_ && f && !f->def().calculated &&
+           !columns_[selectedIndex_].readOnly;
 }
 
 void DBGrid::loadEditor()
@@ -232,7 +233,8 @@ void DBGrid::commitInput()
 void DBGrid::focusLeft()
 {
     RecordSet* rs = recordSet();
-    if (dropUnmodifiedInsertOnExit && rs && rs->state() == RecordState::Insert && appendedByGrid_ && !rowTyped_)
+    if (dropUnmodifiedInsertOnExit && rs && rs->state() == RecordState::Insert && appendedByGrid_ &&
+        !rowTyped_)
         rs->cancel();
 }
 
@@ -245,7 +247,8 @@ bool DBGrid::keyDownDefault(int key, ShiftState shift)
         return true;
     case Key::Down: {
         RecordSet* rs = recordSet();
-        if (!rs || !rs->active() || (rs->state() == RecordState::Insert && appendedByGrid_ && !rowTyped_))
+        if (!rs || !rs->active() ||
+            (rs->state() == RecordState::Insert && appendedByGrid_ && !rowTyped_))
             return true; // already on a new row nobody typed into
         if (rs->isEmpty() || rs->recNo() == rs->recordCount() - 1)
             append();
@@ -308,7 +311,8 @@ void DBGrid::keyPressDefault(QChar ch)
         next.chop(1);
     } else {
         Field* f = selectedField();
-        if (f && f->type() == platform::data::FieldType::String && f->def().size > 0 && next.size() >= f->def().size)
+        if (f && f->type() == platform::data::FieldType::String && f->def().size > 0 &&
+            next.size() >= f->def().size)
             return;
         next += ch;
     }

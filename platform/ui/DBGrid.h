@@ -1,10 +1,9 @@
 #pragma once
 
-#include "DataSourceBinding.h"
 #include "CellDrawing.h"
 #include "Control.h"
+#include "DataSourceBinding.h"
 #include "GridColumn.h"
-
 #include "platform/data/DataSource.h"
 
 #include <QList>
@@ -25,11 +24,11 @@ namespace platform::ui {
 /// The first character typed into an editable cell opens the record for editing.
 class DBGrid : public Control, public platform::data::DataLink {
 public:
-
     platform::data::DataSource* dataSource() const { return binding_.source(); }
     void setDataSource(platform::data::DataSource* source);
 
-    GridColumn& addColumn(const QString& fieldName, const QString& title = {}, bool readOnly = false);
+    GridColumn& addColumn(const QString& fieldName, const QString& title = {},
+                          bool readOnly = false);
     const QList<GridColumn>& columns() const { return columns_; }
     GridColumn& column(int index) { return columns_[index]; }
     int columnCount() const { return int(columns_.size()); }
@@ -61,8 +60,8 @@ public:
 
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
-    bool editable = true;           ///< cells can be edited
-    bool tabsMoveCells = false;     ///< Tab moves between cells
+    bool editable = true;                    ///< cells can be edited
+    bool tabsMoveCells = false;              ///< Tab moves between cells
     bool dropUnmodifiedInsertOnExit = false; ///< leaving the grid drops a new row nobody typed into
     bool showTitles = true;
     bool showIndicator = true;
@@ -100,7 +99,7 @@ private:
     bool readOnly_ = false;
     QString editorText_;
     bool editorModified_ = false;
-    bool rowTyped_ = false;      ///< the user typed into the pending row
+    bool rowTyped_ = false; ///< the user typed into the pending row
     bool appendedByGrid_ = false;
     int loadedRow_ = -1;
 };

@@ -10,7 +10,8 @@ class Control;
 class DataSourceBinding {
 public:
     DataSourceBinding(Control& control, platform::data::DataLink& link)
-        : control_(control), link_(link) {}
+        : control_(control), link_(link)
+    {}
     ~DataSourceBinding();
     DataSourceBinding(const DataSourceBinding&) = delete;
     DataSourceBinding& operator=(const DataSourceBinding&) = delete;

@@ -1,4 +1,5 @@
 #include "DateEdit.h"
+
 #include "DateText.h"
 
 namespace platform::ui {

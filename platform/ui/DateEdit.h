@@ -11,7 +11,7 @@ namespace platform::ui {
 class DateEdit : public MaskEdit {
 public:
     DateEdit();
-    QDate date() const;            ///< invalid QDate when blank
+    QDate date() const;              ///< invalid QDate when blank
     void setDate(const QDate& date); ///< an invalid date blanks the input
     bool isBlank() const;
     /// Abandons with "Data inválida: ..." on a text that is no valid date.

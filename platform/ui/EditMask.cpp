@@ -41,10 +41,14 @@ bool EditMask::fits(QChar kind, QChar ch) const
 {
     switch (kind.toLower().unicode()) {
     case '9':
-    case '0': return ch.isDigit();
-    case 'a': return ch.isLetterOrNumber();
-    case 'l': return ch.isLetter();
-    default: return false;
+    case '0':
+        return ch.isDigit();
+    case 'a':
+        return ch.isLetterOrNumber();
+    case 'l':
+        return ch.isLetter();
+    default:
+        return false;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FocusTransition.h"
+
 #include "Application.h"
 #include "Form.h"
 
@@ -15,7 +16,8 @@ constexpr int maxHops = 16;
 std::vector<Control*> containersEntered(Control* from, Control* to, Form& form)
 {
     std::vector<Control*> entered;
-    for (Control* c = to ? to->parent() : nullptr; c && c != &form && !c->contains(from); c = c->parent())
+    for (Control* c = to ? to->parent() : nullptr; c && c != &form && !c->contains(from);
+         c = c->parent())
         entered.insert(entered.begin(), c);
     return entered;
 }
@@ -67,7 +69,8 @@ Control* FocusTransition::hop(Control* to)
             from->focusLeft();
             takeRedirect();
         }
-        for (Control* c = from ? from->parent() : nullptr; c && c != &form_ && !c->contains(to); c = c->parent()) {
+        for (Control* c = from ? from->parent() : nullptr; c && c != &form_ && !c->contains(to);
+             c = c->parent()) {
             runHandler(*c, false);
             takeRedirect();
         }

@@ -1,7 +1,7 @@
 #include "Form.h"
+
 #include "Application.h"
 #include "FocusTransition.h"
-
 #include "platform/data/Abort.h"
 
 #include <algorithm>
@@ -17,8 +17,9 @@ std::vector<Control*> inTabOrder(const Control& container)
     children.reserve(container.children().size());
     for (const auto& child : container.children())
         children.push_back(child.get());
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Control* a, const Control* b) { return a->tabOrder() < b->tabOrder(); });
+    std::stable_sort(children.begin(), children.end(), [](const Control* a, const Control* b) {
+        return a->tabOrder() < b->tabOrder();
+    });
     return children;
 }
 
@@ -62,8 +63,9 @@ void Form::focusControl(Control* target)
         return;
     }
     if (target && !target->canFocus())
-        throw Error(QStringLiteral("O controle %1 não pode receber o foco: está desabilitado ou invisível.")
-                        .arg(target->name()));
+        throw Error(
+            QStringLiteral("O controle %1 não pode receber o foco: está desabilitado ou invisível.")
+                .arg(target->name()));
     transition_->request(target);
 }
 

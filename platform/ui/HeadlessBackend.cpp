@@ -1,4 +1,5 @@
 #include "HeadlessBackend.h"
+
 #include "Form.h"
 #include "MenuItem.h"
 #include "PopupMenu.h"
@@ -9,15 +10,24 @@ namespace {
 QString kindName(BackendCall::Kind kind)
 {
     switch (kind) {
-    case BackendCall::Kind::Error: return QStringLiteral("error message");
-    case BackendCall::Kind::Info: return QStringLiteral("information message");
-    case BackendCall::Kind::Question: return QStringLiteral("question");
-    case BackendCall::Kind::Modal: return QStringLiteral("modal form");
-    case BackendCall::Kind::Pick: return QStringLiteral("pick list");
-    case BackendCall::Kind::MultiSelect: return QStringLiteral("multiple selection");
-    case BackendCall::Kind::Search: return QStringLiteral("search dialog");
-    case BackendCall::Kind::Popup: return QStringLiteral("popup menu");
-    default: return QStringLiteral("dialog");
+    case BackendCall::Kind::Error:
+        return QStringLiteral("error message");
+    case BackendCall::Kind::Info:
+        return QStringLiteral("information message");
+    case BackendCall::Kind::Question:
+        return QStringLiteral("question");
+    case BackendCall::Kind::Modal:
+        return QStringLiteral("modal form");
+    case BackendCall::Kind::Pick:
+        return QStringLiteral("pick list");
+    case BackendCall::Kind::MultiSelect:
+        return QStringLiteral("multiple selection");
+    case BackendCall::Kind::Search:
+        return QStringLiteral("search dialog");
+    case BackendCall::Kind::Popup:
+        return QStringLiteral("popup menu");
+    default:
+        return QStringLiteral("dialog");
     }
 }
 } // namespace
@@ -96,9 +106,9 @@ HeadlessBackend::Expectation HeadlessBackend::take(BackendCall::Kind kind, const
     if (script_.empty())
         throw UnexpectedDialog{QStringLiteral("unexpected %1: %2").arg(kindName(kind), text)};
     Expectation next = std::move(script_.front());
-    const bool matches = next.kind == kind
-        && (kind != BackendCall::Kind::Question || text.contains(next.text))
-        && (kind != BackendCall::Kind::Modal || next.text.compare(text, Qt::CaseInsensitive) == 0);
+    const bool matches =
+        next.kind == kind && (kind != BackendCall::Kind::Question || text.contains(next.text)) &&
+        (kind != BackendCall::Kind::Modal || next.text.compare(text, Qt::CaseInsensitive) == 0);
     if (!matches) {
         script_.pop_front();
         throw UnexpectedDialog{QStringLiteral("expected %1 \"%2\", got %3: %4")
@@ -133,7 +143,8 @@ int HeadlessBackend::runModal(Form& form)
     return e.modal ? e.modal(form) : DialogResult::Cancel;
 }
 
-std::optional<int> HeadlessBackend::pickList(const QString& title, platform::data::RecordSet&, const QStringList&)
+std::optional<int> HeadlessBackend::pickList(const QString& title, platform::data::RecordSet&,
+                                             const QStringList&)
 {
     return take(BackendCall::Kind::Pick, title).row;
 }
@@ -143,7 +154,8 @@ QList<int> HeadlessBackend::multiSelect(const QString& title, const QStringList&
     return take(BackendCall::Kind::MultiSelect, title).rows;
 }
 
-std::optional<int> HeadlessBackend::search(const QString& title, platform::data::RecordSet&, const QStringList&)
+std::optional<int> HeadlessBackend::search(const QString& title, platform::data::RecordSet&,
+                                           const QStringList&)
 {
     return take(BackendCall::Kind::Search, title).row;
 }
@@ -155,7 +167,8 @@ MenuItem* HeadlessBackend::popup(PopupMenu& menu, const QPoint&)
         return nullptr;
     auto* item = menu.find<MenuItem>(e.text);
     if (!item)
-        throw UnexpectedDialog{QStringLiteral("popup menu %1 has no item %2").arg(menu.name(), e.text)};
+        throw UnexpectedDialog{
+            QStringLiteral("popup menu %1 has no item %2").arg(menu.name(), e.text)};
     return item;
 }
 
@@ -174,7 +187,8 @@ void HeadlessBackend::hideBusy()
 
 void HeadlessBackend::setCursor(Cursor cursor)
 {
-    log_.append({BackendCall::Kind::Cursor, cursor == Cursor::Wait ? QStringLiteral("wait") : QStringLiteral("normal")});
+    log_.append({BackendCall::Kind::Cursor,
+                 cursor == Cursor::Wait ? QStringLiteral("wait") : QStringLiteral("normal")});
     cursor_ = cursor;
 }
 

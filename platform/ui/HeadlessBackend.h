@@ -10,8 +10,19 @@ namespace platform::ui {
 
 /// What a headless test saw: one entry per backend call, in order.
 struct BackendCall {
-    enum class Kind { Error, Info, Question, Modal, Pick, MultiSelect, Search, Popup, BusyShow,
-                      BusyHide, Cursor };
+    enum class Kind {
+        Error,
+        Info,
+        Question,
+        Modal,
+        Pick,
+        MultiSelect,
+        Search,
+        Popup,
+        BusyShow,
+        BusyHide,
+        Cursor
+    };
     Kind kind;
     QString text; ///< message, question, title, form name, or popup menu name
 };

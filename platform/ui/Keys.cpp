@@ -11,17 +11,28 @@ QChar charForKey(int key, ShiftState shift)
     if (key >= 'A' && key <= 'Z')
         return shift.shift ? QChar(key) : QChar(key).toLower();
     switch (key) {
-    case Key::Backspace: return QChar(Key::Backspace);
-    case Key::Enter: return QChar(Key::Enter);
-    case Key::Escape: return QChar(Key::Escape);
-    case Key::Space: return QLatin1Char(' ');
-    case Key::Comma: return QLatin1Char(shift.shift ? '<' : ',');
-    case Key::FullStop: return QLatin1Char(shift.shift ? '>' : '.');
-    case Key::KeypadDecimal: return QLatin1Char('.');
-    case Key::Minus: return QLatin1Char(shift.shift ? '_' : '-');
-    case Key::Plus: return QLatin1Char(shift.shift ? '+' : '=');
-    case Key::Slash: return QLatin1Char(shift.shift ? '?' : '/');
-    default: return {};
+    case Key::Backspace:
+        return QChar(Key::Backspace);
+    case Key::Enter:
+        return QChar(Key::Enter);
+    case Key::Escape:
+        return QChar(Key::Escape);
+    case Key::Space:
+        return QLatin1Char(' ');
+    case Key::Comma:
+        return QLatin1Char(shift.shift ? '<' : ',');
+    case Key::FullStop:
+        return QLatin1Char(shift.shift ? '>' : '.');
+    case Key::KeypadDecimal:
+        return QLatin1Char('.');
+    case Key::Minus:
+        return QLatin1Char(shift.shift ? '_' : '-');
+    case Key::Plus:
+        return QLatin1Char(shift.shift ? '+' : '=');
+    case Key::Slash:
+        return QLatin1Char(shift.shift ? '?' : '/');
+    default:
+        return {};
     }
 }
 
@@ -38,21 +49,41 @@ int keyForChar(QChar ch, ShiftState& shift)
         return c;
     }
     switch (c) {
-    case Key::Backspace: return Key::Backspace;
-    case Key::Enter: return Key::Enter;
-    case Key::Escape: return Key::Escape;
-    case ' ': return Key::Space;
-    case ',': return Key::Comma;
-    case '.': return Key::FullStop;
-    case '-': return Key::Minus;
-    case '=': return Key::Plus;
-    case '/': return Key::Slash;
-    case '<': shift.shift = true; return Key::Comma;
-    case '>': shift.shift = true; return Key::FullStop;
-    case '_': shift.shift = true; return Key::Minus;
-    case '+': shift.shift = true; return Key::Plus;
-    case '?': shift.shift = true; return Key::Slash;
-    default: return Key::Packet;
+    case Key::Backspace:
+        return Key::Backspace;
+    case Key::Enter:
+        return Key::Enter;
+    case Key::Escape:
+        return Key::Escape;
+    case ' ':
+        return Key::Space;
+    case ',':
+        return Key::Comma;
+    case '.':
+        return Key::FullStop;
+    case '-':
+        return Key::Minus;
+    case '=':
+        return Key::Plus;
+    case '/':
+        return Key::Slash;
+    case '<':
+        shift.shift = true;
+        return Key::Comma;
+    case '>':
+        shift.shift = true;
+        return Key::FullStop;
+    case '_':
+        shift.shift = true;
+        return Key::Minus;
+    case '+':
+        shift.shift = true;
+        return Key::Plus;
+    case '?':
+        shift.shift = true;
+        return Key::Slash;
+    default:
+        return Key::Packet;
     }
 }
 

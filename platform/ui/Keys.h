@@ -21,7 +21,7 @@ constexpr int Right = 39;
 constexpr int Down = 40;
 constexpr int Delete = 46;
 constexpr int KeypadDecimal = 110;
-constexpr int Plus = 187;   ///< "=" / "+" key
+constexpr int Plus = 187; ///< "=" / "+" key
 constexpr int Comma = 188;
 constexpr int Minus = 189;
 constexpr int FullStop = 190;

@@ -28,7 +28,8 @@ std::optional<QString> MaskEdit::typed(const QString& current, QChar ch) const
     if (mask_.isEmpty())
         return Edit::typed(current, ch);
     QList<QChar> entries = mask_.entriesFromText(current);
-    const bool accepted = ch.unicode() == Key::Backspace ? mask_.backspace(entries) : mask_.type(entries, ch);
+    const bool accepted =
+        ch.unicode() == Key::Backspace ? mask_.backspace(entries) : mask_.type(entries, ch);
     if (!accepted)
         return std::nullopt;
     return mask_.text(entries);
@@ -37,8 +38,9 @@ std::optional<QString> MaskEdit::typed(const QString& current, QChar ch) const
 void MaskEdit::commitInput()
 {
     if (!mask_.isEmpty() && !mask_.isComplete(mask_.entriesFromText(text())))
-        throw Error(QStringLiteral("Valor incompleto: preencha todas as posições obrigatórias (%1).")
-                        .arg(displayText()));
+        throw Error(
+            QStringLiteral("Valor incompleto: preencha todas as posições obrigatórias (%1).")
+                .arg(displayText()));
 }
 
 } // namespace platform::ui

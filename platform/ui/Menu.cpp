@@ -1,4 +1,5 @@
 #include "Menu.h"
+
 #include "MenuItem.h"
 
 namespace platform::ui {

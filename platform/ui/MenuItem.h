@@ -12,7 +12,10 @@ struct Shortcut {
     /// "Ctrl+L", "Shift+Ctrl+E", "F3"; an empty text gives no shortcut.
     static Shortcut fromText(const QString& text);
     bool isEmpty() const { return key == 0; }
-    bool matches(int pressed, ShiftState state) const { return key != 0 && key == pressed && shift == state; }
+    bool matches(int pressed, ShiftState state) const
+    {
+        return key != 0 && key == pressed && shift == state;
+    }
 };
 
 /// A command of a menu or popup menu; its children are a submenu. The caption may hold "&"

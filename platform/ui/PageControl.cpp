@@ -1,4 +1,5 @@
 #include "PageControl.h"
+
 #include "Form.h"
 #include "TabSheet.h"
 
@@ -38,7 +39,8 @@ void PageControl::setActivePage(TabSheet* page)
     if (page == activePage_ || (page && page->parent() != this))
         return;
     Form* owner = form();
-    const bool focusInOldPage = owner && activePage_ && activePage_->contains(owner->activeControl());
+    const bool focusInOldPage =
+        owner && activePage_ && activePage_->contains(owner->activeControl());
     if (focusInOldPage && canFocus()) {
         if (owner->inFocusTransition()) {
             // a handler of a running move changes the page: the move goes to the new page

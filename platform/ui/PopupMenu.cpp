@@ -1,4 +1,5 @@
 #include "PopupMenu.h"
+
 #include "Application.h"
 
 namespace platform::ui {

@@ -1,4 +1,5 @@
 #include "TabSheet.h"
+
 #include "PageControl.h"
 
 namespace platform::ui {

@@ -1,9 +1,8 @@
 #include "ServerHarness.h"
 
-#include <gtest/gtest.h>
-
 #include <QDate>
 #include <QDateTime>
+#include <gtest/gtest.h>
 
 using namespace appserver::tests;
 using platform::data::DataPacket;
@@ -12,7 +11,10 @@ namespace {
 
 const QString estoque = QStringLiteral("Est00000.rdmEstoque");
 
-QDateTime daysFromToday(int offset) { return QDate::currentDate().addDays(offset).startOfDay(); }
+QDateTime daysFromToday(int offset)
+{
+    return QDate::currentDate().addDays(offset).startOfDay();
+}
 
 class EstoqueMethods : public ::testing::TestWithParam<Backend> {
 protected:
@@ -33,9 +35,9 @@ protected:
     QStringList origin(const QString& branch, const QString& product, double quantity,
                        const QStringList& place = {"", "", "", ""}) const
     {
-        const DataPacket p = server->packet(estoque, "DescEstoqProdCli",
-                                            {branch, product, quantity, daysFromToday(0), place[0],
-                                             place[1], place[2], place[3]});
+        const DataPacket p = server->packet(
+            estoque, "DescEstoqProdCli",
+            {branch, product, quantity, daysFromToday(0), place[0], place[1], place[2], place[3]});
         return {cell(p, 0, "CDALMOXARIFE").toString(), cell(p, 0, "CDLOCALESTOQ").toString(),
                 cell(p, 0, "NRLOTEESTQ").toString(), cell(p, 0, "NRSUBLOTE").toString()};
     }
@@ -43,7 +45,10 @@ protected:
     std::unique_ptr<ServerHarness> server;
 };
 
-std::string name(const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); }
+std::string name(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param);
+}
 
 const QStringList mdfShelf{"01", "0101", "MP000003", "01"};
 const QStringList blankPlace{" ", " ", " ", " "};
@@ -55,8 +60,9 @@ TEST_P(EstoqueMethods, PositionAnswersTheStockOfTheDayWithItsProductFields)
     QStringList names;
     for (const auto& field : p.fields)
         names << field.name;
-    EXPECT_EQ(names, QStringList({"CDPRODUTO", "NMPRODUTO", "SGUNIDADE", "IDCNTRESTOQ", "VRFATOCONV",
-                                  "QTESTOQDIA", "CDPRODESTO", "VRCUSTOPROD", "VRCUSTOBRUT"}));
+    EXPECT_EQ(names,
+              QStringList({"CDPRODUTO", "NMPRODUTO", "SGUNIDADE", "IDCNTRESTOQ", "VRFATOCONV",
+                           "QTESTOQDIA", "CDPRODESTO", "VRCUSTOPROD", "VRCUSTOBRUT"}));
     EXPECT_EQ(cell(p, 0, "NMPRODUTO").toString(), "Chapa de MDF 15 mm");
     EXPECT_EQ(cell(p, 0, "SGUNIDADE").toString(), "M2");
     EXPECT_EQ(cell(p, 0, "IDCNTRESTOQ").toString(), "S");
@@ -83,9 +89,16 @@ TEST_P(EstoqueMethods, PositionFollowsTheDateAndThePlace)
         {"the other place", "0001", "000003", {"02", "0202", "MP000003", "02"}, 0, {}, 40},
         {"empty codes sum every place", "0001", "000003", {"", "", "", ""}, 0, {}, 485.5},
         {"one warehouse, any location", "0001", "000003", {"02", "", "", ""}, 0, {}, 40},
-        {"leaving out the posting being altered", "0001", "000003", mdfShelf, 0, "0000000004", 448.5},
+        {"leaving out the posting being altered", "0001", "000003", mdfShelf, 0, "0000000004",
+         448.5},
         {"a branch without warehouses", "0002", "000003", blankPlace, 0, {}, 448.8},
-        {"a box of 100 counts in boxes", "0001", "000018", {"01", "0101", "MP000010", "01"}, 0, {}, 74.26},
+        {"a box of 100 counts in boxes",
+         "0001",
+         "000018",
+         {"01", "0101", "MP000010", "01"},
+         0,
+         {},
+         74.26},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
@@ -94,7 +107,8 @@ TEST_P(EstoqueMethods, PositionFollowsTheDateAndThePlace)
     }
     const DataPacket box = position("0001", "000018", {"01", "0101", "MP000010", "01"}, 0);
     EXPECT_EQ(cell(box, 0, "CDPRODESTO").toString(), "000010");
-    EXPECT_NEAR(cell(box, 0, "VRCUSTOPROD").toDouble(), (5000 * 0.35 + 2500 * 0.385) / 7500 * 100, 1e-9);
+    EXPECT_NEAR(cell(box, 0, "VRCUSTOPROD").toDouble(), (5000 * 0.35 + 2500 * 0.385) / 7500 * 100,
+                1e-9);
 }
 
 TEST_P(EstoqueMethods, PositionOfAnUnknownProductIsEmpty)
@@ -118,7 +132,8 @@ TEST_P(EstoqueMethods, HabilitaOperadorChecksTheSessionOperatorsRights)
         {"a granted location", "0001", "ESTOQUE", "02", "0201", {}},
         {"operator code in lower case", "0001", "estoque", "01", "", {}},
         {"another location of that warehouse", "0001", "ESTOQUE", "02", "0202",
-         "Operador ESTOQUE sem permissão para o almoxarifado 02, localização 0202, da filial 0001."},
+         "Operador ESTOQUE sem permissão para o almoxarifado 02, localização 0202, da filial "
+         "0001."},
         {"a warehouse not granted", "0001", "ESTOQUE", "03", "",
          "Operador ESTOQUE sem permissão para o almoxarifado 03 da filial 0001."},
         {"a branch not granted", "0005", "ESTOQUE", "01", "",
@@ -128,13 +143,14 @@ TEST_P(EstoqueMethods, HabilitaOperadorChecksTheSessionOperatorsRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        const HttpAnswer answer = server->call(estoque, "HabilitaOperador",
-                                               {c.branch, c.operatorCode, c.warehouse, c.location},
-                                               server->estoqueToken);
+        const HttpAnswer answer =
+            server->call(estoque, "HabilitaOperador",
+                         {c.branch, c.operatorCode, c.warehouse, c.location}, server->estoqueToken);
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(answer.errorMessage(), c.refusal);
     }
-    const HttpAnswer admin = server->call(estoque, "habilitaoperador", {"0005", "ADMIN", "01", "0102"});
+    const HttpAnswer admin =
+        server->call(estoque, "habilitaoperador", {"0005", "ADMIN", "01", "0102"});
     EXPECT_EQ(admin.errorMessage(), QString());
 }
 

@@ -1,5 +1,4 @@
 #include <appserver/PasswordHash.h>
-
 #include <gtest/gtest.h>
 
 using appserver::PasswordHash;

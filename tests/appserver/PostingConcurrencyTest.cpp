@@ -1,9 +1,7 @@
 #include "PostingFixture.h"
 
 #include <QSet>
-
 #include <gtest/gtest.h>
-
 #include <mutex>
 #include <thread>
 
@@ -44,13 +42,15 @@ TEST_P(PostingConcurrencyTest, ManyClientsInOneBranchGetDistinctNumbersAndAConsi
     for (std::thread& thread : threads)
         thread.join();
 
-    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failed: " << failures.value(0).toStdString();
+    EXPECT_TRUE(failures.isEmpty())
+        << failures.size() << " failed: " << failures.value(0).toStdString();
     EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), clients * postingsEach);
     EXPECT_EQ(countRows(server.db(), "RETIPRODACAB"), before + clients * postingsEach);
     EXPECT_EQ(ledgerMismatches(server.db()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PostingConcurrencyTest, testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, PostingConcurrencyTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backendName(info.param); });
 
 } // namespace

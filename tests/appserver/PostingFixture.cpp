@@ -1,13 +1,11 @@
 #include "PostingFixture.h"
 
-#include <appserver/AnswerLayouts.h>
-#include <appserver/PacketQuery.h>
-#include <platform/data/WireValue.h>
-
 #include <QDateTime>
 #include <QSqlQuery>
-
+#include <appserver/AnswerLayouts.h>
+#include <appserver/PacketQuery.h>
 #include <cmath>
+#include <platform/data/WireValue.h>
 #include <stdexcept>
 
 namespace appserver::tests {
@@ -32,7 +30,10 @@ ChangePacket packetOf(const layouts::Layout& layout, QList<Change> changes)
     return packet;
 }
 
-Change inserted(const QVariantMap& values) { return {Change::Op::Insert, {}, values}; }
+Change inserted(const QVariantMap& values)
+{
+    return {Change::Op::Insert, {}, values};
+}
 
 QVariantMap withDateTimes(PostingRecord record)
 {
@@ -46,11 +47,25 @@ QVariantMap withDateTimes(PostingRecord record)
 QVariantList arguments(const QVariant& header, const QVariant& finished, const QVariant& items,
                        const QString& branch, const QString& number, const QString& exit,
                        const QString& entry, const QDate& date, const QString& operatorCode,
-                       bool accept, const QString& kind, const QString& product, const QString& type)
+                       bool accept, const QString& kind, const QString& product,
+                       const QString& type)
 {
-    return {header, finished, items, branch, branch, number, exit, entry, date.startOfDay(),
-            QDate::currentDate().startOfDay(), date.startOfDay(), operatorCode, accept, kind,
-            product, type};
+    return {header,
+            finished,
+            items,
+            branch,
+            branch,
+            number,
+            exit,
+            entry,
+            date.startOfDay(),
+            QDate::currentDate().startOfDay(),
+            date.startOfDay(),
+            operatorCode,
+            accept,
+            kind,
+            product,
+            type};
 }
 
 QVariant deltaOrNull(const ChangePacket& packet)
@@ -60,7 +75,10 @@ QVariant deltaOrNull(const ChangePacket& packet)
 
 } // namespace
 
-QStringList PostingAnswer::codes() const { return column(errors, QStringLiteral("CDERRO")); }
+QStringList PostingAnswer::codes() const
+{
+    return column(errors, QStringLiteral("CDERRO"));
+}
 
 void componentPlace(const QString& branch, const QString& stockProduct, PostingRecord& line)
 {
@@ -80,52 +98,91 @@ void componentPlace(const QString& branch, const QString& stockProduct, PostingR
 QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
 {
     QList<std::pair<QString, double>> components;
-    SqlStatement compos = runQuery(db, "SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
-                                    " WHERE CDPRODACAB = :p ORDER BY NRSEQUE",
-                                {{":p", draft.finished}});
+    SqlStatement compos = runQuery(db,
+                                   "SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
+                                   " WHERE CDPRODACAB = :p ORDER BY NRSEQUE",
+                                   {{":p", draft.finished}});
     while (compos.next())
-        components.append({compos.value(0).toString(), draft.quantity * compos.value(1).toDouble()});
+        components.append(
+            {compos.value(0).toString(), draft.quantity * compos.value(1).toDouble()});
     components += draft.extraItems;
 
     QList<Change> items;
     double total = 0;
     int sequence = 0;
     for (const auto& [code, quantity] : components) {
-        SqlStatement product = runQuery(db, "SELECT CDARVPROD, NMPRODUTO, SGUNIDADE, CDPRODESTO, VRFATOCONV"
-                                         " FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", code}});
+        SqlStatement product =
+            runQuery(db,
+                     "SELECT CDARVPROD, NMPRODUTO, SGUNIDADE, CDPRODESTO, VRFATOCONV"
+                     " FROM PRODUTO WHERE CDPRODUTO = :p",
+                     {{":p", code}});
         product.next();
         const double factor = product.value(4).toDouble();
-        PostingRecord line{{"CDPRODUTO", code}, {"CDARVPROD", product.value(0)}, {"NMPRODUTO", product.value(1)},
-                           {"SGUNIDADE", product.value(2)}, {"CDPRODESTO", product.value(3)},
-                           {"CDFILIAL", draft.branch}, {"NRLANCESTQ", ""}, {"CDFILIMOVI", draft.branch},
-                           {"NRSEQUITEM", QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'))},
-                           {"IDTIPOMOVI", "3"}, {"IDORDEMCLC", "9"}, {"DTLANCMOVI", draft.date.startOfDay()},
-                           {"QTTOTLANCTO", quantity}, {"QTLANCTOEST", quantity * factor},
-                           {"VRUNILANCTO", 2.0}, {"VRTOTLANCTO", 2.0 * quantity}, {"VRLANCTOEST", 2.0 / factor},
-                           {"VRLANCTOBRUT", 2.0 / factor}, {"CDPRODMOVI", product.value(3)}};
+        PostingRecord line{
+            {"CDPRODUTO", code},
+            {"CDARVPROD", product.value(0)},
+            {"NMPRODUTO", product.value(1)},
+            {"SGUNIDADE", product.value(2)},
+            {"CDPRODESTO", product.value(3)},
+            {"CDFILIAL", draft.branch},
+            {"NRLANCESTQ", ""},
+            {"CDFILIMOVI", draft.branch},
+            {"NRSEQUITEM", QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'))},
+            {"IDTIPOMOVI", "3"},
+            {"IDORDEMCLC", "9"},
+            {"DTLANCMOVI", draft.date.startOfDay()},
+            {"QTTOTLANCTO", quantity},
+            {"QTLANCTOEST", quantity * factor},
+            {"VRUNILANCTO", 2.0},
+            {"VRTOTLANCTO", 2.0 * quantity},
+            {"VRLANCTOEST", 2.0 / factor},
+            {"VRLANCTOBRUT", 2.0 / factor},
+            {"CDPRODMOVI", product.value(3)}};
         componentPlace(draft.branch, product.value(3).toString(), line);
         items.append(inserted(line));
         total += 2.0 * quantity;
     }
 
-    const QString tree = single(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", draft.finished}});
+    const QString tree =
+        single(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", draft.finished}});
     const QString stockProduct =
         single(db, "SELECT CDPRODESTO FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", draft.finished}});
     const double unit = total > 0 ? total / draft.quantity : 10.0;
-    const PostingRecord finished{
-        {"CDPRODUTO", draft.finished}, {"CDFILIAL", draft.branch}, {"NRLANCESTQ", ""},
-        {"CDFILIMOVI", draft.branch}, {"NRSEQUITEM", "0001"}, {"IDTIPOMOVI", "2"}, {"IDORDEMCLC", "2"},
-        {"DTLANCMOVI", draft.date.startOfDay()}, {"CDALMOXARIFE", draft.warehouse},
-        {"CDLOCALESTOQ", draft.location}, {"NRLOTEESTQ", draft.lot}, {"NRSUBLOTE", draft.subLot},
-        {"QTTOTLANCTO", draft.quantity}, {"QTLANCTOEST", draft.quantity}, {"VRUNILANCTO", unit},
-        {"VRTOTLANCTO", unit * draft.quantity}, {"VRLANCTOBRUT", unit}, {"VRLANCTOEST", unit},
-        {"CDPRODMOVI", stockProduct}};
-    const PostingRecord header{
-        {"CDFILIAL", draft.branch}, {"NRCTRLMOVEST", ""}, {"NRLANESTENTR", ""}, {"CDFILIALSAID", draft.branch},
-        {"NRLANESTSAID", ""}, {"DTMOVIESTQ", draft.date.startOfDay()}, {"CDALMOXENTR", draft.warehouse},
-        {"CDLCESTENTR", draft.location}, {"CDPRODUTO", draft.finished}, {"CDARVPROD", tree},
-        {"CDFILIALENTR", draft.branch}, {"QTTOTLANCTO", draft.quantity}, {"CDPRODMOVI", stockProduct},
-        {"VRTOTLANCTO", unit * draft.quantity}, {"VRUNILANCTO", unit}, {"CDFILIMOVI", draft.branch}};
+    const PostingRecord finished{{"CDPRODUTO", draft.finished},
+                                 {"CDFILIAL", draft.branch},
+                                 {"NRLANCESTQ", ""},
+                                 {"CDFILIMOVI", draft.branch},
+                                 {"NRSEQUITEM", "0001"},
+                                 {"IDTIPOMOVI", "2"},
+                                 {"IDORDEMCLC", "2"},
+                                 {"DTLANCMOVI", draft.date.startOfDay()},
+                                 {"CDALMOXARIFE", draft.warehouse},
+                                 {"CDLOCALESTOQ", draft.location},
+                                 {"NRLOTEESTQ", draft.lot},
+                                 {"NRSUBLOTE", draft.subLot},
+                                 {"QTTOTLANCTO", draft.quantity},
+                                 {"QTLANCTOEST", draft.quantity},
+                                 {"VRUNILANCTO", unit},
+                                 {"VRTOTLANCTO", unit * draft.quantity},
+                                 {"VRLANCTOBRUT", unit},
+                                 {"VRLANCTOEST", unit},
+                                 {"CDPRODMOVI", stockProduct}};
+    const PostingRecord header{{"CDFILIAL", draft.branch},
+                               {"NRCTRLMOVEST", ""},
+                               {"NRLANESTENTR", ""},
+                               {"CDFILIALSAID", draft.branch},
+                               {"NRLANESTSAID", ""},
+                               {"DTMOVIESTQ", draft.date.startOfDay()},
+                               {"CDALMOXENTR", draft.warehouse},
+                               {"CDLCESTENTR", draft.location},
+                               {"CDPRODUTO", draft.finished},
+                               {"CDARVPROD", tree},
+                               {"CDFILIALENTR", draft.branch},
+                               {"QTTOTLANCTO", draft.quantity},
+                               {"CDPRODMOVI", stockProduct},
+                               {"VRTOTLANCTO", unit * draft.quantity},
+                               {"VRUNILANCTO", unit},
+                               {"CDFILIMOVI", draft.branch}};
     return arguments(QVariant::fromValue(packetOf(layouts::retiProdAcab(), {inserted(header)})),
                      QVariant::fromValue(packetOf(layouts::itemRetAcab(), {inserted(finished)})),
                      deltaOrNull(packetOf(layouts::itemRetAcab(), items)), draft.branch, "", "", "",
@@ -142,54 +199,66 @@ QVariantList alterQuantityArgs(QSqlDatabase& db, const QString& branch, const QS
     const PostingRecord& header = headers.first();
     const double ratio = quantity / numberOf(header, "QTTOTLANCTO");
     QList<Change> items;
-    for (const PostingRecord& line : selectRecords(db, lineTable(),
-                                                   {{"CDFILIAL", textOf(header, "CDFILIALSAID")},
-                                                    {"NRLANCESTQ", textOf(header, "NRLANESTSAID")}})) {
-        items.append({Change::Op::Modify, withDateTimes(line),
+    for (const PostingRecord& line :
+         selectRecords(db, lineTable(),
+                       {{"CDFILIAL", textOf(header, "CDFILIALSAID")},
+                        {"NRLANCESTQ", textOf(header, "NRLANESTSAID")}})) {
+        items.append({Change::Op::Modify,
+                      withDateTimes(line),
                       {{"QTTOTLANCTO", numberOf(line, "QTTOTLANCTO") * ratio},
                        {"QTLANCTOEST", numberOf(line, "QTLANCTOEST") * ratio},
                        {"VRTOTLANCTO", numberOf(line, "VRTOTLANCTO") * ratio}}});
     }
     const PostingRecord finished = selectRecords(db, lineTable(),
                                                  {{"CDFILIAL", textOf(header, "CDFILIALENTR")},
-                                                  {"NRLANCESTQ", textOf(header, "NRLANESTENTR")}}).first();
-    const Change finishedChange{Change::Op::Modify, withDateTimes(finished),
-                                {{"QTTOTLANCTO", quantity}, {"QTLANCTOEST", numberOf(finished, "QTLANCTOEST") * ratio},
+                                                  {"NRLANCESTQ", textOf(header, "NRLANESTENTR")}})
+                                       .first();
+    const Change finishedChange{Change::Op::Modify,
+                                withDateTimes(finished),
+                                {{"QTTOTLANCTO", quantity},
+                                 {"QTLANCTOEST", numberOf(finished, "QTLANCTOEST") * ratio},
                                  {"VRTOTLANCTO", numberOf(finished, "VRTOTLANCTO") * ratio}}};
-    const Change headerChange{Change::Op::Modify, withDateTimes(header),
-                              {{"QTTOTLANCTO", quantity}, {"VRTOTLANCTO", numberOf(header, "VRTOTLANCTO") * ratio}}};
+    const Change headerChange{
+        Change::Op::Modify,
+        withDateTimes(header),
+        {{"QTTOTLANCTO", quantity}, {"VRTOTLANCTO", numberOf(header, "VRTOTLANCTO") * ratio}}};
     const QString tree = single(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDPRODUTO = :p",
                                 {{":p", textOf(header, "CDPRODUTO")}});
     return arguments(QVariant::fromValue(packetOf(layouts::retiProdAcab(), {headerChange})),
                      QVariant::fromValue(packetOf(layouts::itemRetAcab(), {finishedChange})),
                      deltaOrNull(packetOf(layouts::itemRetAcab(), items)), branch, number,
                      textOf(header, "NRLANESTSAID"), textOf(header, "NRLANESTENTR"),
-                     dateOf(header, "DTMOVIESTQ"), "ADMIN", false, "N", tree, textOf(header, "CDTIPORETI"));
+                     dateOf(header, "DTMOVIESTQ"), "ADMIN", false, "N", tree,
+                     textOf(header, "CDTIPORETI"));
 }
 
-QVariantList reversalArgs(QSqlDatabase& db, const QString& branch, const QString& number, bool accept)
+QVariantList reversalArgs(QSqlDatabase& db, const QString& branch, const QString& number,
+                          bool accept)
 {
     const PostingRecord header =
-        selectRecords(db, withdrawalTable(), {{"CDFILIAL", branch}, {"NRCTRLMOVEST", number}}).first();
+        selectRecords(db, withdrawalTable(), {{"CDFILIAL", branch}, {"NRCTRLMOVEST", number}})
+            .first();
     QList<Change> items;
-    for (const PostingRecord& line : selectRecords(db, lineTable(),
-                                                   {{"CDFILIAL", textOf(header, "CDFILIALSAID")},
-                                                    {"NRLANCESTQ", textOf(header, "NRLANESTSAID")}}))
+    for (const PostingRecord& line :
+         selectRecords(db, lineTable(),
+                       {{"CDFILIAL", textOf(header, "CDFILIALSAID")},
+                        {"NRLANCESTQ", textOf(header, "NRLANESTSAID")}}))
         items.append({Change::Op::Delete, withDateTimes(line), {}});
     // as the screen sends it: arguments 6 and 15 name the row that became current, here none
-    return arguments(QVariant::fromValue(packetOf(layouts::retiProdAcab(),
-                                                  {{Change::Op::Delete, withDateTimes(header), {}}})),
-                     QVariant(), deltaOrNull(packetOf(layouts::itemRetAcab(), items)), branch, "",
-                     textOf(header, "NRLANESTSAID"), textOf(header, "NRLANESTENTR"),
-                     dateOf(header, "DTMOVIESTQ"), "ADMIN", accept, "S", "", "");
+    return arguments(
+        QVariant::fromValue(
+            packetOf(layouts::retiProdAcab(), {{Change::Op::Delete, withDateTimes(header), {}}})),
+        QVariant(), deltaOrNull(packetOf(layouts::itemRetAcab(), items)), branch, "",
+        textOf(header, "NRLANESTSAID"), textOf(header, "NRLANESTENTR"),
+        dateOf(header, "DTMOVIESTQ"), "ADMIN", accept, "S", "", "");
 }
 
 PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, const QString& token,
                       const QString& idempotencyKey)
 {
-    const HttpAnswer http = server.post("/v1/call",
-                                        callBody(module, "ConfirmaProdAcab", args, idempotencyKey).toStdString(),
-                                        token.isEmpty() ? server.adminToken : token);
+    const HttpAnswer http = server.post(
+        "/v1/call", callBody(module, "ConfirmaProdAcab", args, idempotencyKey).toStdString(),
+        token.isEmpty() ? server.adminToken : token);
     PostingAnswer answer;
     answer.status = http.status;
     answer.errorMessage = http.errorMessage();
@@ -207,17 +276,20 @@ PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, con
 QStringList ledgerMismatches(QSqlDatabase& db)
 {
     QStringList mismatches;
-    SqlStatement rows = runQuery(
-        db,
-        "SELECT S.CDFILIAL, S.CDPRODESTO, S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
-        " S.DTSALDO, S.QTSALDO, (SELECT COALESCE(SUM(CASE WHEN L.IDTIPOLANC = 'E' THEN I.QTLANCTOEST"
-        " ELSE -I.QTLANCTOEST END), 0) FROM ITLANCTOEST I JOIN LANCTOEST L"
-        " ON L.CDFILIAL = I.CDFILIAL AND L.NRLANCESTQ = I.NRLANCESTQ"
-        " WHERE I.CDFILIMOVI = S.CDFILIAL AND I.CDPRODMOVI = S.CDPRODESTO"
-        " AND I.CDALMOXARIFE = S.CDALMOXARIFE AND I.CDLOCALESTOQ = S.CDLOCALESTOQ"
-        " AND I.NRLOTEESTQ = S.NRLOTEESTQ AND I.NRSUBLOTE = S.NRSUBLOTE AND I.DTLANCMOVI <= S.DTSALDO)"
-        " FROM SALDOESTOQUE S",
-        {});
+    SqlStatement rows =
+        runQuery(db,
+                 "SELECT S.CDFILIAL, S.CDPRODESTO, S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, "
+                 "S.NRSUBLOTE,"
+                 " S.DTSALDO, S.QTSALDO, (SELECT COALESCE(SUM(CASE WHEN L.IDTIPOLANC = 'E' THEN "
+                 "I.QTLANCTOEST"
+                 " ELSE -I.QTLANCTOEST END), 0) FROM ITLANCTOEST I JOIN LANCTOEST L"
+                 " ON L.CDFILIAL = I.CDFILIAL AND L.NRLANCESTQ = I.NRLANCESTQ"
+                 " WHERE I.CDFILIMOVI = S.CDFILIAL AND I.CDPRODMOVI = S.CDPRODESTO"
+                 " AND I.CDALMOXARIFE = S.CDALMOXARIFE AND I.CDLOCALESTOQ = S.CDLOCALESTOQ"
+                 " AND I.NRLOTEESTQ = S.NRLOTEESTQ AND I.NRSUBLOTE = S.NRSUBLOTE AND I.DTLANCMOVI "
+                 "<= S.DTSALDO)"
+                 " FROM SALDOESTOQUE S",
+                 {});
     while (rows.next()) {
         if (std::abs(rows.value(7).toDouble() - rows.value(8).toDouble()) > 1e-6)
             mismatches << QStringLiteral("%1/%2/%3/%4 on %5: balance %6, ledger %7")
@@ -232,7 +304,9 @@ QStringList ledgerMismatches(QSqlDatabase& db)
         " NRLOTEESTQ, NRSUBLOTE, DTLANCMOVI FROM ITLANCTOEST) D",
         {});
     if (days.toInt() != countRows(db, "SALDOESTOQUE"))
-        mismatches << QStringLiteral("%1 days with lines, %2 balance rows").arg(days).arg(countRows(db, "SALDOESTOQUE"));
+        mismatches << QStringLiteral("%1 days with lines, %2 balance rows")
+                          .arg(days)
+                          .arg(countRows(db, "SALDOESTOQUE"));
     return mismatches;
 }
 
@@ -248,17 +322,18 @@ int countRows(QSqlDatabase& db, const QString& table)
     return single(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}).toInt();
 }
 
-double balanceOn(QSqlDatabase& db, const QString& branch, const QString& stockProduct, const QDate& day,
-                 double* unitCost)
+double balanceOn(QSqlDatabase& db, const QString& branch, const QString& stockProduct,
+                 const QDate& day, double* unitCost)
 {
-    SqlStatement query = runQuery(db,
-                               "SELECT SUM(QTSALDO), MAX(VRCUSTOMEDIO) FROM SALDOESTOQUE S WHERE CDFILIAL = :b"
-                               " AND CDPRODESTO = :p AND DTSALDO = (SELECT MAX(DTSALDO) FROM SALDOESTOQUE T"
-                               " WHERE T.CDFILIAL = S.CDFILIAL AND T.CDPRODESTO = S.CDPRODESTO"
-                               " AND T.CDALMOXARIFE = S.CDALMOXARIFE AND T.CDLOCALESTOQ = S.CDLOCALESTOQ"
-                               " AND T.NRLOTEESTQ = S.NRLOTEESTQ AND T.NRSUBLOTE = S.NRSUBLOTE"
-                               " AND T.DTSALDO <= :d)",
-                               {{":b", branch}, {":p", stockProduct}, {":d", day}});
+    SqlStatement query =
+        runQuery(db,
+                 "SELECT SUM(QTSALDO), MAX(VRCUSTOMEDIO) FROM SALDOESTOQUE S WHERE CDFILIAL = :b"
+                 " AND CDPRODESTO = :p AND DTSALDO = (SELECT MAX(DTSALDO) FROM SALDOESTOQUE T"
+                 " WHERE T.CDFILIAL = S.CDFILIAL AND T.CDPRODESTO = S.CDPRODESTO"
+                 " AND T.CDALMOXARIFE = S.CDALMOXARIFE AND T.CDLOCALESTOQ = S.CDLOCALESTOQ"
+                 " AND T.NRLOTEESTQ = S.NRLOTEESTQ AND T.NRSUBLOTE = S.NRSUBLOTE"
+                 " AND T.DTSALDO <= :d)",
+                 {{":b", branch}, {":p", stockProduct}, {":d", day}});
     query.next();
     if (unitCost)
         *unitCost = query.value(1).toDouble();

@@ -2,14 +2,13 @@
 
 #include "ServerHarness.h"
 
-#include <appserver/PostingRecord.h>
-#include <platform/data/DataPacket.h>
-
 #include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <appserver/PostingRecord.h>
+#include <platform/data/DataPacket.h>
 
 namespace appserver::tests {
 
@@ -53,8 +52,8 @@ QVariantList alterQuantityArgs(QSqlDatabase& db, const QString& branch, const QS
 QVariantList reversalArgs(QSqlDatabase& db, const QString& branch, const QString& number,
                           bool acceptIrregular = false);
 
-PostingAnswer confirm(const ServerHarness& server, const QVariantList& args, const QString& token = {},
-                      const QString& idempotencyKey = {});
+PostingAnswer confirm(const ServerHarness& server, const QVariantList& args,
+                      const QString& token = {}, const QString& idempotencyKey = {});
 
 /// Every balance row against the sum of the ledger lines up to its day; empty when they agree
 /// and every day with lines has its row.

@@ -1,9 +1,7 @@
 #include "PostingFixture.h"
 
-#include <appserver/PacketQuery.h>
-
 #include <QSqlQuery>
-
+#include <appserver/PacketQuery.h>
 #include <gtest/gtest.h>
 
 namespace appserver::tests {
@@ -16,9 +14,9 @@ const QDate today = QDate::currentDate();
 struct PostingCase {
     std::string name;
     WithdrawalDraft draft;
-    QStringList codes;      ///< the error codes answered, in order; empty = posted
-    QString object;         ///< CDOBJETO of the first record, when it matters
-    QString object2;        ///< CDOBJETO2 of the first record, when it matters
+    QStringList codes; ///< the error codes answered, in order; empty = posted
+    QString object;    ///< CDOBJETO of the first record, when it matters
+    QString object2;   ///< CDOBJETO2 of the first record, when it matters
 };
 
 WithdrawalDraft draftOf(const char* branch, const char* finished, double quantity = 1)
@@ -30,18 +28,24 @@ WithdrawalDraft draftOf(const char* branch, const char* finished, double quantit
     if (draft.branch != QLatin1String("0001")) {
         // only the head office uses lots; the others keep the finished product unplaced
         draft.lot = draft.subLot = QStringLiteral(" ");
-        draft.warehouse = draft.branch == QLatin1String("0002") ? QStringLiteral(" ") : QStringLiteral("01");
-        draft.location = draft.branch == QLatin1String("0005") ? QStringLiteral("0101") : QStringLiteral(" ");
+        draft.warehouse =
+            draft.branch == QLatin1String("0002") ? QStringLiteral(" ") : QStringLiteral("01");
+        draft.location =
+            draft.branch == QLatin1String("0005") ? QStringLiteral("0101") : QStringLiteral(" ");
     }
     return draft;
 }
 
-PostingCase posted(std::string name, WithdrawalDraft draft) { return {std::move(name), std::move(draft), {}, {}, {}}; }
+PostingCase posted(std::string name, WithdrawalDraft draft)
+{
+    return {std::move(name), std::move(draft), {}, {}, {}};
+}
 
 PostingCase refused(std::string name, WithdrawalDraft draft, QStringList codes, QString object = {},
                     QString object2 = {})
 {
-    return {std::move(name), std::move(draft), std::move(codes), std::move(object), std::move(object2)};
+    return {std::move(name), std::move(draft), std::move(codes), std::move(object),
+            std::move(object2)};
 }
 
 WithdrawalDraft forced(WithdrawalDraft draft)
@@ -57,10 +61,10 @@ const PostingCase postingCases[] = {
             "020010008  Etiqueta de identificação"),
     // the glue nobody stocks would also go below zero
     refused("ComponentWithoutStockAndNotOfType", draftOf("0001", "000033"),
-            {"EST59000_2", "EST59000_5", "LIB00200_3"},
-            "020010007", "020010007  Cola de contato"),
+            {"EST59000_2", "EST59000_5", "LIB00200_3"}, "020010007", "020010007  Cola de contato"),
     refused("FinishedProductInactiveInBranch", draftOf("0004", "000033"),
-            {"EST59000_3", "EST59000_2", "EST59000_5", "LIB00200_3"}, "030010004", "030010004  Prateleira de MDF"),
+            {"EST59000_3", "EST59000_2", "EST59000_5", "LIB00200_3"}, "030010004",
+            "030010004  Prateleira de MDF"),
     refused("FinishedProductWithoutStock", draftOf("0001", "000037"), {"EST59000_4"}, "030010008",
             "030010008  Painel decorativo sob encomenda"),
     refused("InventoryPending", draftOf("0005", "000035"), {"LIB00200_4"}, "0005",
@@ -101,10 +105,13 @@ TEST_P(PostingCaseTest, AnswersItsErrorsOrPosts)
     EXPECT_EQ(ledgerMismatches(server.db()), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PostingCaseTest,
-    testing::Combine(testing::Values(Backend::Sqlite, Backend::Postgresql), testing::ValuesIn(postingCases)),
-    [](const auto& info) { return backendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PostingCaseTest,
+                         testing::Combine(testing::Values(Backend::Sqlite, Backend::Postgresql),
+                                          testing::ValuesIn(postingCases)),
+                         [](const auto& info) {
+                             return backendName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // ---------------------------------------------------------------- one withdrawal's life
 
@@ -136,15 +143,20 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
     draft.lot = QStringLiteral("L2026-003");
     const QString number = post(draft);
 
-    SqlStatement header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID, CDTIPORETI, CDOPERADOR FROM RETIPRODACAB"
-                                      " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr", {{":nr", number}});
+    SqlStatement header =
+        runQuery(db(),
+                 "SELECT NRLANESTENTR, NRLANESTSAID, CDTIPORETI, CDOPERADOR FROM RETIPRODACAB"
+                 " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr",
+                 {{":nr", number}});
     ASSERT_TRUE(header.next());
     EXPECT_EQ(header.value(2).toString(), "01");
     EXPECT_EQ(header.value(3).toString(), "ADMIN");
-    SqlStatement kinds = runQuery(db(), "SELECT IDTIPOLANC, (SELECT COUNT(*) FROM ITLANCTOEST I WHERE I.CDFILIAL = L.CDFILIAL"
-                                     " AND I.NRLANCESTQ = L.NRLANCESTQ) FROM LANCTOEST L WHERE CDFILIAL = '0001'"
-                                     " AND NRLANCESTQ IN (:entry, :exit) ORDER BY IDTIPOLANC",
-                               {{":entry", header.value(0)}, {":exit", header.value(1)}});
+    SqlStatement kinds = runQuery(
+        db(),
+        "SELECT IDTIPOLANC, (SELECT COUNT(*) FROM ITLANCTOEST I WHERE I.CDFILIAL = L.CDFILIAL"
+        " AND I.NRLANCESTQ = L.NRLANCESTQ) FROM LANCTOEST L WHERE CDFILIAL = '0001'"
+        " AND NRLANCESTQ IN (:entry, :exit) ORDER BY IDTIPOLANC",
+        {{":entry", header.value(0)}, {":exit", header.value(1)}});
     ASSERT_TRUE(kinds.next());
     EXPECT_EQ(kinds.value(0).toString(), "E");
     EXPECT_EQ(kinds.value(1).toInt(), 1);
@@ -156,8 +168,11 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdfBefore - 3.0);
     // a lot of its own: the tables enter at what their components cost, 2.0 per unit
     {
-        SqlStatement lot = runQuery(db(), "SELECT QTSALDO, VRCUSTOMEDIO FROM SALDOESTOQUE WHERE CDFILIAL = '0001'"
-                                       " AND CDPRODESTO = '000030' AND NRLOTEESTQ = 'L2026-003'", {});
+        SqlStatement lot =
+            runQuery(db(),
+                     "SELECT QTSALDO, VRCUSTOMEDIO FROM SALDOESTOQUE WHERE CDFILIAL = '0001'"
+                     " AND CDPRODESTO = '000030' AND NRLOTEESTQ = 'L2026-003'",
+                     {});
         ASSERT_TRUE(lot.next());
         EXPECT_DOUBLE_EQ(lot.value(0).toDouble(), 2.0);
         const double components = 1.5 + 4 + 8 + 8 + 8 + 0.2 + 1 + 0.2;
@@ -207,15 +222,17 @@ TEST_P(PostingTest, ReversingAnEntryAlreadyConsumedIsIrregularUnlessAccepted)
     WithdrawalDraft consuming = draftOf("0002", "000034", 1);
     consuming.extraItems = {{"000035", 10}};
     post(consuming);
-    const QString kitWithdrawal = firstValue(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
-                                                   " AND CDPRODUTO = '000035'");
+    const QString kitWithdrawal =
+        firstValue(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
+                         " AND CDPRODUTO = '000035'");
     ASSERT_FALSE(kitWithdrawal.isEmpty());
 
     const PostingAnswer refusedAnswer = confirm(*server, reversalArgs(db(), "0002", kitWithdrawal));
     EXPECT_EQ(refusedAnswer.codes(), QStringList{"LIB00200_3"});
     EXPECT_EQ(cell(refusedAnswer.errors, 0, "CDOBJETO").toString(), "030010006");
 
-    const PostingAnswer forcedAnswer = confirm(*server, reversalArgs(db(), "0002", kitWithdrawal, true));
+    const PostingAnswer forcedAnswer =
+        confirm(*server, reversalArgs(db(), "0002", kitWithdrawal, true));
     ASSERT_TRUE(forcedAnswer.errorMessage.isEmpty()) << forcedAnswer.errorMessage.toStdString();
     EXPECT_EQ(forcedAnswer.codes(), QStringList());
     EXPECT_DOUBLE_EQ(balanceOn(db(), "0002", "000035", today), -10.0);
@@ -234,9 +251,11 @@ TEST_P(PostingTest, BackDatedPostingMovesLaterBalancesAndTheirAverageCost)
     const PostingAnswer answer = confirm(*server, newWithdrawalArgs(db(), draft));
 
     ASSERT_EQ(answer.codes(), QStringList());
-    EXPECT_EQ(answer.changedArgs.value(10).toDateTime().date(), backDate) << "evolution date written back";
+    EXPECT_EQ(answer.changedArgs.value(10).toDateTime().date(), backDate)
+        << "evolution date written back";
     double costAfter = 0;
-    EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today.addDays(-15), &costAfter), laterBefore - 30);
+    EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today.addDays(-15), &costAfter),
+                     laterBefore - 30);
     // opening 300 at 38.90, then the purchase of 150 at 42.79 fifteen days ago
     EXPECT_NEAR(costBefore, (300 * 38.90 + 150 * 38.90 * 1.1) / 450, 1e-9);
     EXPECT_NEAR(costAfter, (270 * 38.90 + 150 * 38.90 * 1.1) / 420, 1e-9);
@@ -246,30 +265,44 @@ TEST_P(PostingTest, BackDatedPostingMovesLaterBalancesAndTheirAverageCost)
 TEST_P(PostingTest, NumbersThatOlderRowsAlreadyHoldAreSkipped)
 {
     auto lastOf = [&](const char* kind) {
-        return firstValue(db(), "SELECT COALESCE(MAX(NRULTIMO), 0) FROM SEQUENCIA WHERE CDFILIAL = '0001'"
-                                " AND CDSEQUENCIA = :kind", {{":kind", QLatin1String(kind)}}).toLongLong();
+        return firstValue(db(),
+                          "SELECT COALESCE(MAX(NRULTIMO), 0) FROM SEQUENCIA WHERE CDFILIAL = '0001'"
+                          " AND CDSEQUENCIA = :kind",
+                          {{":kind", QLatin1String(kind)}})
+            .toLongLong();
     };
-    auto numberText = [](qlonglong number) { return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0')); };
+    auto numberText = [](qlonglong number) {
+        return QStringLiteral("%1").arg(number, 10, 10, QLatin1Char('0'));
+    };
     // rows the sequences do not know of hold the next withdrawal number and the next posting number
     const QString takenWithdrawal = numberText(lastOf("RETIRADA") + 1);
     const QString takenPosting = numberText(lastOf("LANCTOEST") + 1);
-    runQuery(db(), "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO)"
-                   " VALUES ('0001', :nr, :day, '000030')", {{":nr", takenWithdrawal}, {":day", today}});
-    runQuery(db(), "INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC)"
-                   " VALUES ('0001', :nr, :day, 'E')", {{":nr", takenPosting}, {":day", today}});
+    runQuery(db(),
+             "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO)"
+             " VALUES ('0001', :nr, :day, '000030')",
+             {{":nr", takenWithdrawal}, {":day", today}});
+    runQuery(db(),
+             "INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC)"
+             " VALUES ('0001', :nr, :day, 'E')",
+             {{":nr", takenPosting}, {":day", today}});
 
     const QString number = post(draftOf("0001", "000030", 1));
 
     EXPECT_NE(number, takenWithdrawal);
-    SqlStatement header = runQuery(db(), "SELECT NRLANESTENTR, NRLANESTSAID FROM RETIPRODACAB"
-                                      " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr", {{":nr", number}});
+    SqlStatement header = runQuery(db(),
+                                   "SELECT NRLANESTENTR, NRLANESTSAID FROM RETIPRODACAB"
+                                   " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = :nr",
+                                   {{":nr", number}});
     ASSERT_TRUE(header.next());
     const QString entry = header.value(0).toString(), exit = header.value(1).toString();
     EXPECT_NE(entry, exit);
     EXPECT_NE(entry, takenPosting);
     EXPECT_NE(exit, takenPosting);
-    EXPECT_EQ(firstValue(db(), "SELECT COUNT(*) FROM ITLANCTOEST WHERE CDFILIAL = '0001' AND NRLANCESTQ = :nr",
-                         {{":nr", takenPosting}}), "0");
+    EXPECT_EQ(
+        firstValue(db(),
+                   "SELECT COUNT(*) FROM ITLANCTOEST WHERE CDFILIAL = '0001' AND NRLANCESTQ = :nr",
+                   {{":nr", takenPosting}}),
+        "0");
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
@@ -303,13 +336,22 @@ TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
         args[0] = QVariant::fromValue(packet);
     };
     const Refusal refusals[] = {
-        {"AnotherOperator", [](QVariantList& a) { a[11] = QStringLiteral("ESTOQUE"); }, {}, "operador da sessão"},
+        {"AnotherOperator",
+         [](QVariantList& a) { a[11] = QStringLiteral("ESTOQUE"); },
+         {},
+         "operador da sessão"},
         {"BranchWithoutRights", [](QVariantList&) {}, "ESTOQUE", "sem acesso", "0005", "000035"},
-        {"WarehouseWithoutRights", [&](QVariantList& a) { header(a, "CDLCESTENTR", QStringLiteral("0202")); },
-         "ESTOQUE", "sem acesso"},
-        {"HeaderOfAnotherBranch", [&](QVariantList& a) { header(a, "CDFILIAL", QStringLiteral("0002")); }, {},
+        {"WarehouseWithoutRights",
+         [&](QVariantList& a) { header(a, "CDLCESTENTR", QStringLiteral("0202")); }, "ESTOQUE",
+         "sem acesso"},
+        {"HeaderOfAnotherBranch",
+         [&](QVariantList& a) { header(a, "CDFILIAL", QStringLiteral("0002")); },
+         {},
          "Filial da retirada"},
-        {"AnotherProduct", [](QVariantList& a) { a[14] = QStringLiteral("030010002"); }, {}, "Produto acabado"},
+        {"AnotherProduct",
+         [](QVariantList& a) { a[14] = QStringLiteral("030010002"); },
+         {},
+         "Produto acabado"},
         {"AnotherDate", [](QVariantList& a) { a[8] = today.addDays(-1).startOfDay(); }, {}, "data"},
         {"ItemOfAnotherPosting",
          [](QVariantList& a) {
@@ -317,8 +359,11 @@ TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
              items.changes[0].newValues["NRLANCESTQ"] = QStringLiteral("0000000001");
              a[2] = QVariant::fromValue(items);
          },
-         {}, "Lançamento do item"},
-        {"AlterationOfAnUnknownWithdrawal", [](QVariantList& a) { a[5] = QStringLiteral("9999999999"); }, {},
+         {},
+         "Lançamento do item"},
+        {"AlterationOfAnUnknownWithdrawal",
+         [](QVariantList& a) { a[5] = QStringLiteral("9999999999"); },
+         {},
          "não encontrada"},
     };
     const int withdrawals = countRows(db(), "RETIPRODACAB");
@@ -330,20 +375,23 @@ TEST_P(PostingTest, RequestsThatDoNotFitAreRefusedWhole)
             draft.operatorCode = "ESTOQUE";
         QVariantList args = newWithdrawalArgs(db(), draft);
         refusal.spoil(args);
-        const PostingAnswer answer =
-            confirm(*server, args, refusal.token.isEmpty() ? server->adminToken : server->estoqueToken);
+        const PostingAnswer answer = confirm(
+            *server, args, refusal.token.isEmpty() ? server->adminToken : server->estoqueToken);
         EXPECT_EQ(answer.status, 200);
-        EXPECT_TRUE(answer.errorMessage.contains(refusal.text)) << answer.errorMessage.toStdString();
+        EXPECT_TRUE(answer.errorMessage.contains(refusal.text))
+            << answer.errorMessage.toStdString();
         EXPECT_EQ(countRows(db(), "RETIPRODACAB"), withdrawals);
         EXPECT_EQ(countRows(db(), "SALDOESTOQUE"), balances);
     }
     // the restricted operator may post where its rights reach
     WithdrawalDraft allowed = draftOf("0001", "000030", 1);
     allowed.operatorCode = "ESTOQUE";
-    EXPECT_EQ(confirm(*server, newWithdrawalArgs(db(), allowed), server->estoqueToken).codes(), QStringList());
+    EXPECT_EQ(confirm(*server, newWithdrawalArgs(db(), allowed), server->estoqueToken).codes(),
+              QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PostingTest, testing::Values(Backend::Sqlite, Backend::Postgresql),
+INSTANTIATE_TEST_SUITE_P(Backends, PostingTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgresql),
                          [](const auto& info) { return backendName(info.param); });
 
 } // namespace

@@ -1,14 +1,12 @@
 #include "ServerHarness.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <appserver/AnswerLayouts.h>
 #include <appserver/PacketQuery.h>
 #include <appserver/RetProdAcabMethods.h>
-#include <platform/data/WireValue.h>
-
 #include <gtest/gtest.h>
-
-#include <QDate>
-#include <QDateTime>
+#include <platform/data/WireValue.h>
 
 using namespace appserver::tests;
 using platform::data::DataPacket;
@@ -18,7 +16,10 @@ namespace {
 
 const QString retProdAcab = QStringLiteral("Est59000.rdmRetProdAcab");
 
-QDateTime daysFromToday(int offset) { return QDate::currentDate().addDays(offset).startOfDay(); }
+QDateTime daysFromToday(int offset)
+{
+    return QDate::currentDate().addDays(offset).startOfDay();
+}
 
 class ReadMethods : public ::testing::TestWithParam<Backend> {
 protected:
@@ -34,7 +35,10 @@ protected:
     std::unique_ptr<ServerHarness> server;
 };
 
-std::string name(const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); }
+std::string name(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param);
+}
 
 // ---- answer shapes: every packet carries exactly the fields its record set declares ----
 
@@ -42,7 +46,7 @@ struct Shape {
     const char* caseName;
     QString method;
     QVariantList args;
-    int element; ///< -1: the result is the packet; otherwise its index in the result array
+    int element;    ///< -1: the result is the packet; otherwise its index in the result array
     QString fields; ///< name:type[size], type s = text, f = float, d = date-time
 };
 
@@ -51,44 +55,76 @@ QString describe(const DataPacket& packet)
     QStringList parts;
     for (const auto& field : packet.fields) {
         switch (field.type) {
-        case FieldType::String: parts << QStringLiteral("%1:s%2").arg(field.name).arg(field.size); break;
-        case FieldType::Float: parts << field.name + QStringLiteral(":f"); break;
-        case FieldType::DateTime: parts << field.name + QStringLiteral(":d"); break;
-        case FieldType::Boolean: parts << field.name + QStringLiteral(":b"); break;
+        case FieldType::String:
+            parts << QStringLiteral("%1:s%2").arg(field.name).arg(field.size);
+            break;
+        case FieldType::Float:
+            parts << field.name + QStringLiteral(":f");
+            break;
+        case FieldType::DateTime:
+            parts << field.name + QStringLiteral(":d");
+            break;
+        case FieldType::Boolean:
+            parts << field.name + QStringLiteral(":b");
+            break;
         }
     }
     return parts.join(u',');
 }
 
 const Shape shapes[] = {
-    {"ParamFilial", "GetParamFilial", {"0001"}, 0,
+    {"ParamFilial",
+     "GetParamFilial",
+     {"0001"},
+     0,
      "CDFILIAL:s4,IDESTONLINE:s1,IDPERMESTNEG:s1,IDORDIMPLANT:s1,IDCTRLESTQ:s1,IDUTILLCESTQ:s1,"
      "IDUTILLOTE:s1,IDUTCODBARFI:s1,IDUTILALMOX:s1,CDTIPCUSTEST:s2,NRDIASSAIDPDFIL:f,"
      "IDLANCDTMAIFIL:s1,NRDIASSAIDFIL:f,IDLANCDTMENFIL:s1,IDPERMVISPOSEST:s1"},
-    {"ParamEstoque", "GetParamFilial", {"0001"}, 1,
+    {"ParamEstoque",
+     "GetParamFilial",
+     {"0001"},
+     1,
      "IDLANCDTMEN:s1,NRDIASAJUS:f,IDLANCDTMAI:s1,NRDIASAJUSPD:f,NRDIASSAID:f,NRDIASSAIDPD:f"},
-    {"RetiProdAcab", "GetRetiProdAcab", {"T", QVariant(), QVariant(), "T", "0001", "T", "3"}, -1,
+    {"RetiProdAcab",
+     "GetRetiProdAcab",
+     {"T", QVariant(), QVariant(), "T", "0001", "T", "3"},
+     -1,
      "CDFILIAL:s4,NRCTRLMOVEST:s10,NRLANESTENTR:s10,CDFILIALSAID:s4,NRLANESTSAID:s10,"
      "DTMOVIESTQ:d,CDALMOXENTR:s6,CDLCESTENTR:s6,CDPRODUTO:s10,CDARVPROD:s20,NMPRODUTO:s50,"
      "CDFILIALENTR:s4,CDALMOXSAID:s6,CDLCESTSAID:s6,DSALMOXARIFE:s30,DSLOCALESTOQ:s30,"
      "QTTOTLANCTO:f,CDPRODMOVI:s10,VRTOTLANCTO:f,VRUNILANCTO:f,CDFILIMOVI:s4,CDTIPORETI:s2"},
-    {"ItemRetAcab", "GetItemRetAcab", {"0001", "0000000004"}, -1,
+    {"ItemRetAcab",
+     "GetItemRetAcab",
+     {"0001", "0000000004"},
+     -1,
      "CDPRODUTO:s10,CDARVPROD:s20,NMPRODUTO:s50,CDPRODESTO:s10,CDFILIAL:s4,NRLANCESTQ:s10,"
      "SGUNIDADE:s10,QTLANCTOEST:f,QTTOTLANCTO:f,CDFILIMOVI:s4,NRSEQUITEM:s4,IDTIPOMOVI:s1,"
      "IDORDEMCLC:s1,DTLANCMOVI:d,CDALMOXARIFE:s6,CDLOCALESTOQ:s6,NRLOTEESTQ:s20,NRSUBLOTE:s4,"
      "VRTOTLANCTO:f,VRUNILANCTO:f,VRLANCTOBRUT:f,VRLANCTOEST:f,CDPRODMOVI:s10"},
-    {"ItemAcabado", "GetItemAcabado", {"0001", "0000000005"}, -1,
+    {"ItemAcabado",
+     "GetItemAcabado",
+     {"0001", "0000000005"},
+     -1,
      "CDPRODUTO:s10,CDARVPROD:s20,NMPRODUTO:s50,CDPRODESTO:s10,CDFILIAL:s4,NRLANCESTQ:s10,"
      "SGUNIDADE:s10,QTLANCTOEST:f,QTTOTLANCTO:f,CDFILIMOVI:s4,NRSEQUITEM:s4,IDTIPOMOVI:s1,"
      "IDORDEMCLC:s1,DTLANCMOVI:d,CDALMOXARIFE:s6,CDLOCALESTOQ:s6,NRLOTEESTQ:s20,NRSUBLOTE:s4,"
      "VRTOTLANCTO:f,VRUNILANCTO:f,VRLANCTOBRUT:f,VRLANCTOEST:f,CDPRODMOVI:s10"},
     {"TipoReti", "GetTipoReti", {}, -1, "CDTIPORETI:s2,NMTIPORETI:s40"},
-    {"ProdAcabado", "GetProdAcab", {"", "3", "0001", "T"}, -1,
+    {"ProdAcabado",
+     "GetProdAcab",
+     {"", "3", "0001", "T"},
+     -1,
      "CDARVPROD:s20,NMPRODUTO:s50,CDPRODUTO:s10,SGUNIDADE:s10,VRFATOCONV:f,CDPRODESTO:s10"},
-    {"ItemCompos", "GetItemCompos", {"0001", "030010003"}, -1,
+    {"ItemCompos",
+     "GetItemCompos",
+     {"0001", "030010003"},
+     -1,
      "CDPRODUTO:s10,CDARVPROD:s20,QTITEMCOMPOS:f,NRHRFABPROD:s6,NRSEQUE:s4,IDIMPPRODROT:s1,"
      "NMPRODUTO:s50,SGUNIDADE:s10,VRFATOCONV:f,IDCNTRESTOQ:s1"},
-    {"Lote", "Getlote", {"0001", "", "000031"}, -1,
+    {"Lote",
+     "Getlote",
+     {"0001", "", "000031"},
+     -1,
      "NRLOTEESTQ:s20,NRSUBLOTE:s4,CDFILIAL:s4,CDPRODUTO:s10,DTVALILOTE:s20"},
 };
 
@@ -156,8 +192,10 @@ TEST_P(ReadMethods, RetiProdAcabFiltersByProductDatesAndSegment)
          {"T", daysFromToday(-10), daysFromToday(-10), "", "0001", "T", "3"},
          {"0000000001"}},
         {"the segment of the finished product",
-         {"T", QVariant(), QVariant(), "T", "0002", "COM", "3"}, {"0000000002"}},
-        {"all segments", {"T", QVariant(), QVariant(), "T", "0002", "T", "3"},
+         {"T", QVariant(), QVariant(), "T", "0002", "COM", "3"},
+         {"0000000002"}},
+        {"all segments",
+         {"T", QVariant(), QVariant(), "T", "0002", "T", "3"},
          {"0000000001", "0000000002"}},
         {"a branch without withdrawals", {"T", QVariant(), QVariant(), "T", "0003", "T", "3"}, {}},
     };
@@ -169,7 +207,8 @@ TEST_P(ReadMethods, RetiProdAcabFiltersByProductDatesAndSegment)
 
 TEST_P(ReadMethods, RetiProdAcabRowCarriesTheHeaderOfThePostedWithdrawal)
 {
-    const DataPacket p = packet("GetRetiProdAcab", {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
+    const DataPacket p =
+        packet("GetRetiProdAcab", {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
     EXPECT_EQ(cell(p, 0, "CDARVPROD").toString(), "030010001");
     EXPECT_EQ(cell(p, 0, "NMPRODUTO").toString(), "Mesa de escritório 120 cm");
     EXPECT_EQ(cell(p, 0, "DTMOVIESTQ").toDateTime(), daysFromToday(-10));
@@ -193,10 +232,11 @@ TEST_P(ReadMethods, AListWrittenAsItIsReadIsThePacketByteForByte)
 {
     const QString sql = appserver::withdrawalListSql() + QStringLiteral(" ORDER BY R.NRCTRLMOVEST");
     const QVariantMap branch{{QStringLiteral(":branch"), QStringLiteral("0001")}};
-    const DataPacket packet = appserver::queryPacket(server->db(), appserver::layouts::retiProdAcab(), sql, branch);
+    const DataPacket packet =
+        appserver::queryPacket(server->db(), appserver::layouts::retiProdAcab(), sql, branch);
     ASSERT_GE(packet.rows.size(), 3);
-    EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(
-                  appserver::queryPacketWire(server->db(), appserver::layouts::retiProdAcab(), sql, branch))),
+    EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(appserver::queryPacketWire(
+                  server->db(), appserver::layouts::retiProdAcab(), sql, branch))),
               platform::data::toWireBytes(QVariant::fromValue(packet)));
 }
 
@@ -273,7 +313,8 @@ TEST_P(ReadMethods, ProdAcabRefusesALevelOutsideThePicture)
 {
     for (const char* levels : {"4", "0", "x"}) {
         SCOPED_TRACE(levels);
-        const HttpAnswer answer = server->call(retProdAcab, "GetProdAcab", {"", levels, "0001", "T"});
+        const HttpAnswer answer =
+            server->call(retProdAcab, "GetProdAcab", {"", levels, "0001", "T"});
         EXPECT_EQ(answer.status, 200);
         EXPECT_FALSE(answer.errorMessage().isEmpty());
     }

@@ -1,14 +1,12 @@
 #include "ServerHarness.h"
-
-#include <appserver/Schema.h>
 #include "platform/sql/SqlFunctions.h"
-#include <appserver/testing/TestServer.h>
-
-#include <gtest/gtest.h>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <appserver/Schema.h>
+#include <appserver/testing/TestServer.h>
+#include <gtest/gtest.h>
 
 using namespace appserver::tests;
 
@@ -36,7 +34,10 @@ protected:
     std::unique_ptr<ServerHarness> server;
 };
 
-std::string name(const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); }
+std::string name(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param);
+}
 
 TEST_P(Schema, MigratingAgainKeepsTheVersionAndTheData)
 {
@@ -54,10 +55,14 @@ TEST_P(Schema, TheClientsWarehouseAndLocationLookupsRunWithNvl)
                                "      (CDALMOXARIFE <> ' ')                  AND \n"
                                "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))\n"
                                "ORDER BY CDALMOXARIFE";
-    EXPECT_EQ(rows(warehouses, {{":P_CDFILIAL", "0001"}, {":P_CDALMOXARIFE", QVariant(QMetaType(QMetaType::QString))}}),
+    EXPECT_EQ(rows(warehouses, {{":P_CDFILIAL", "0001"},
+                                {":P_CDALMOXARIFE", QVariant(QMetaType(QMetaType::QString))}}),
               QStringList({"01", "02", "03"}));
-    EXPECT_EQ(rows(warehouses, {{":P_CDFILIAL", "0001"}, {":P_CDALMOXARIFE", "02"}}), QStringList({"02"}));
-    EXPECT_TRUE(rows(warehouses, {{":P_CDFILIAL", "0002"}, {":P_CDALMOXARIFE", QVariant(QMetaType(QMetaType::QString))}}).isEmpty());
+    EXPECT_EQ(rows(warehouses, {{":P_CDFILIAL", "0001"}, {":P_CDALMOXARIFE", "02"}}),
+              QStringList({"02"}));
+    EXPECT_TRUE(rows(warehouses, {{":P_CDFILIAL", "0002"},
+                                  {":P_CDALMOXARIFE", QVariant(QMetaType(QMetaType::QString))}})
+                    .isEmpty());
 
     const QString locations = "SELECT CDLOCALESTOQ, DSLOCALESTOQ\nFROM LOCALESTOQUE\n"
                               "WHERE (CDFILIAL     = :P_CDFILIAL)     AND\n"
@@ -65,17 +70,21 @@ TEST_P(Schema, TheClientsWarehouseAndLocationLookupsRunWithNvl)
                               "      (CDLOCALESTOQ <>' ')                              AND\n"
                               "      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))\n"
                               "ORDER BY CDLOCALESTOQ";
-    EXPECT_EQ(rows(locations, {{":P_CDFILIAL", "0001"}, {":P_CDALMOXARIFE", "01"},
+    EXPECT_EQ(rows(locations, {{":P_CDFILIAL", "0001"},
+                               {":P_CDALMOXARIFE", "01"},
                                {":P_CDLOCALESTOQ", QVariant(QMetaType(QMetaType::QString))}}),
               QStringList({"0101", "0102"}));
-    const QString branches = "SELECT\n   CDFILIAL,   NMFILIAL,   CDEMPRESA,\n   CDINSCMUNI, CDINSCESTA, CDSERIE,\n"
-                             "   CDSEGMER\nFROM\n   FILIAL\nWHERE\n"
-                             "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))\nORDER BY\n   CDFILIAL";
-    EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", ""}}), QStringList({"0003"}));
+    const QString branches =
+        "SELECT\n   CDFILIAL,   NMFILIAL,   CDEMPRESA,\n   CDINSCMUNI, CDINSCESTA, CDSERIE,\n"
+        "   CDSEGMER\nFROM\n   FILIAL\nWHERE\n"
+        "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))\nORDER BY\n   CDFILIAL";
+    EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", ""}}),
+              QStringList({"0003"}));
     EXPECT_EQ(rows(branches, {{":P_CDFILIAL", "0003"}, {":P_TCDFILIAL", "T"}}).size(), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Schema, ::testing::Values(Backend::Sqlite, Backend::Postgresql), name);
+INSTANTIATE_TEST_SUITE_P(Backends, Schema, ::testing::Values(Backend::Sqlite, Backend::Postgresql),
+                         name);
 
 TEST(SqlFunctions, AReadOnlySqliteConnectionGetsNvlToo)
 {

@@ -1,30 +1,31 @@
 #include "ServerHarness.h"
 
-#include <appserver/DatabaseUrl.h>
-#include <appserver/DemoSeed.h>
-#include <platform/data/WireValue.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QUuid>
-
+#include <appserver/DatabaseUrl.h>
+#include <appserver/DemoSeed.h>
 #include <httplib.h>
-
 #include <map>
 #include <memory>
+#include <platform/data/WireValue.h>
 #include <stdexcept>
 
 namespace appserver::tests {
 namespace {
 
-QString uniqueName() { return QUuid::createUuid().toString(QUuid::Id128).left(16); }
+QString uniqueName()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
 
 HttpAnswer toAnswer(const httplib::Result& result)
 {
     if (!result)
-        throw std::runtime_error("no answer from the server: " + httplib::to_string(result.error()));
+        throw std::runtime_error("no answer from the server: " +
+                                 httplib::to_string(result.error()));
     HttpAnswer answer;
     answer.status = result->status;
     answer.body = QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object();
@@ -146,7 +147,8 @@ ServerHarness::~ServerHarness()
 HttpAnswer ServerHarness::post(const std::string& path, const std::string& body,
                                const QString& token) const
 {
-    return toAnswer(keptClient(this, port()).Post(path.c_str(), bearer(token), body, "application/json"));
+    return toAnswer(
+        keptClient(this, port()).Post(path.c_str(), bearer(token), body, "application/json"));
 }
 
 HttpAnswer ServerHarness::get(const std::string& path, const QString& token) const
@@ -157,7 +159,8 @@ HttpAnswer ServerHarness::get(const std::string& path, const QString& token) con
 HttpAnswer ServerHarness::call(const QString& module, const QString& method,
                                const QVariantList& args, const QString& token) const
 {
-    return post("/v1/call", callBody(module, method, args).toStdString(), token.isEmpty() ? adminToken : token);
+    return post("/v1/call", callBody(module, method, args).toStdString(),
+                token.isEmpty() ? adminToken : token);
 }
 
 QVariant ServerHarness::result(const QString& module, const QString& method,

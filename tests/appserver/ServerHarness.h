@@ -1,17 +1,15 @@
 #pragma once
 
-#include <appserver/AppServer.h>
-#include <platform/data/DataPacket.h>
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-
+#include <appserver/AppServer.h>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
+#include <platform/data/DataPacket.h>
 #include <string>
 
 namespace appserver::tests {
@@ -19,7 +17,10 @@ namespace appserver::tests {
 enum class Backend { Sqlite, Postgresql };
 
 std::string backendName(Backend backend);
-inline void PrintTo(Backend backend, std::ostream* out) { *out << backendName(backend); }
+inline void PrintTo(Backend backend, std::ostream* out)
+{
+    *out << backendName(backend);
+}
 
 /// The body of POST /v1/call, written in one pass as compact JSON, as a client sends it.
 QByteArray callBody(const QString& module, const QString& method, const QVariantList& args,
@@ -31,7 +32,10 @@ std::optional<QString> postgresAddress();
 struct HttpAnswer {
     int status = 0;
     QJsonObject body;
-    QString errorMessage() const { return body.value("error").toObject().value("message").toString(); }
+    QString errorMessage() const
+    {
+        return body.value("error").toObject().value("message").toString();
+    }
 };
 
 /// A seeded database of the given backend (its own schema on PostgreSQL, dropped at the end)
@@ -75,12 +79,12 @@ QStringList column(const platform::data::DataPacket& packet, const QString& fiel
 } // namespace appserver::tests
 
 // For suites parameterised over the backends: skips PostgreSQL without ERP_TEST_PG, unless CI.
-#define SKIP_UNAVAILABLE_BACKEND(backend)                                                        \
-    do {                                                                                         \
-        if ((backend) == ::appserver::tests::Backend::Postgresql                                 \
-            && !::appserver::tests::postgresAddress()) {                                         \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                             \
-                FAIL() << "ERP_TEST_PG is not set under CI";                                     \
-            GTEST_SKIP() << "ERP_TEST_PG not set";                                               \
-        }                                                                                        \
+#define SKIP_UNAVAILABLE_BACKEND(backend)                                                          \
+    do {                                                                                           \
+        if ((backend) == ::appserver::tests::Backend::Postgresql &&                                \
+            !::appserver::tests::postgresAddress()) {                                              \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                               \
+                FAIL() << "ERP_TEST_PG is not set under CI";                                       \
+            GTEST_SKIP() << "ERP_TEST_PG not set";                                                 \
+        }                                                                                          \
     } while (false)

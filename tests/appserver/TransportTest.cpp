@@ -1,17 +1,14 @@
 #include "ServerHarness.h"
 
-#include <appserver/testing/TestServer.h>
-
-#include <gtest/gtest.h>
-
 #include <QDate>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSqlQuery>
-
+#include <appserver/testing/TestServer.h>
 #include <atomic>
-#include <latch>
+#include <gtest/gtest.h>
 #include <httplib.h>
+#include <latch>
 #include <thread>
 
 using namespace appserver::tests;
@@ -33,7 +30,10 @@ protected:
     std::unique_ptr<ServerHarness> server;
 };
 
-std::string name(const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); }
+std::string name(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param);
+}
 
 TEST_P(Transport, LoginGivesATokenThatOpensCalls)
 {
@@ -104,27 +104,32 @@ TEST_P(Transport, BadRequestsGetAClearErrorAndTheServerGoesOn)
         {"not an object", "/v1/call", "[1,2]", true, 400},
         {"no method", "/v1/call", R"({"module":"Est59000.rdmRetProdAcab","args":[]})", true, 400},
         {"args not a list", "/v1/call", call + R"("GetTipoReti","args":{}})", true, 400},
-        {"idempotency key not a text", "/v1/call", call + R"("GetTipoReti","args":[],"idempotencyKey":5})", true, 400},
+        {"idempotency key not a text", "/v1/call",
+         call + R"("GetTipoReti","args":[],"idempotencyKey":5})", true, 400},
         {"login without password", "/v1/login", R"({"operator":"ADMIN"})", false, 400},
         {"no token", "/v1/call", call + R"("GetTipoReti","args":[]})", false, 401},
-        {"unknown module", "/v1/call", R"({"module":"Est99999.rdmNada","method":"X","args":[]})", true, 404},
+        {"unknown module", "/v1/call", R"({"module":"Est99999.rdmNada","method":"X","args":[]})",
+         true, 404},
         {"unknown method", "/v1/call", call + R"("Apaga","args":[]})", true, 404},
         {"unknown path", "/v1/nada", "{}", true, 404},
         {"too few arguments", "/v1/call", call + R"("GetParamFilial","args":[]})", true, 422},
         {"too many arguments", "/v1/call", call + R"("GetTipoReti","args":[1]})", true, 422},
         {"a number for a text", "/v1/call", call + R"("GetParamFilial","args":[1]})", true, 422},
         {"a text for a date", "/v1/call",
-         call + R"("GetRetiProdAcab","args":["T","2026-01-01",null,"T","0001","T","3"]})", true, 422},
+         call + R"("GetRetiProdAcab","args":["T","2026-01-01",null,"T","0001","T","3"]})", true,
+         422},
         {"a fraction for an integer", "/v1/call",
          R"({"module":"Est00000.rdmEstoque","method":"ConsultaPosEstLanc","args":)"
          R"(["0001","000003","01","0101","","",{"$date":"2026-01-01T00:00:00"},"","0001",1.5,-1]})",
          true, 422},
-        {"a broken wire value", "/v1/call", call + R"("GetParamFilial","args":[{"$date":"ontem"}]})", true, 422},
+        {"a broken wire value", "/v1/call",
+         call + R"("GetParamFilial","args":[{"$date":"ontem"}]})", true, 422},
         {"an oversized body", "/v1/call", std::string(17 * 1024 * 1024, ' '), true, 413},
     };
     for (const BadRequest& c : cases) {
         SCOPED_TRACE(c.caseName);
-        const HttpAnswer answer = server->post(c.path, c.body, c.withToken ? server->adminToken : QString());
+        const HttpAnswer answer =
+            server->post(c.path, c.body, c.withToken ? server->adminToken : QString());
         EXPECT_EQ(answer.status, c.status);
         EXPECT_FALSE(answer.errorMessage().isEmpty());
     }
@@ -146,7 +151,8 @@ TEST_P(Transport, ARepeatedIdempotencyKeyGetsTheFirstAnswer)
         R"({"module":"Est59000.rdmRetProdAcab","method":"GetTipoReti","args":[],"idempotencyKey":"k-1"})";
     const HttpAnswer first = server->post("/v1/call", body, server->adminToken);
     ASSERT_EQ(first.status, 200);
-    QSqlQuery(server->db()).exec("INSERT INTO TIPORETI (CDTIPORETI, NMTIPORETI) VALUES ('09', 'Teste')");
+    QSqlQuery(server->db())
+        .exec("INSERT INTO TIPORETI (CDTIPORETI, NMTIPORETI) VALUES ('09', 'Teste')");
     const HttpAnswer repeated = server->post("/v1/call", body, server->adminToken);
     EXPECT_EQ(repeated.body, first.body);
     const HttpAnswer fresh = server->call("Est59000.rdmRetProdAcab", "GetTipoReti", {});
@@ -160,11 +166,11 @@ TEST_P(Transport, ManyClientsAtOnceAreAllServed)
     for (int i = 0; i < 8; ++i)
         clients.emplace_back([&] {
             for (int j = 0; j < 10; ++j)
-                if (server->call("Est00000.rdmEstoque", "ConsultaPosEstLanc",
-                                 {"0001", "000003", "", "", "", "", QDate::currentDate().startOfDay(),
-                                  "", "0001", 1, -1})
-                        .status
-                    == 200)
+                if (server
+                        ->call("Est00000.rdmEstoque", "ConsultaPosEstLanc",
+                               {"0001", "000003", "", "", "", "", QDate::currentDate().startOfDay(),
+                                "", "0001", 1, -1})
+                        .status == 200)
                     ++served;
         });
     for (std::thread& client : clients)
@@ -182,10 +188,12 @@ TEST_P(Transport, ABurstOfNewConnectionsIsAllAnswered)
     for (int i = 0; i < connections; ++i)
         clients.emplace_back([&] {
             httplib::Client client("127.0.0.1", server->port());
-            const httplib::Headers bearer{{"Authorization", "Bearer " + server->adminToken.toStdString()}};
+            const httplib::Headers bearer{
+                {"Authorization", "Bearer " + server->adminToken.toStdString()}};
             start.arrive_and_wait();
             const auto answer = client.Post(
-                "/v1/call", bearer, R"({"module":"Est59000.rdmRetProdAcab","method":"GetTipoReti","args":[]})",
+                "/v1/call", bearer,
+                R"({"module":"Est59000.rdmRetProdAcab","method":"GetTipoReti","args":[]})",
                 "application/json");
             if (answer && answer->status == 200)
                 ++answered;
@@ -211,12 +219,14 @@ TEST(TestServerFixture, ServesTheDemoDataWithTrustedTokens)
 {
     appserver::testing::TestServer server;
     httplib::Client client("127.0.0.1", server.port());
-    const auto answer = client.Get("/v1/session", {{"Authorization", "Bearer " + server.tokenFor("ESTOQUE").toStdString()}});
+    const auto answer = client.Get(
+        "/v1/session", {{"Authorization", "Bearer " + server.tokenFor("ESTOQUE").toStdString()}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_NE(answer->body.find("\"ESTOQUE\""), std::string::npos);
     EXPECT_TRUE(QFile::exists(server.databasePath()));
-    const std::string login = R"({"operator":"ADMIN","password":")" + server.password().toStdString() + "\"}";
+    const std::string login =
+        R"({"operator":"ADMIN","password":")" + server.password().toStdString() + "\"}";
     EXPECT_EQ(client.Post("/v1/login", login, "application/json")->status, 200);
 }
 

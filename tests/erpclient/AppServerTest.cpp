@@ -1,5 +1,4 @@
 #include "HeadlessFixture.h"
-
 #include "appserver/testing/TestServer.h"
 #include "erpclient/Consiste.h"
 #include "erpclient/ServerError.h"
@@ -19,7 +18,8 @@ namespace {
 // The client library against a real application server on a fresh demonstration database.
 class AppServerTest : public HeadlessTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         session().clear();
         session().login("127.0.0.1", server.port(), "ADMIN", server.password());
         for (TNetConnection* net : {&netRetProdAcab, &netEstoque}) {
@@ -32,7 +32,8 @@ protected:
         netRetProdAcab.ServerName = "Est59000.rdmRetProdAcab";
         netEstoque.ServerName = "Est00000.rdmEstoque";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         HeadlessTest::TearDown();
         session().setDatabaseConnection({});
         QSqlDatabase::removeDatabase("shared");
@@ -43,7 +44,8 @@ protected:
     TNetConnection netRetProdAcab, netEstoque;
 };
 
-TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer) {
+TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer)
+{
     EXPECT_EQ(session().Operador, "ADMIN");
     EXPECT_FALSE(session().Token.isEmpty());
     EXPECT_TRUE(session().DataProc("0001").isValid());
@@ -60,7 +62,8 @@ TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer) {
     EXPECT_TRUE(other.Token.isEmpty());
 }
 
-TEST_F(AppServerTest, CallsByNameWithArgumentsByReference) {
+TEST_F(AppServerTest, CallsByNameWithArgumentsByReference)
+{
     netRetProdAcab.Connect();
     QString product = "T";
     QDateTime first, last;
@@ -76,16 +79,18 @@ TEST_F(AppServerTest, CallsByNameWithArgumentsByReference) {
     EXPECT_EQ(allDates, "T");
     EXPECT_EQ(segment, "T");
 
-    const QVariantList parameters = netRetProdAcab.call("GetParamFilial", {byValue("0001")}).toList();
+    const QVariantList parameters =
+        netRetProdAcab.call("GetParamFilial", {byValue("0001")}).toList();
     ASSERT_EQ(parameters.size(), 2);
     const DataPacket branch = parameters[0].value<DataPacket>();
     ASSERT_EQ(branch.rows.size(), 1);
     EXPECT_EQ(branch.rows[0][branch.fieldIndex("IDUTILALMOX")].toString(), "S");
 }
 
-TEST_F(AppServerTest, ErrorAnswersAreReportedByCheckResultServ) {
-    const QVariant badLevel =
-        netRetProdAcab.call("GetProdAcab", {byValue(""), byValue("9"), byValue("0001"), byValue("T")});
+TEST_F(AppServerTest, ErrorAnswersAreReportedByCheckResultServ)
+{
+    const QVariant badLevel = netRetProdAcab.call(
+        "GetProdAcab", {byValue(""), byValue("9"), byValue("0001"), byValue("T")});
     ASSERT_TRUE(isServerError(badLevel));
     EXPECT_FALSE(app.dispatch([&] { CheckResultServ(badLevel, true, 0); }));
     EXPECT_EQ(backend.errors(), QStringList{badLevel.value<ServerError>().message});
@@ -93,10 +98,12 @@ TEST_F(AppServerTest, ErrorAnswersAreReportedByCheckResultServ) {
 
     EXPECT_TRUE(isServerError(netRetProdAcab.call("MetodoInexistente")));
     netRetProdAcab.ThrowException = true;
-    EXPECT_THROW(netRetProdAcab.call("GetTipoReti", {byValue("argumento a mais")}), platform::Error);
+    EXPECT_THROW(netRetProdAcab.call("GetTipoReti", {byValue("argumento a mais")}),
+                 platform::Error);
 }
 
-TEST_F(AppServerTest, StockRoutinesRunOnTheStockModule) {
+TEST_F(AppServerTest, StockRoutinesRunOnTheStockModule)
+{
     session().Token = server.tokenFor("ESTOQUE");
     EXPECT_TRUE(app.dispatch([&] { HabilitaOperador(netEstoque, "0001", "ESTOQUE", "01", ""); }));
     EXPECT_FALSE(app.dispatch([&] { HabilitaOperador(netEstoque, "0001", "ESTOQUE", "03", ""); }));
@@ -110,7 +117,8 @@ TEST_F(AppServerTest, StockRoutinesRunOnTheStockModule) {
         EXPECT_GE(position.fieldIndex(field), 0) << field;
 }
 
-TEST_F(AppServerTest, ALostServerIsAClearErrorNamingIt) {
+TEST_F(AppServerTest, ALostServerIsAClearErrorNamingIt)
+{
     netRetProdAcab.Connect();
     ASSERT_NO_THROW(netRetProdAcab.call("GetTipoReti"));
     server.stop();
@@ -125,7 +133,8 @@ TEST_F(AppServerTest, ALostServerIsAClearErrorNamingIt) {
     }
 }
 
-TEST_F(AppServerTest, InjectedFaultsReachConnectionsMadeAfterwards) {
+TEST_F(AppServerTest, InjectedFaultsReachConnectionsMadeAfterwards)
+{
     auto plan = std::make_shared<erpclient::testing::FaultPlan>();
     setTransportFactory(erpclient::testing::FaultInjectingTransport::factory(plan));
     plan->loseConnection();
@@ -144,7 +153,8 @@ TEST_F(AppServerTest, InjectedFaultsReachConnectionsMadeAfterwards) {
     setTransportFactory({});
 }
 
-TEST_F(AppServerTest, QueriesAndBranchCheckReadTheServersDatabase) {
+TEST_F(AppServerTest, QueriesAndBranchCheckReadTheServersDatabase)
+{
     SharedDatabase::openSqlite(server.databasePath(), "shared");
     session().setDatabaseConnection("shared");
 
@@ -155,7 +165,8 @@ TEST_F(AppServerTest, QueriesAndBranchCheckReadTheServersDatabase) {
     EXPECT_EQ(backend.errors(), QStringList{"Filial 0009 não cadastrada."});
 
     TADOIBQuery qryAlmoxarifado("qryAlmoxarifado");
-    qryAlmoxarifado.SQL = {"SELECT CDALMOXARIFE, DSALMOXARIFE", "FROM ALMOXARIFADO",
+    qryAlmoxarifado.SQL = {"SELECT CDALMOXARIFE, DSALMOXARIFE",
+                           "FROM ALMOXARIFADO",
                            "WHERE (CDFILIAL     = :P_CDFILIAL) AND",
                            "      (CDALMOXARIFE <> ' ')                  AND ",
                            "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))",

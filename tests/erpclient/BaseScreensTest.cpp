@@ -1,5 +1,4 @@
 #include "HeadlessFixture.h"
-
 #include "erpclient/TfrmDadosGerRel.h"
 #include "erpclient/TfrmFiltroPadrao.h"
 #include "erpclient/TfrmPadrao.h"
@@ -16,19 +15,22 @@ namespace {
 // run the base first.
 class TfrmFiliais : public TfrmPadrao {
 public:
-    explicit TfrmFiliais(platform::ui::Application& app) : TfrmPadrao(app, "frmFiliais") {
+    explicit TfrmFiliais(platform::ui::Application& app) : TfrmPadrao(app, "frmFiliais")
+    {
         dtsPadrao.setDataSet(&cdsFilial);
         dbgPadrao->addColumn("CDFILIAL");
         dbgPadrao->addColumn("NMFILIAL");
         lblCodTela->setCaption("TST00001");
     }
-    void sbtIncluirClick() override {
+    void sbtIncluirClick() override
+    {
         TfrmPadrao::sbtIncluirClick();
         stateSeenByInclude = cdsFilial.state();
         cdsFilial.fieldByName("CDFILIAL").setString("0009");
         cdsFilial.fieldByName("NMFILIAL").setString("Nova");
     }
-    void pgcPadraoChange() override {
+    void pgcPadraoChange() override
+    {
         TfrmPadrao::pgcPadraoChange();
         ++pageChanges;
     }
@@ -40,14 +42,16 @@ public:
 
 class BaseScreenTest : public HeadlessTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         screen = &app.createForm<TfrmFiliais>();
         fillBranches(screen->cdsFilial);
         app.show(*screen);
     }
 
     // Every command and its menu command are enabled together; gives the commands enabled.
-    QStringList enabledCommands() const {
+    QStringList enabledCommands() const
+    {
         QStringList names;
         for (TButtonFlat* b : {screen->sbtIncluir, screen->sbtAlterar, screen->sbtExcluir,
                                screen->sbtConfirmar, screen->sbtCancelar, screen->sbtProcurar,
@@ -63,11 +67,12 @@ protected:
     TfrmFiliais* screen = nullptr;
 };
 
-const QStringList kBrowsing = {"sbtIncluir", "sbtAlterar", "sbtExcluir", "sbtProcurar",
-                               "sbtVerificar", "sbtImprimir"};
+const QStringList kBrowsing = {"sbtIncluir",  "sbtAlterar",   "sbtExcluir",
+                               "sbtProcurar", "sbtVerificar", "sbtImprimir"};
 const QStringList kEditing = {"sbtConfirmar", "sbtCancelar"};
 
-TEST_F(BaseScreenTest, OpensOnTheBrowsePageWithTheBrowsingCommands) {
+TEST_F(BaseScreenTest, OpensOnTheBrowsePageWithTheBrowsingCommands)
+{
     EXPECT_EQ(screen->pgcPadrao->activePage(), screen->tshFolhaDados);
     EXPECT_TRUE(screen->mnuFolhaDados->checked());
     EXPECT_EQ(screen->dbgPadrao->rowCount(), 3);
@@ -76,7 +81,8 @@ TEST_F(BaseScreenTest, OpensOnTheBrowsePageWithTheBrowsingCommands) {
     EXPECT_EQ(screen->sbtIncluir->hint(), "Incluir");
 }
 
-TEST_F(BaseScreenTest, IncludeStartsAnInsertThatConfirmPosts) {
+TEST_F(BaseScreenTest, IncludeStartsAnInsertThatConfirmPosts)
+{
     app.click(*screen->sbtIncluir);
     EXPECT_EQ(screen->stateSeenByInclude, RecordState::Insert) << "the base ran first";
     EXPECT_EQ(enabledCommands(), kEditing);
@@ -89,7 +95,8 @@ TEST_F(BaseScreenTest, IncludeStartsAnInsertThatConfirmPosts) {
     EXPECT_EQ(enabledCommands(), kBrowsing);
 }
 
-TEST_F(BaseScreenTest, AlterPutsTheRecordIntoEditAndCancelDropsTheChange) {
+TEST_F(BaseScreenTest, AlterPutsTheRecordIntoEditAndCancelDropsTheChange)
+{
     screen->cdsFilial.moveTo(1);
     app.chooseMenu(*screen->mnuAlterar);
     ASSERT_EQ(screen->cdsFilial.state(), RecordState::Edit);
@@ -100,7 +107,8 @@ TEST_F(BaseScreenTest, AlterPutsTheRecordIntoEditAndCancelDropsTheChange) {
     EXPECT_EQ(screen->cdsFilial.changeCount(), 0);
 }
 
-TEST_F(BaseScreenTest, DeleteAsksFirstAndOnlyYesDeletes) {
+TEST_F(BaseScreenTest, DeleteAsksFirstAndOnlyYesDeletes)
+{
     screen->cdsFilial.moveTo(2);
     backend.expectQuestion("Confirma a exclusão do registro?", No);
     app.click(*screen->sbtExcluir);
@@ -113,13 +121,15 @@ TEST_F(BaseScreenTest, DeleteAsksFirstAndOnlyYesDeletes) {
     EXPECT_EQ(screen->msgFrmPadrao.Msg("excl"), "Confirma a exclusão do registro?");
 }
 
-TEST_F(BaseScreenTest, SearchMovesTheListToTheRecordFound) {
+TEST_F(BaseScreenTest, SearchMovesTheListToTheRecordFound)
+{
     backend.expectSearch(2);
     app.click(*screen->sbtProcurar);
     EXPECT_EQ(screen->cdsFilial.recNo(), 2);
 }
 
-TEST_F(BaseScreenTest, PageMenuCommandsShowTheirPageAndRunThePageChange) {
+TEST_F(BaseScreenTest, PageMenuCommandsShowTheirPageAndRunThePageChange)
+{
     const int before = screen->pageChanges;
     app.chooseMenu(*screen->mnuFormulario);
     EXPECT_EQ(screen->pgcPadrao->activePage(), screen->tshFormulario);
@@ -133,7 +143,8 @@ TEST_F(BaseScreenTest, PageMenuCommandsShowTheirPageAndRunThePageChange) {
     EXPECT_EQ(screen->pageChanges, before + 2);
 }
 
-TEST_F(BaseScreenTest, ClosingReleasesTheScreen) {
+TEST_F(BaseScreenTest, ClosingReleasesTheScreen)
+{
     const int forms = int(app.forms().size());
     app.closeForm(*screen);
     EXPECT_EQ(int(app.forms().size()), forms - 1);
@@ -144,7 +155,8 @@ TEST_F(BaseScreenTest, ClosingReleasesTheScreen) {
 class TfrmFiltro : public TfrmFiltroPadrao {
 public:
     explicit TfrmFiltro(platform::ui::Application& app) : TfrmFiltroPadrao(app, "frmFiltro") {}
-    void sbtConfirmaClick() override {
+    void sbtConfirmaClick() override
+    {
         if (refuse)
             throw platform::Abort{};
         TfrmFiltroPadrao::sbtConfirmaClick();
@@ -152,7 +164,8 @@ public:
     bool refuse = false;
 };
 
-TEST_F(HeadlessTest, FilterDialogClosesConfirmedOrUnconfirmedAndSurvivesClosing) {
+TEST_F(HeadlessTest, FilterDialogClosesConfirmedOrUnconfirmedAndSurvivesClosing)
+{
     auto& dialog = app.createForm<TfrmFiltro>();
     const auto clicking = [this](TButtonFlat* button) {
         return [this, button](platform::ui::Form& form) {
@@ -172,12 +185,14 @@ TEST_F(HeadlessTest, FilterDialogClosesConfirmedOrUnconfirmedAndSurvivesClosing)
         app.click(*dialog.sbtConfirma);
         return form.modalResult();
     });
-    EXPECT_EQ(app.showModal(dialog), platform::ui::DialogResult::None) << "a refused confirm stays open";
+    EXPECT_EQ(app.showModal(dialog), platform::ui::DialogResult::None)
+        << "a refused confirm stays open";
 }
 
 // ---- report dialog -----------------------------------------------------------------------
 
-TEST_F(HeadlessTest, ReportDialogHandsItselfToThePreviewEngine) {
+TEST_F(HeadlessTest, ReportDialogHandsItselfToThePreviewEngine)
+{
     auto& dialog = app.createForm<TfrmDadosGerRel>("frmRel");
     dialog.lblCodRel->setCaption("EST592");
     app.show(dialog);
@@ -185,7 +200,8 @@ TEST_F(HeadlessTest, ReportDialogHandsItselfToThePreviewEngine) {
     EXPECT_EQ(backend.lastError(), "Visualização de relatórios não disponível.");
 
     QString previewed;
-    TfrmDadosGerRel::setPreviewEngine([&](TfrmDadosGerRel& d) { previewed = d.lblCodRel->caption(); });
+    TfrmDadosGerRel::setPreviewEngine(
+        [&](TfrmDadosGerRel& d) { previewed = d.lblCodRel->caption(); });
     app.click(*dialog.sbtPreview);
     TfrmDadosGerRel::setPreviewEngine({});
     EXPECT_EQ(previewed, "EST592");

@@ -1,5 +1,4 @@
 #include "HeadlessFixture.h"
-
 #include "erpclient/Consiste.h"
 #include "erpclient/Pesquisas.h"
 #include "erpclient/ServerError.h"
@@ -22,7 +21,8 @@ namespace {
 // A small screen: a branch code with its lookup button, a date and a grid over the branches.
 class BranchForm : public platform::ui::Form {
 public:
-    explicit BranchForm(platform::ui::Application& app) : Form(app, "frmBranch") {
+    explicit BranchForm(platform::ui::Application& app) : Form(app, "frmBranch")
+    {
         panFiltro = add<platform::ui::Panel>("panFiltro");
         medCdFilial = panFiltro->add<platform::ui::Edit>("medCdFilial");
         btpFilial = panFiltro->add<TBtnPesquisa>("btpFilial");
@@ -47,14 +47,16 @@ public:
 
 class ControlsTest : public HeadlessTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         form = &app.createForm<BranchForm>();
         app.show(*form);
     }
     BranchForm* form = nullptr;
 };
 
-TEST_F(ControlsTest, LookupButtonListsTheVisibleFieldsAndHandsThePickedRow) {
+TEST_F(ControlsTest, LookupButtonListsTheVisibleFieldsAndHandsThePickedRow)
+{
     int beforeRuns = 0;
     form->btpFilial->OnBeforePesq = [&] {
         ++beforeRuns;
@@ -75,7 +77,8 @@ TEST_F(ControlsTest, LookupButtonListsTheVisibleFieldsAndHandsThePickedRow) {
     EXPECT_EQ(backend.log().back().text, "Filial");
 }
 
-TEST_F(ControlsTest, LookupButtonShowsItsEmptyTextAndRunsNoAfterHandler) {
+TEST_F(ControlsTest, LookupButtonShowsItsEmptyTextAndRunsNoAfterHandler)
+{
     bool afterRan = false;
     form->btpFilial->OnBeforePesq = [&] { fillBranches(form->cdsFilial, 0); };
     form->btpFilial->OnAfterPesq = [&] { afterRan = true; };
@@ -90,13 +93,15 @@ TEST_F(ControlsTest, LookupButtonShowsItsEmptyTextAndRunsNoAfterHandler) {
     EXPECT_FALSE(afterRan);
 }
 
-TEST_F(ControlsTest, ABeforeHandlerThatAbandonsOpensNoList) {
+TEST_F(ControlsTest, ABeforeHandlerThatAbandonsOpensNoList)
+{
     form->btpFilial->OnBeforePesq = [] { MensErro("Almoxarifado deve ser informado", true); };
     app.click(*form->btpFilial); // a list would be an unexpected dialog
     EXPECT_EQ(backend.errors(), QStringList{"Almoxarifado deve ser informado"});
 }
 
-TEST_F(ControlsTest, MensErroShowsTheTextAndAbandonsOnlyWhenAsked) {
+TEST_F(ControlsTest, MensErroShowsTheTextAndAbandonsOnlyWhenAsked)
+{
     bool reachedEnd = false;
     EXPECT_TRUE(app.dispatch([&] {
         MensErro("Aviso sem abandono.", false);
@@ -112,7 +117,8 @@ TEST_F(ControlsTest, MensErroShowsTheTextAndAbandonsOnlyWhenAsked) {
     EXPECT_EQ(backend.errors(), (QStringList{"Aviso sem abandono.", "Filial deve ser informada."}));
 }
 
-TEST_F(ControlsTest, CheckResultServGivesThePacketOrReportsTheErrorAnswer) {
+TEST_F(ControlsTest, CheckResultServGivesThePacketOrReportsTheErrorAnswer)
+{
     platform::data::DataPacket packet;
     platform::data::FieldDef code;
     code.name = "CDFILIAL";
@@ -134,7 +140,8 @@ TEST_F(ControlsTest, CheckResultServGivesThePacketOrReportsTheErrorAnswer) {
               "Resposta inesperada do servidor de aplicação: era esperado um pacote de dados.");
 }
 
-TEST_F(ControlsTest, MessageTableFindsKeysWithoutRegardToCaseAndKeepsTextsAsHeld) {
+TEST_F(ControlsTest, MessageTableFindsKeysWithoutRegardToCaseAndKeepsTextsAsHeld)
+{
     const TMessages msgPadrao({"DtLanc_Inf|Data retirada deve ser informada.",
                                "Quant_Est|Quantidade informada não disponível no estoque. ",
                                "get_lote|Verificando lote  ...", "Canc_Lanc|Cancela operação?",
@@ -157,11 +164,14 @@ TEST_F(ControlsTest, MessageTableFindsKeysWithoutRegardToCaseAndKeepsTextsAsHeld
     EXPECT_THROW(msgPadrao.Msg("Inexistente"), platform::Error);
 
     backend.expectQuestion("Cancela operação?", Yes).expectQuestion("Cancela operação?", No);
-    EXPECT_EQ(msgPadrao.ShowMsg("canc_lanc", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo), 6);
-    EXPECT_EQ(msgPadrao.ShowMsg("Canc_Lanc", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo), No);
+    EXPECT_EQ(
+        msgPadrao.ShowMsg("canc_lanc", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo), 6);
+    EXPECT_EQ(
+        msgPadrao.ShowMsg("Canc_Lanc", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo), No);
 }
 
-TEST_F(ControlsTest, ListSelectionWritesTheChosenKeysInRowOrder) {
+TEST_F(ControlsTest, ListSelectionWritesTheChosenKeysInRowOrder)
+{
     fillBranches(form->cdsFilial);
     const struct {
         const char* name;
@@ -185,7 +195,8 @@ TEST_F(ControlsTest, ListSelectionWritesTheChosenKeysInRowOrder) {
               (QStringList{"0001 - Matriz", "0002 - Filial Norte", "0003 - Filial Sul"}));
 }
 
-TEST_F(ControlsTest, SearchDialogMovesToTheRecordFound) {
+TEST_F(ControlsTest, SearchDialogMovesToTheRecordFound)
+{
     fillBranches(form->cdsFilial);
     backend.expectSearch(2).expectSearch(std::nullopt);
     EXPECT_TRUE(Procura(form->cdsFilial));
@@ -195,7 +206,8 @@ TEST_F(ControlsTest, SearchDialogMovesToTheRecordFound) {
     EXPECT_EQ(form->cdsFilial.recNo(), 2);
 }
 
-TEST_F(ControlsTest, BusyNoticeClosesHoweverTheRequestEnds) {
+TEST_F(ControlsTest, BusyNoticeClosesHoweverTheRequestEnds)
+{
     EXPECT_FALSE(app.dispatch([&] {
         BusyNotice busy(form, AviKind::Server, "Carregando dados do servidor...");
         EXPECT_TRUE(backend.busyShown());
@@ -214,19 +226,22 @@ TEST_F(ControlsTest, BusyNoticeClosesHoweverTheRequestEnds) {
     EXPECT_EQ(backend.log().front().text, "Carregando dados do servidor...");
 }
 
-TEST_F(ControlsTest, DateEditGivesItsDateAndRefusesAnImpossibleOne) {
+TEST_F(ControlsTest, DateEditGivesItsDateAndRefusesAnImpossibleOne)
+{
     form->depData->SetDate(QDateTime(QDate(2024, 3, 5), QTime(15, 30)));
     EXPECT_EQ(form->depData->GetDate(), QDate(2024, 3, 5));
     EXPECT_NO_THROW(form->depData->CheckValidDate());
     form->depData->setText("31/04/2024");
     EXPECT_FALSE(app.dispatch([&] { form->depData->CheckValidDate(); }));
-    EXPECT_TRUE(backend.lastError().startsWith("Data inválida")) << backend.lastError().toStdString();
+    EXPECT_TRUE(backend.lastError().startsWith("Data inválida"))
+        << backend.lastError().toStdString();
     form->depData->SetDate(QDate());
     EXPECT_FALSE(form->depData->GetDate().isValid());
     EXPECT_NO_THROW(form->depData->CheckValidDate());
 }
 
-TEST_F(ControlsTest, ChildEnablingReachesEveryControlInsideTheContainer) {
+TEST_F(ControlsTest, ChildEnablingReachesEveryControlInsideTheContainer)
+{
     SetChildEnabled(*form->panFiltro, false);
     EXPECT_TRUE(form->panFiltro->enabled());
     EXPECT_FALSE(form->medCdFilial->enabled());
@@ -236,7 +251,8 @@ TEST_F(ControlsTest, ChildEnablingReachesEveryControlInsideTheContainer) {
     EXPECT_TRUE(form->medCdFilial->enabled());
 }
 
-TEST_F(ControlsTest, GridRoutinesFindColumnsAndTheShownText) {
+TEST_F(ControlsTest, GridRoutinesFindColumnsAndTheShownText)
+{
     fillBranches(form->cdsFilial);
     form->cdsFilial.moveTo(1);
     EXPECT_EQ(IndiceCol(*form->dbgFilial, "NMFILIAL"), 1);
@@ -245,7 +261,8 @@ TEST_F(ControlsTest, GridRoutinesFindColumnsAndTheShownText) {
     EXPECT_EQ(GridText(*form->dbgFilial, "NMFILIAL", false), "Filial Norte");
 }
 
-TEST_F(ControlsTest, MessageHookSlotIsTheApplicationsHook) {
+TEST_F(ControlsTest, MessageHookSlotIsTheApplicationsHook)
+{
     int hooked = 0;
     session().MsgEventForm.set(form, [&](platform::ui::KeyMessage& message, bool&) {
         ++hooked;

@@ -13,16 +13,19 @@ public:
     QStringList lastMultiSelectRows;
 
     std::optional<int> pickList(const QString& title, platform::data::RecordSet& rows,
-                                const QStringList& fieldNames) override {
+                                const QStringList& fieldNames) override
+    {
         lastListFields = fieldNames;
         return HeadlessBackend::pickList(title, rows, fieldNames);
     }
     std::optional<int> search(const QString& title, platform::data::RecordSet& rows,
-                              const QStringList& fieldNames) override {
+                              const QStringList& fieldNames) override
+    {
         lastListFields = fieldNames;
         return HeadlessBackend::search(title, rows, fieldNames);
     }
-    QList<int> multiSelect(const QString& title, const QStringList& rows) override {
+    QList<int> multiSelect(const QString& title, const QStringList& rows) override
+    {
         lastMultiSelectRows = rows;
         return HeadlessBackend::multiSelect(title, rows);
     }
@@ -33,7 +36,8 @@ protected:
     void TearDown() override { EXPECT_EQ(backend.pendingExpectations(), 0); }
 
     // Branches: CDFILIAL "Código", NMFILIAL "Nome", CDSEGMER not shown.
-    static void fillBranches(platform::data::RecordSet& rows, int count = 3) {
+    static void fillBranches(platform::data::RecordSet& rows, int count = 3)
+    {
         if (rows.fieldCount() == 0) {
             platform::data::FieldDef code;
             code.name = "CDFILIAL";

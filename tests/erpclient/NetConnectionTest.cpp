@@ -1,5 +1,4 @@
 #include "StubServer.h"
-
 #include "erpclient/ServerError.h"
 #include "erpclient/Session.h"
 #include "erpclient/TNetConnection.h"
@@ -15,16 +14,19 @@ namespace {
 
 class NetConnectionTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         session().clear();
         session().Token = "secret-token";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         setTransportFactory({});
         session().clear();
     }
 
-    void aimAt(TNetConnection& net, int port) {
+    void aimAt(TNetConnection& net, int port)
+    {
         net.ServerName = "Est59000.rdmRetProdAcab";
         net.OnBeforeConnect = [port](TNetConnection& c) {
             c.Host = "127.0.0.1";
@@ -32,7 +34,8 @@ protected:
         };
     }
 
-    static QString failureOf(const std::function<void()>& action) {
+    static QString failureOf(const std::function<void()>& action)
+    {
         try {
             action();
         } catch (const platform::Error& error) {
@@ -42,9 +45,12 @@ protected:
     }
 };
 
-TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
+TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
-        StubServer::reply(response, R"({"result":"ok","args":{"0":"T2","1":{"$date":"2024-03-05T00:00:00"},"2":"changed","9":"no such argument"}})");
+        StubServer::reply(
+            response,
+            R"({"result":"ok","args":{"0":"T2","1":{"$date":"2024-03-05T00:00:00"},"2":"changed","9":"no such argument"}})");
     });
     TNetConnection net;
     aimAt(net, server.port());
@@ -55,10 +61,9 @@ TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
     QString product = "T";
     QDateTime first(QDate(2024, 3, 1), QTime(0, 0));
     QString byValueText = "kept";
-    const QVariant answer = net.call("GetRetiProdAcab",
-                                     {byRef(product), byRef(first), byValue(byValueText),
-                                      byValue(QDateTime())},
-                                     "key-1");
+    const QVariant answer = net.call(
+        "GetRetiProdAcab",
+        {byRef(product), byRef(first), byValue(byValueText), byValue(QDateTime())}, "key-1");
 
     EXPECT_EQ(answer.toString(), "ok");
     EXPECT_EQ(product, "T2");
@@ -77,7 +82,8 @@ TEST_F(NetConnectionTest, SendsTheCallAndWritesBackOnlyByReferenceArguments) {
     EXPECT_EQ(request["args"].toArray()[2].toString(), "kept");
 }
 
-TEST_F(NetConnectionTest, ErrorAnswerIsAValueOrRaisedWithThrowException) {
+TEST_F(NetConnectionTest, ErrorAnswerIsAValueOrRaisedWithThrowException)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
         StubServer::reply(response, R"({"error":{"message":"Filial inexistente."}})", 422);
     });
@@ -95,7 +101,8 @@ TEST_F(NetConnectionTest, ErrorAnswerIsAValueOrRaisedWithThrowException) {
     EXPECT_EQ(failureOf([&] { net.call("GetProdAcab"); }), "Filial inexistente.");
 }
 
-TEST_F(NetConnectionTest, AnUnreachableServerIsNamedInTheError) {
+TEST_F(NetConnectionTest, AnUnreachableServerIsNamedInTheError)
+{
     int closedPort = 0;
     {
         StubServer gone([](const httplib::Request&, httplib::Response&) {});
@@ -106,11 +113,13 @@ TEST_F(NetConnectionTest, AnUnreachableServerIsNamedInTheError) {
     net.ThrowException = false;
     const QString message = failureOf([&] { net.call("GetTipoReti"); });
     EXPECT_TRUE(message.startsWith(
-        QString("Não foi possível comunicar com o servidor de aplicação 127.0.0.1:%1: ").arg(closedPort)))
+        QString("Não foi possível comunicar com o servidor de aplicação 127.0.0.1:%1: ")
+            .arg(closedPort)))
         << message.toStdString();
 }
 
-TEST_F(NetConnectionTest, AServerThatDoesNotAnswerFailsWithinTheReadTime) {
+TEST_F(NetConnectionTest, AServerThatDoesNotAnswerFailsWithinTheReadTime)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         StubServer::reply(response, R"({"result":null})");
@@ -125,7 +134,8 @@ TEST_F(NetConnectionTest, AServerThatDoesNotAnswerFailsWithinTheReadTime) {
     EXPECT_TRUE(message.contains("servidor de aplicação 127.0.0.1")) << message.toStdString();
 }
 
-TEST_F(NetConnectionTest, AnAnswerThatIsNoJsonIsAClearError) {
+TEST_F(NetConnectionTest, AnAnswerThatIsNoJsonIsAClearError)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
         response.status = 502;
         response.set_content("<html>Bad gateway</html>", "text/html");
@@ -141,24 +151,30 @@ TEST_F(NetConnectionTest, AnAnswerThatIsNoJsonIsAClearError) {
 class LostConnection : public ServerTransport {
 public:
     TransportReply get(const QString&) override { throw TransportFailure("a conexão foi perdida"); }
-    TransportReply post(const QString&, const QByteArray&) override {
+    TransportReply post(const QString&, const QByteArray&) override
+    {
         throw TransportFailure("a conexão foi perdida");
     }
 };
 
-TEST_F(NetConnectionTest, InjectedTransportCarriesEveryCallOfNewConnections) {
+TEST_F(NetConnectionTest, InjectedTransportCarriesEveryCallOfNewConnections)
+{
     setTransportFactory([](const QString&, int, const QString&, const TransportTimeouts&) {
         return std::make_unique<LostConnection>();
     });
     TNetConnection net;
     aimAt(net, 8211);
     EXPECT_EQ(failureOf([&] { net.call("GetTipoReti"); }),
-              "Não foi possível comunicar com o servidor de aplicação 127.0.0.1:8211: a conexão foi perdida");
+              "Não foi possível comunicar com o servidor de aplicação 127.0.0.1:8211: a conexão "
+              "foi perdida");
 }
 
-TEST_F(NetConnectionTest, SessionIsLoadedFromTheServer) {
+TEST_F(NetConnectionTest, SessionIsLoadedFromTheServer)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
-        StubServer::reply(response, R"({"operator":"ADMIN","processingDates":{"0001":{"$date":"2024-03-05T00:00:00"}},"productPicture":"99.999.9999"})");
+        StubServer::reply(
+            response,
+            R"({"operator":"ADMIN","processingDates":{"0001":{"$date":"2024-03-05T00:00:00"}},"productPicture":"99.999.9999"})");
     });
     session().loadFromServer("127.0.0.1", server.port(), "tok");
     EXPECT_EQ(server.lastPath(), "/v1/session");
@@ -171,7 +187,8 @@ TEST_F(NetConnectionTest, SessionIsLoadedFromTheServer) {
     EXPECT_EQ(session().DBPictObj(0).GetTtNiveis(), 3);
 }
 
-TEST_F(NetConnectionTest, RefusedSessionKeepsNothing) {
+TEST_F(NetConnectionTest, RefusedSessionKeepsNothing)
+{
     StubServer server([](const httplib::Request&, httplib::Response& response) {
         StubServer::reply(response, R"({"error":{"message":"Sessão expirada."}})", 401);
     });

@@ -22,7 +22,8 @@ const QStringList kSeed = {
     "INSERT INTO FILIAL VALUES ('0001','Matriz','01','','','1','SEG1')",
     "INSERT INTO FILIAL VALUES ('0002','Filial Norte','01','','','1','')",
     "INSERT INTO FILIAL VALUES ('0003','Filial Sul','01','','','1','SEG2')",
-    "CREATE TABLE ALMOXARIFADO (CDFILIAL VARCHAR(4), CDALMOXARIFE VARCHAR(6), DSALMOXARIFE VARCHAR(30))",
+    "CREATE TABLE ALMOXARIFADO (CDFILIAL VARCHAR(4), CDALMOXARIFE VARCHAR(6), DSALMOXARIFE "
+    "VARCHAR(30))",
     "INSERT INTO ALMOXARIFADO VALUES ('0001',' ','sem almoxarifado')",
     "INSERT INTO ALMOXARIFADO VALUES ('0001','000001','Central')",
     "INSERT INTO ALMOXARIFADO VALUES ('0001','000002','Expedição')",
@@ -35,18 +36,27 @@ const QStringList kSeed = {
     "INSERT INTO LOCALESTOQUE VALUES ('0001','000002','000010','Doca')",
 };
 
-void run(QSqlDatabase& db, const QStringList& statements) {
+void run(QSqlDatabase& db, const QStringList& statements)
+{
     QSqlQuery query(db);
     for (const QString& statement : statements)
-        ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": "
-                                           << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.exec(statement))
+            << statement.toStdString() << ": " << query.lastError().text().toStdString();
 }
 
 // The three lookups of the withdrawal screen, as it declares them.
-void declareFilial(TADOIBQuery& q) {
-    q.SQL = {"SELECT", "   CDFILIAL,   NMFILIAL,   CDEMPRESA,", "   CDINSCMUNI, CDINSCESTA, CDSERIE,",
-             "   CDSEGMER", "FROM", "   FILIAL", "WHERE",
-             "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))", "ORDER BY", "   CDFILIAL"};
+void declareFilial(TADOIBQuery& q)
+{
+    q.SQL = {"SELECT",
+             "   CDFILIAL,   NMFILIAL,   CDEMPRESA,",
+             "   CDINSCMUNI, CDINSCESTA, CDSERIE,",
+             "   CDSEGMER",
+             "FROM",
+             "   FILIAL",
+             "WHERE",
+             "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))",
+             "ORDER BY",
+             "   CDFILIAL"};
     q.SQL_ORACLE = q.SQL_MSSQL = q.SQL_IB = q.SQL;
     FieldDef code;
     code.name = "CDFILIAL";
@@ -58,8 +68,11 @@ void declareFilial(TADOIBQuery& q) {
     name.size = 30;
     name.label = "Nome";
     q.addField(name);
-    for (auto [field, size] : {std::pair{"CDEMPRESA", 2}, {"CDINSCMUNI", 16}, {"CDINSCESTA", 16},
-                               {"CDSERIE", 5}, {"CDSEGMER", 5}}) {
+    for (auto [field, size] : {std::pair{"CDEMPRESA", 2},
+                               {"CDINSCMUNI", 16},
+                               {"CDINSCESTA", 16},
+                               {"CDSERIE", 5},
+                               {"CDSEGMER", 5}}) {
         FieldDef hidden;
         hidden.name = field;
         hidden.size = size;
@@ -68,11 +81,14 @@ void declareFilial(TADOIBQuery& q) {
     }
 }
 
-void declareAlmoxarifado(TADOIBQuery& q) {
-    q.SQL = {"SELECT CDALMOXARIFE, DSALMOXARIFE", "FROM ALMOXARIFADO",
+void declareAlmoxarifado(TADOIBQuery& q)
+{
+    q.SQL = {"SELECT CDALMOXARIFE, DSALMOXARIFE",
+             "FROM ALMOXARIFADO",
              "WHERE (CDFILIAL     = :P_CDFILIAL) AND",
              "      (CDALMOXARIFE <> ' ')                  AND ",
-             "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))", "ORDER BY CDALMOXARIFE"};
+             "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))",
+             "ORDER BY CDALMOXARIFE"};
     q.SQL_ORACLE = q.SQL;
     q.SQL_MSSQL = q.SQL;
     q.SQL_MSSQL[4] = "      (CDALMOXARIFE = ISNULL(:P_CDALMOXARIFE, CDALMOXARIFE))";
@@ -81,15 +97,19 @@ void declareAlmoxarifado(TADOIBQuery& q) {
     q.SQL_IB[4] = "      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))";
 }
 
-void declareLocalizacao(TADOIBQuery& q) {
-    q.SQL = {"SELECT CDLOCALESTOQ, DSLOCALESTOQ", "FROM LOCALESTOQUE",
+void declareLocalizacao(TADOIBQuery& q)
+{
+    q.SQL = {"SELECT CDLOCALESTOQ, DSLOCALESTOQ",
+             "FROM LOCALESTOQUE",
              "WHERE (CDFILIAL     = :P_CDFILIAL)     AND",
              "      (CDALMOXARIFE = :P_CDALMOXARIFE) AND",
              "      (CDLOCALESTOQ <>' ')                              AND",
-             "      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))", "ORDER BY CDLOCALESTOQ"};
+             "      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))",
+             "ORDER BY CDLOCALESTOQ"};
 }
 
-QStringList column(TADOIBQuery& q, const QString& field) {
+QStringList column(TADOIBQuery& q, const QString& field)
+{
     QStringList values;
     auto& rows = q.recordSet();
     for (rows.first(); !rows.eof(); rows.next())
@@ -99,7 +119,8 @@ QStringList column(TADOIBQuery& q, const QString& field) {
 
 // ---- dialect choice, without any server ---------------------------------------------------
 
-TEST(QueryDialect, RunsTheTextOfTheConnectionsDialect) {
+TEST(QueryDialect, RunsTheTextOfTheConnectionsDialect)
+{
     const struct {
         const char* driver;
         QString line;
@@ -127,15 +148,17 @@ TEST(QueryDialect, RunsTheTextOfTheConnectionsDialect) {
     }
 }
 
-TEST(QueryDialect, ParametersBecomePositionalMarksOutsideLiterals) {
-    const SqlText text = SqlText::parse(
-        "WHERE ((CDFILIAL = :P_CDFILIAL) OR (:p_tcdfilial = 'T')) AND X = ':P_NOT' AND Y::TEXT = :P_CDFILIAL");
+TEST(QueryDialect, ParametersBecomePositionalMarksOutsideLiterals)
+{
+    const SqlText text = SqlText::parse("WHERE ((CDFILIAL = :P_CDFILIAL) OR (:p_tcdfilial = 'T')) "
+                                        "AND X = ':P_NOT' AND Y::TEXT = :P_CDFILIAL");
     EXPECT_EQ(text.positional,
               "WHERE ((CDFILIAL = ?) OR (? = 'T')) AND X = ':P_NOT' AND Y::TEXT = ?");
     EXPECT_EQ(text.paramOrder, (QStringList{"P_CDFILIAL", "P_TCDFILIAL", "P_CDFILIAL"}));
 }
 
-TEST(QueryDialect, AnUnknownParameterIsAClearError) {
+TEST(QueryDialect, AnUnknownParameterIsAClearError)
+{
     TADOIBQuery qryFilial("qryFilial");
     declareFilial(qryFilial);
     EXPECT_NO_THROW(qryFilial.ParamByName("p_cdfilial"));
@@ -153,19 +176,22 @@ enum class Backend { Sqlite, Postgres };
 
 class QueryOnDatabase : public testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (GetParam() == Backend::Sqlite)
             openSqlite();
         else
             openPostgres();
         session().setDatabaseConnection("shared");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         session().setDatabaseConnection({});
         QSqlDatabase::removeDatabase("shared");
     }
 
-    void openSqlite() {
+    void openSqlite()
+    {
         ASSERT_TRUE(dir_.isValid());
         const QString file = dir_.filePath("erp.db");
         {
@@ -178,7 +204,8 @@ protected:
         SharedDatabase::openSqlite(file, "shared");
     }
 
-    void openPostgres() {
+    void openPostgres()
+    {
         const QByteArray url = qgetenv("ERP_TEST_PG");
         if (url.isEmpty()) {
             if (qgetenv("CI") == "true")
@@ -195,8 +222,9 @@ protected:
             writer.setPassword(address.password());
             ASSERT_TRUE(writer.open()) << writer.lastError().text().toStdString();
             // a schema of its own: test processes run side by side on one database
-            schema_ = QStringLiteral("q_%1_%2").arg(QCoreApplication::applicationPid()).arg(
-                QRandomGenerator::global()->generate());
+            schema_ = QStringLiteral("q_%1_%2")
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::global()->generate());
             run(writer, {QStringLiteral("CREATE SCHEMA %1").arg(schema_),
                          QStringLiteral("SET search_path = %1").arg(schema_),
                          // as the server's schema creates it
@@ -212,7 +240,8 @@ protected:
     QString schema_;
 };
 
-TEST_P(QueryOnDatabase, BranchQueryListsOneOrEveryBranch) {
+TEST_P(QueryOnDatabase, BranchQueryListsOneOrEveryBranch)
+{
     TADOIBQuery qryFilial("qryFilial");
     declareFilial(qryFilial);
     const struct {
@@ -244,7 +273,8 @@ TEST_P(QueryOnDatabase, BranchQueryListsOneOrEveryBranch) {
     EXPECT_FALSE(qryFilial.FieldByName("CDSEGMER").def().visible);
 }
 
-TEST_P(QueryOnDatabase, ClearedParameterMatchesEveryRowButTheBlankCode) {
+TEST_P(QueryOnDatabase, ClearedParameterMatchesEveryRowButTheBlankCode)
+{
     TADOIBQuery qryAlmoxarifado("qryAlmoxarifado");
     declareAlmoxarifado(qryAlmoxarifado);
     qryAlmoxarifado.ParamByName("P_CDFILIAL").setAsString("0001");
@@ -272,13 +302,15 @@ TEST_P(QueryOnDatabase, ClearedParameterMatchesEveryRowButTheBlankCode) {
     EXPECT_TRUE(qryLocalizacao.IsEmpty());
 }
 
-TEST_P(QueryOnDatabase, TheSharedConnectionOnlyReads) {
+TEST_P(QueryOnDatabase, TheSharedConnectionOnlyReads)
+{
     QSqlQuery write(session().database());
     EXPECT_FALSE(write.exec("UPDATE FILIAL SET NMFILIAL = 'x'"));
     EXPECT_FALSE(write.exec("DELETE FROM ALMOXARIFADO"));
 }
 
-TEST_P(QueryOnDatabase, ABrokenTextReportsTheDatabaseError) {
+TEST_P(QueryOnDatabase, ABrokenTextReportsTheDatabaseError)
+{
     TADOIBQuery qryProduto("qryProduto");
     qryProduto.SQL = {"SELECT CDPRODESTO, VRFATOCONV", "FROM PRODUTO_INEXISTENTE"};
     try {
@@ -291,8 +323,7 @@ TEST_P(QueryOnDatabase, ABrokenTextReportsTheDatabaseError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, QueryOnDatabase,
-                         testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) {
+                         testing::Values(Backend::Sqlite, Backend::Postgres), [](const auto& info) {
                              return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
                          });
 

@@ -7,25 +7,28 @@ using namespace erpclient;
 
 namespace {
 
-TEST(EmptyString, TellsBlankFromFilledTexts) {
+TEST(EmptyString, TellsBlankFromFilledTexts)
+{
     const struct {
         QString text;
         bool empty;
-    } cases[] = {{"", true}, {" ", true}, {"    ", true}, {"0", false}, {" 1 ", false}, {"T", false}};
+    } cases[] = {{"", true},   {" ", true},    {"    ", true},
+                 {"0", false}, {" 1 ", false}, {"T", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(EmptyString(c.text), c.empty);
     }
 }
 
-TEST(Ajusta, PadsCodesWithLeadingZeros) {
+TEST(Ajusta, PadsCodesWithLeadingZeros)
+{
     const struct {
         QString text;
         int width;
         QString expected;
     } cases[] = {
-        {"1", 4, "0001"},      {"12", 4, "0012"},    {"0001", 4, "0001"}, {" 7 ", 4, "0007"},
-        {"12345", 4, "12345"}, {"", 4, ""},          {"   ", 4, ""},       {"3", 2, "03"},
+        {"1", 4, "0001"},      {"12", 4, "0012"}, {"0001", 4, "0001"}, {" 7 ", 4, "0007"},
+        {"12345", 4, "12345"}, {"", 4, ""},       {"   ", 4, ""},      {"3", 2, "03"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("'%1' width %2").arg(c.text).arg(c.width).toStdString());
@@ -33,7 +36,8 @@ TEST(Ajusta, PadsCodesWithLeadingZeros) {
     }
 }
 
-TEST(AllTrimAndReplicate, TrimAndRepeatTexts) {
+TEST(AllTrimAndReplicate, TrimAndRepeatTexts)
+{
     EXPECT_EQ(AllTrim("  01.2  "), "01.2");
     EXPECT_EQ(AllTrim("a  b"), "a  b");
     EXPECT_EQ(AllTrim("   "), "");
@@ -52,7 +56,8 @@ struct PictureCase {
 
 class PictureTest : public testing::TestWithParam<PictureCase> {};
 
-TEST_P(PictureTest, CountsLevelsAndAccumulatedLengths) {
+TEST_P(PictureTest, CountsLevelsAndAccumulatedLengths)
+{
     const PictureCase& c = GetParam();
     const TDBPicture picture(c.mask);
     EXPECT_EQ(picture.GetTtNiveis(), c.levels);
@@ -65,14 +70,17 @@ TEST_P(PictureTest, CountsLevelsAndAccumulatedLengths) {
 INSTANTIATE_TEST_SUITE_P(
     Masks, PictureTest,
     testing::Values(
-        PictureCase{"ThreeLevels", "99.999.9999", 3,
+        PictureCase{"ThreeLevels",
+                    "99.999.9999",
+                    3,
                     {{"0", 0}, {"1", 2}, {"2", 5}, {"3", 9}, {"4", 9}, {"x", 0}, {"", 0}}},
         PictureCase{"OneLevel", "999999", 1, {{"1", 6}, {"2", 6}}},
         PictureCase{"OtherSeparators", "99-99/999", 3, {{"1", 2}, {"2", 4}, {"3", 7}}},
         PictureCase{"NoMask", "", 0, {{"1", 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Picture, GivesTheEditMaskOfItsInputs) {
+TEST(Picture, GivesTheEditMaskOfItsInputs)
+{
     EXPECT_EQ(TDBPicture("99.999.9999").editMask(), "99.999.9999;0; ");
     EXPECT_EQ(TDBPicture().editMask(), "");
 }

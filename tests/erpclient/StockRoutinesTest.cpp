@@ -1,8 +1,8 @@
+#include "erpclient/StockRoutines.h"
+
 #include "HeadlessFixture.h"
 #include "StubServer.h"
-
 #include "erpclient/Session.h"
-#include "erpclient/StockRoutines.h"
 #include "erpclient/TNetConnection.h"
 #include "platform/data/WireValue.h"
 
@@ -14,12 +14,15 @@ using platform::data::FieldDef;
 
 namespace {
 
-QByteArray answerWith(const QVariant& result) {
-    return QJsonDocument(QJsonObject{{"result", platform::data::toWire(result)}, {"args", QJsonArray{}}})
+QByteArray answerWith(const QVariant& result)
+{
+    return QJsonDocument(
+               QJsonObject{{"result", platform::data::toWire(result)}, {"args", QJsonArray{}}})
         .toJson(QJsonDocument::Compact);
 }
 
-FieldDef textField(const char* name, int size) {
+FieldDef textField(const char* name, int size)
+{
     FieldDef def;
     def.name = name;
     def.size = size;
@@ -28,7 +31,8 @@ FieldDef textField(const char* name, int size) {
 
 class StockRoutinesTest : public HeadlessTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         session().clear();
         netEstoque.ServerName = netInfoProd.ServerName = "Est00000.rdmEstoque";
         netEstoque.ThrowException = netInfoProd.ThrowException = false;
@@ -38,7 +42,8 @@ protected:
         }
     }
 
-    void answer(const QByteArray& json) {
+    void answer(const QByteArray& json)
+    {
         std::lock_guard lock(mutex);
         nextAnswer = json;
     }
@@ -52,15 +57,16 @@ protected:
     TNetConnection netEstoque, netInfoProd;
 };
 
-TEST_F(StockRoutinesTest, StockPositionSendsItsArgumentsInOrderAndGivesThePacket) {
+TEST_F(StockRoutinesTest, StockPositionSendsItsArgumentsInOrderAndGivesThePacket)
+{
     DataPacket position;
     position.fields = {textField("CDPRODUTO", 10)};
     position.rows = {{"0000000001"}};
     answer(answerWith(QVariant::fromValue(position)));
 
-    const DataPacket got = Consulta_PosEstLanc(netEstoque, "0001", "0000000001", "000001", "000010",
-                                               " ", " ", QDateTime(QDate(2024, 3, 5), QTime()),
-                                               "0000000123", "0001", 2, -1);
+    const DataPacket got =
+        Consulta_PosEstLanc(netEstoque, "0001", "0000000001", "000001", "000010", " ", " ",
+                            QDateTime(QDate(2024, 3, 5), QTime()), "0000000123", "0001", 2, -1);
     EXPECT_EQ(got.rows, position.rows);
     const QJsonObject request = server.lastRequest();
     EXPECT_EQ(request["module"].toString(), "Est00000.rdmEstoque");
@@ -75,7 +81,8 @@ TEST_F(StockRoutinesTest, StockPositionSendsItsArgumentsInOrderAndGivesThePacket
     EXPECT_EQ(args[10].toInt(), -1);
 }
 
-TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage) {
+TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage)
+{
     const struct {
         const char* name;
         QByteArray answer;
@@ -83,7 +90,8 @@ TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage) {
         QString message;
     } cases[] = {
         {"allowed", answerWith(QVariant()), true, ""},
-        {"refused", R"({"error":{"message":"Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."}})",
+        {"refused",
+         R"({"error":{"message":"Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."}})",
          false, "Operador OPER sem permissão para o almoxarifado 000002 da filial 0001."},
     };
     for (const auto& c : cases) {
@@ -100,10 +108,11 @@ TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage) {
     EXPECT_EQ(args[2].toString(), "000002");
 }
 
-TEST_F(StockRoutinesTest, StockOriginFillsTheCurrentItemAndLeavesItInEdit) {
+TEST_F(StockRoutinesTest, StockOriginFillsTheCurrentItemAndLeavesItInEdit)
+{
     platform::data::RecordSet cdsItemRetAcab("cdsItemRetAcab");
-    for (auto [name, size] : {std::pair{"CDPRODUTO", 10}, {"CDALMOXARIFE", 6}, {"CDLOCALESTOQ", 6},
-                              {"NRLOTEESTQ", 10}})
+    for (auto [name, size] :
+         {std::pair{"CDPRODUTO", 10}, {"CDALMOXARIFE", 6}, {"CDLOCALESTOQ", 6}, {"NRLOTEESTQ", 10}})
         cdsItemRetAcab.addField(textField(name, size));
     FieldDef quantity;
     quantity.name = "QTTOTLANCTO";

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
+#include <httplib.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,7 +14,8 @@ class StubServer {
 public:
     using Answer = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    explicit StubServer(Answer answer) : answer_(std::move(answer)) {
+    explicit StubServer(Answer answer) : answer_(std::move(answer))
+    {
         auto handler = [this](const httplib::Request& request, httplib::Response& response) {
             {
                 std::lock_guard lock(mutex_);
@@ -32,26 +32,31 @@ public:
         while (!server_.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~StubServer() {
+    ~StubServer()
+    {
         server_.stop();
         thread_.join();
     }
 
     int port() const { return port_; }
-    QJsonObject lastRequest() const {
+    QJsonObject lastRequest() const
+    {
         std::lock_guard lock(mutex_);
         return QJsonDocument::fromJson(lastBody_).object();
     }
-    std::string lastAuthorization() const {
+    std::string lastAuthorization() const
+    {
         std::lock_guard lock(mutex_);
         return lastAuthorization_;
     }
-    std::string lastPath() const {
+    std::string lastPath() const
+    {
         std::lock_guard lock(mutex_);
         return lastPath_;
     }
 
-    static void reply(httplib::Response& response, const QByteArray& json, int status = 200) {
+    static void reply(httplib::Response& response, const QByteArray& json, int status = 200)
+    {
         response.status = status;
         response.set_content(json.toStdString(), "application/json");
     }

@@ -1,6 +1,5 @@
 // Typing through a Qt widget gives the model the same text as the headless key path.
 #include "RenderedFixture.h"
-
 #include "platform/ui/HeadlessBackend.h"
 
 #include <QLineEdit>
@@ -10,8 +9,8 @@ using namespace platform::ui;
 namespace {
 
 struct Typing {
-    const char* input;    ///< the control's name
-    QString keys;         ///< "\b" is Backspace
+    const char* input; ///< the control's name
+    QString keys;      ///< "\b" is Backspace
     QString expected;
 };
 

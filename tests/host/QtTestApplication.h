@@ -14,4 +14,7 @@ inline QApplication& qtTestApplication()
     return *app;
 }
 
-inline std::ostream& operator<<(std::ostream& os, const QString& text) { return os << text.toStdString(); }
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
+    return os << text.toStdString();
+}

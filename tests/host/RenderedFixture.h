@@ -2,16 +2,14 @@
 
 #include "QtTestApplication.h"
 #include "SampleForm.h"
-
 #include "host/FormView.h"
 #include "host/QtBackend.h"
 #include "host/Renderer.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 // The sample screen shown through the Qt renderer, its window active.
 class RenderedFixture : public ::testing::Test {
@@ -33,7 +31,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
-    QWidget* widget(const platform::ui::Control* control) const { return renderer.widgetOf(*control); }
+    QWidget* widget(const platform::ui::Control* control) const
+    {
+        return renderer.widgetOf(*control);
+    }
 
     void focus(platform::ui::Control* control)
     {
@@ -44,8 +45,7 @@ protected:
     QWidget* keyboard() const { return QApplication::focusWidget(); }
 
     // Runs `answer` on the modal dialog once it is open (message box, pick list, ...).
-    template <class Dialog>
-    static void whenOpen(std::function<void(Dialog&)> answer)
+    template <class Dialog> static void whenOpen(std::function<void(Dialog&)> answer)
     {
         QTimer::singleShot(0, [answer] {
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());

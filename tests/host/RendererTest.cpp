@@ -1,7 +1,5 @@
 #include "RenderedFixture.h"
-
 #include "host/PickListDialog.h"
-
 #include "platform/ui/DialogResult.h"
 #include "platform/ui/TabSheet.h"
 
@@ -18,9 +16,12 @@ namespace {
 QColor expectedBackground(Color color)
 {
     switch (color) {
-    case Color::InfoBk: return QApplication::palette().color(QPalette::ToolTipBase);
-    case Color::BtnFace: return QApplication::palette().color(QPalette::Button);
-    case Color::Window: break;
+    case Color::InfoBk:
+        return QApplication::palette().color(QPalette::ToolTipBase);
+    case Color::BtnFace:
+        return QApplication::palette().color(QPalette::Button);
+    case Color::Window:
+        break;
     }
     return QApplication::palette().color(QPalette::Base);
 }
@@ -58,7 +59,8 @@ TEST_F(RenderedFixture, EveryControlHasItsWidgetWithEnabledStateAndColour)
     form->edtObs->setEnabled(false);
     form->edtObs->setColor(Color::BtnFace);
     EXPECT_FALSE(widget(form->edtObs)->isEnabled());
-    EXPECT_EQ(widget(form->edtObs)->palette().color(QPalette::Base), expectedBackground(Color::BtnFace));
+    EXPECT_EQ(widget(form->edtObs)->palette().color(QPalette::Base),
+              expectedBackground(Color::BtnFace));
     form->medCdFilial->setText(QStringLiteral("12"));
     EXPECT_EQ(static_cast<QLineEdit*>(widget(form->medCdFilial))->text(), QStringLiteral("12"));
 }

@@ -51,8 +51,10 @@ public:
         using platform::data::FieldDef;
         using platform::data::FieldType;
         setCaption(QStringLiteral("Tela de amostra"));
-        branches.addField({QStringLiteral("CDFILIAL"), FieldType::String, 4, false, QStringLiteral("Filial")});
-        branches.addField({QStringLiteral("NMFILIAL"), FieldType::String, 40, false, QStringLiteral("Nome")});
+        branches.addField(
+            {QStringLiteral("CDFILIAL"), FieldType::String, 4, false, QStringLiteral("Filial")});
+        branches.addField(
+            {QStringLiteral("NMFILIAL"), FieldType::String, 40, false, QStringLiteral("Nome")});
         header.addField({QStringLiteral("NMPRODUTO"), FieldType::String, 12});
         FieldDef quantity{QStringLiteral("QTLANCTO"), FieldType::Float};
         quantity.displayFormat = QStringLiteral("#,##0.000");
@@ -60,7 +62,8 @@ public:
         header.addField({QStringLiteral("DTLANCTO"), FieldType::DateTime});
         header.createDataSet();
         header.append();
-        items.addField({QStringLiteral("CDPRODUTO"), FieldType::String, 10, false, QStringLiteral("Produto")});
+        items.addField(
+            {QStringLiteral("CDPRODUTO"), FieldType::String, 10, false, QStringLiteral("Produto")});
         items.addField(quantity);
         items.createDataSet();
         for (const char* code : {"P1", "P2"}) {
@@ -102,13 +105,18 @@ public:
         grbDados->add<Label>(QStringLiteral("lblData"))->setCaption(QStringLiteral("Data"));
         depData = grbDados->add<DateEdit>(QStringLiteral("depData"));
         grbDados->add<Label>(QStringLiteral("lblNome"))->setCaption(QStringLiteral("Nome"));
-        dbeNome = bound(grbDados->add<DBEdit>(QStringLiteral("dbeNome")), QStringLiteral("NMPRODUTO"));
+        dbeNome =
+            bound(grbDados->add<DBEdit>(QStringLiteral("dbeNome")), QStringLiteral("NMPRODUTO"));
         grbDados->add<Label>(QStringLiteral("lblQuant"))->setCaption(QStringLiteral("Quantidade"));
-        dbeQuant = bound(grbDados->add<DBEdit>(QStringLiteral("dbeQuant")), QStringLiteral("QTLANCTO"));
+        dbeQuant =
+            bound(grbDados->add<DBEdit>(QStringLiteral("dbeQuant")), QStringLiteral("QTLANCTO"));
         dbeQuant->setColor(Color::InfoBk);
-        grbDados->add<Label>(QStringLiteral("lblDtLancto"))->setCaption(QStringLiteral("Lançamento"));
-        dbdData = bound(grbDados->add<DBDateEdit>(QStringLiteral("dbdData")), QStringLiteral("DTLANCTO"));
-        grbDados->add<Label>(QStringLiteral("lblDesab"))->setCaption(QStringLiteral("Desabilitado"));
+        grbDados->add<Label>(QStringLiteral("lblDtLancto"))
+            ->setCaption(QStringLiteral("Lançamento"));
+        dbdData =
+            bound(grbDados->add<DBDateEdit>(QStringLiteral("dbdData")), QStringLiteral("DTLANCTO"));
+        grbDados->add<Label>(QStringLiteral("lblDesab"))
+            ->setCaption(QStringLiteral("Desabilitado"));
         edtDesab = grbDados->add<Edit>(QStringLiteral("edtDesab"));
         edtDesab->setEnabled(false);
         edtDesab->setColor(Color::BtnFace);
@@ -124,7 +132,8 @@ public:
                 throw platform::Abort();
         };
         for (Edit* edit : {static_cast<Edit*>(medCdFilial), edtObs, static_cast<Edit*>(depData),
-                           static_cast<Edit*>(dbeNome), static_cast<Edit*>(dbeQuant), static_cast<Edit*>(dbdData)})
+                           static_cast<Edit*>(dbeNome), static_cast<Edit*>(dbeQuant),
+                           static_cast<Edit*>(dbdData)})
             edit->onKeyPress = [](Control&, QChar& ch) {
                 if (ch == QLatin1Char('x'))
                     ch = QChar();
@@ -132,9 +141,8 @@ public:
                     ch = QLatin1Char('Q');
             };
         onActivate = [this] {
-            application().setMessageHook(this, [this](platform::ui::KeyMessage& message, bool&) {
-                hook(message);
-            });
+            application().setMessageHook(
+                this, [this](platform::ui::KeyMessage& message, bool&) { hook(message); });
         };
     }
 
@@ -142,7 +150,8 @@ public:
     {
         branches.close();
         branches.createDataSet();
-        for (const auto& [code, name] : {std::pair{"0001", "Matriz"}, {"0002", "Filial Sul"}, {"0003", "Filial Norte"}}) {
+        for (const auto& [code, name] :
+             {std::pair{"0001", "Matriz"}, {"0002", "Filial Sul"}, {"0003", "Filial Norte"}}) {
             branches.append();
             branches.fieldByName(QStringLiteral("CDFILIAL")).setString(QString::fromLatin1(code));
             branches.fieldByName(QStringLiteral("NMFILIAL")).setString(QString::fromLatin1(name));
@@ -152,8 +161,7 @@ public:
     }
 
 private:
-    template <class Input>
-    Input* bound(Input* edit, const QString& field)
+    template <class Input> Input* bound(Input* edit, const QString& field)
     {
         edit->setDataSource(&dtsHeader);
         edit->setDataField(field);
@@ -165,8 +173,8 @@ private:
         using namespace platform::ui;
         if (message.key == Key::Enter && !application().ctrlHeld())
             message.key = Key::Tab;
-        if (application().focusedControl() == dbeQuant
-            && (message.key == Key::FullStop || message.key == Key::KeypadDecimal))
+        if (application().focusedControl() == dbeQuant &&
+            (message.key == Key::FullStop || message.key == Key::KeypadDecimal))
             message.key = Key::Comma;
     }
 };

@@ -1,11 +1,9 @@
 #include "QtTestApplication.h"
-
+#include "erpclient/TBtnPesquisa.h"
 #include "host/DesktopShell.h"
 #include "host/FormView.h"
 #include "host/MainWindow.h"
 #include "host/Renderer.h"
-
-#include "erpclient/TBtnPesquisa.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -14,14 +12,13 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TabSheet.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 using namespace platform::ui;
 
@@ -40,7 +37,12 @@ bool isCompanion(const Control& c)
 
 QString describe(const Control& c, const QRect& r)
 {
-    return QStringLiteral("%1 (%2,%3 %4x%5)").arg(c.name()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(c.name())
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
 }
 
 // What a clerk would call a badly laid out screen, found in the widgets a view shows: labels
@@ -79,10 +81,15 @@ private:
         const QSize least = view_.minimumSizeHint();
         if (view_.width() < least.width() || view_.height() < least.height())
             problem(QStringLiteral("the screen is %1x%2, smaller than the %3x%4 its content needs")
-                        .arg(view_.width()).arg(view_.height()).arg(least.width()).arg(least.height()));
+                        .arg(view_.width())
+                        .arg(view_.height())
+                        .arg(least.width())
+                        .arg(least.height()));
         for (const QWidget* w = &view_; w && !w->isWindow(); w = w->parentWidget())
-            if (auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && !sub->parentWidget()->rect().contains(sub->geometry()))
-                problem(QStringLiteral("the screen's window reaches beyond the main window's area"));
+            if (auto* sub = qobject_cast<const QMdiSubWindow*>(w);
+                sub && !sub->parentWidget()->rect().contains(sub->geometry()))
+                problem(
+                    QStringLiteral("the screen's window reaches beyond the main window's area"));
     }
 
     QRect rectOf(const Control& c) const { return view_.widgetOf(c)->geometry(); }
@@ -95,9 +102,12 @@ private:
             QWidget* w = view_.widgetOf(*c);
             const QRect inside = w->parentWidget()->rect();
             if (!inside.contains(w->geometry()))
-                problem(describe(*c, w->geometry()) + QStringLiteral(" is cut off by its container"));
-            if (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height())
-                problem(describe(*c, w->geometry()) + QStringLiteral(" is smaller than its content"));
+                problem(describe(*c, w->geometry()) +
+                        QStringLiteral(" is cut off by its container"));
+            if (w->width() < w->minimumSizeHint().width() ||
+                w->height() < w->minimumSizeHint().height())
+                problem(describe(*c, w->geometry()) +
+                        QStringLiteral(" is smaller than its content"));
         }
     }
 
@@ -106,14 +116,14 @@ private:
         for (int i = 0; i < shown.size(); ++i)
             for (int j = i + 1; j < shown.size(); ++j)
                 if (rectOf(*shown[i]).intersects(rectOf(*shown[j])))
-                    problem(describe(*shown[i], rectOf(*shown[i])) + QStringLiteral(" overlaps ")
-                            + describe(*shown[j], rectOf(*shown[j])));
+                    problem(describe(*shown[i], rectOf(*shown[i])) + QStringLiteral(" overlaps ") +
+                            describe(*shown[j], rectOf(*shown[j])));
     }
 
     bool sameRow(const QRect& a, const QRect& b) const
     {
-        return a.center().y() >= b.top() && a.center().y() <= b.bottom() && b.center().y() >= a.top()
-               && b.center().y() <= a.bottom();
+        return a.center().y() >= b.top() && a.center().y() <= b.bottom() &&
+               b.center().y() >= a.top() && b.center().y() <= a.bottom();
     }
 
     // `right` on the same row as `left`, after it, with nothing but a small gap between.
@@ -149,14 +159,15 @@ private:
             if (pendingLabel && !isCompanion(*c)) {
                 const QRect l = rectOf(*pendingLabel), i = rectOf(*c);
                 if (!sameRow(l, i) || l.right() >= i.left())
-                    problem(describe(*pendingLabel, l) + QStringLiteral(" should sit left of its input ")
-                            + describe(*c, i));
+                    problem(describe(*pendingLabel, l) +
+                            QStringLiteral(" should sit left of its input ") + describe(*c, i));
                 pendingLabel = nullptr;
             }
             if (isCompanion(*c) && lastInRow) {
                 checkBeside(*lastInRow, *c, " should follow ");
                 if (rectOf(*c).width() < rectOf(*lastInput).width())
-                    problem(describe(*c, rectOf(*c)) + QStringLiteral(" is narrower than its code input"));
+                    problem(describe(*c, rectOf(*c)) +
+                            QStringLiteral(" is narrower than its code input"));
             }
             lastInput = lastInRow = c;
         }
@@ -169,14 +180,17 @@ private:
         for (const Control* c : shown)
             if (c->tabStop() && isInput(*c))
                 stops.append(c);
-        std::stable_sort(stops.begin(), stops.end(),
-                         [](const Control* a, const Control* b) { return a->tabOrder() < b->tabOrder(); });
+        std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) {
+            return a->tabOrder() < b->tabOrder();
+        });
         for (int i = 1; i < stops.size(); ++i) {
             const QRect before = rectOf(*stops[i - 1]), after = rectOf(*stops[i]);
-            const bool later = sameRow(before, after) ? after.left() > before.right() : after.top() > before.bottom();
+            const bool later = sameRow(before, after) ? after.left() > before.right()
+                                                      : after.top() > before.bottom();
             if (!later)
-                problem(describe(*stops[i], after) + QStringLiteral(" comes before ")
-                        + describe(*stops[i - 1], before) + QStringLiteral(" though it follows it in tab order"));
+                problem(describe(*stops[i], after) + QStringLiteral(" comes before ") +
+                        describe(*stops[i - 1], before) +
+                        QStringLiteral(" though it follows it in tab order"));
         }
     }
 
@@ -240,8 +254,8 @@ protected:
         if (dir.isEmpty())
             return;
         QDir().mkpath(dir);
-        const QString file =
-            QDir(dir).filePath(QStringLiteral("%1-%2x.png").arg(QLatin1String(state)).arg(GetParam()));
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("%1-%2x.png").arg(QLatin1String(state)).arg(GetParam()));
         EXPECT_TRUE(window.grab().save(file, "PNG")) << file;
     }
 
@@ -300,5 +314,6 @@ TEST_P(ScreenLayoutTest, EveryStateOfTheEntryScreenReadsAsAClerkExpects)
 
 INSTANTIATE_TEST_SUITE_P(FontScales, ScreenLayoutTest, ::testing::Values(1.0, 1.5),
                          [](const ::testing::TestParamInfo<double>& info) {
-                             return info.param == 1.0 ? std::string("DefaultFont") : std::string("LargerFont");
+                             return info.param == 1.0 ? std::string("DefaultFont")
+                                                      : std::string("LargerFont");
                          });

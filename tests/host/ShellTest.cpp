@@ -1,12 +1,10 @@
 #include "QtTestApplication.h"
-
+#include "erpclient/Session.h"
 #include "host/DesktopShell.h"
 #include "host/EmbeddedServer.h"
 #include "host/FormView.h"
 #include "host/MainWindow.h"
 #include "host/Renderer.h"
-
-#include "erpclient/Session.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -15,8 +13,6 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/TabSheet.h"
-
-#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -31,7 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,9 +61,12 @@ protected:
 QColor backgroundOf(Color color)
 {
     switch (color) {
-    case Color::InfoBk: return QApplication::palette().color(QPalette::ToolTipBase);
-    case Color::BtnFace: return QApplication::palette().color(QPalette::Button);
-    case Color::Window: break;
+    case Color::InfoBk:
+        return QApplication::palette().color(QPalette::ToolTipBase);
+    case Color::BtnFace:
+        return QApplication::palette().color(QPalette::Button);
+    case Color::Window:
+        break;
     }
     return QApplication::palette().color(QPalette::Base);
 }
@@ -96,8 +95,8 @@ private:
 
 bool hasNoWidget(const Control& control)
 {
-    return dynamic_cast<const Menu*>(&control) || dynamic_cast<const MenuItem*>(&control)
-           || dynamic_cast<const PopupMenu*>(&control);
+    return dynamic_cast<const Menu*>(&control) || dynamic_cast<const MenuItem*>(&control) ||
+           dynamic_cast<const PopupMenu*>(&control);
 }
 
 } // namespace
@@ -119,7 +118,8 @@ TEST_F(ShellTest, EmbeddedDefaultFillsTheSessionWithoutLogin)
     for (QLabel* label : shell->mainWindow().statusBar()->findChildren<QLabel*>())
         status << label->text();
     EXPECT_TRUE(status.contains(QStringLiteral("Operador: ADMIN"))) << status.join(" | ");
-    EXPECT_TRUE(status.contains(QStringLiteral("Filial: ") + session.FiliProc)) << status.join(" | ");
+    EXPECT_TRUE(status.contains(QStringLiteral("Filial: ") + session.FiliProc))
+        << status.join(" | ");
 }
 
 TEST_F(ShellTest, IniProcOpensTheScreenOnceAsAChildWindow)
@@ -216,16 +216,19 @@ TEST_F(ShellTest, StartUpErrorsAreOneSentenceAndAFailingExit)
     QFile(notADirectory).open(QIODevice::WriteOnly);
     const QList<Case> cases{
         {"unreachable server",
-         {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1"), QStringLiteral("--database"),
+         {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1"),
+          QStringLiteral("--database"),
           QStringLiteral("sqlite:") + dataDir.filePath(QStringLiteral("none.sqlite"))},
          "erp-desktop: "},
-        {"data folder that cannot be made", {QStringLiteral("--data-dir"), notADirectory + QStringLiteral("/sub")},
+        {"data folder that cannot be made",
+         {QStringLiteral("--data-dir"), notADirectory + QStringLiteral("/sub")},
          "erp-desktop: Não foi possível"},
         {"port taken",
          {QStringLiteral("--port"), QString::number(taken.port()), QStringLiteral("--data-dir"),
           dataDir.filePath(QStringLiteral("taken"))},
          "erp-desktop: Não foi possível iniciar o servidor embutido"},
-        {"server without database", {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1")},
+        {"server without database",
+         {QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:1")},
          "erp-desktop: Com --server"},
         {"no screen", {}, "erp-desktop: Nenhuma tela disponível"},
     };
@@ -262,6 +265,7 @@ TEST_F(ShellTest, HelpAndVersionNeedNoScreen)
         ASSERT_TRUE(desktop.waitForFinished(20000));
         EXPECT_EQ(desktop.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(desktop.exitCode(), 0);
-        EXPECT_TRUE(desktop.readAllStandardOutput().contains("erp-desktop")) << option.toStdString();
+        EXPECT_TRUE(desktop.readAllStandardOutput().contains("erp-desktop"))
+            << option.toStdString();
     }
 }

@@ -1,6 +1,5 @@
 // A stand-in module for the loader: its IniProc opens the sample screen once and shows it.
 #include "SampleForm.h"
-
 #include "erpclient/CurrentApplication.h"
 
 namespace {

@@ -13,7 +13,10 @@ struct WindowCase {
     bool inWindow;
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Before-side rules; the after side allows nothing beyond the processing date.
 DateWindowRules before(const char* branchFlag, int branchDays, const char* companyFlag,

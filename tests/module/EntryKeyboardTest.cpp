@@ -7,7 +7,7 @@ using platform::ui::ShiftState;
 
 struct KeyCase {
     const char* name;
-    const char* from;      ///< control focused before the key
+    const char* from; ///< control focused before the key
     int key;
     ShiftState shift;
     const char* focusAfter;
@@ -15,7 +15,10 @@ struct KeyCase {
     bool browsing; ///< on the form page of a listed withdrawal, not including a new one
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 KeyCase press(const char* name, const char* from, int key, const char* focusAfter,
               const char* pageAfter = "tshFormulario", ShiftState shift = {})
@@ -81,9 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
               ShiftState::withCtrl()),
         press("DownActsAsTab", "dbdDtMoviEstq", Key::Down, "dbeProdAcab"),
         press("UpGoesToThePreviousInput", "dbeProdAcab", Key::Up, "dbdDtMoviEstq"),
-        press("UpInTheBrowseGridStaysInTheGrid", "dbgPadrao", Key::Up, "dbgPadrao", "tshFolhaDados"),
+        press("UpInTheBrowseGridStaysInTheGrid", "dbgPadrao", Key::Up, "dbgPadrao",
+              "tshFolhaDados"),
         press("DownInTheItemGridStaysInTheGrid", "dbgItens", Key::Down, "dbgItens"),
-        press("PageDownFromAHeaderInputReachesTheItems", "dbdDtMoviEstq", Key::PageDown, "dbgItens"),
+        press("PageDownFromAHeaderInputReachesTheItems", "dbdDtMoviEstq", Key::PageDown,
+              "dbgItens"),
         press("PageDownFromTheLastHeaderInputReachesTheItems", "dbeVrUnitRet", Key::PageDown,
               "dbgItens"),
         press("PageDownInTheItemGridIsDiscarded", "dbgItens", Key::PageDown, "dbgItens"),

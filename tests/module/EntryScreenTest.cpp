@@ -1,5 +1,4 @@
 #include "ModuleFixture.h"
-
 #include "erpclient/testing/FaultInjectingTransport.h"
 
 #include <QLibrary>
@@ -75,7 +74,10 @@ struct RefusedBranch {
     QString paramsLoadedFor; ///< empty: no parameters row for the code
 };
 
-void PrintTo(const RefusedBranch& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedBranch& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BranchRefusalTest : public ModuleTest, public testing::WithParamInterface<RefusedBranch> {};
 
@@ -98,11 +100,11 @@ TEST_P(BranchRefusalTest, ShowsWhyAndKeepsTheFocusOnTheBranch)
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, BranchRefusalTest,
-    testing::Values(
-        RefusedBranch{"Blank", "", "Filial deve ser informada.", ""},
-        RefusedBranch{"Unknown", "99", "Filial não cadastrada.", ""},
-        RefusedBranch{"Inactive", "6", "Filial 0006 inativa.", "0006"},
-        RefusedBranch{"NotControllingStock", "3", "Filial não controla estoque.", "0003"}),
+    testing::Values(RefusedBranch{"Blank", "", "Filial deve ser informada.", ""},
+                    RefusedBranch{"Unknown", "99", "Filial não cadastrada.", ""},
+                    RefusedBranch{"Inactive", "6", "Filial 0006 inativa.", "0006"},
+                    RefusedBranch{"NotControllingStock", "3", "Filial não controla estoque.",
+                                  "0003"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryScreenTest, AnErrorAnswerForTheBranchParametersStopsTheExit)
@@ -159,7 +161,10 @@ struct BranchInputs {
     bool warehouses, locations, lots;
 };
 
-void PrintTo(const BranchInputs& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BranchInputs& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderAdaptationTest : public ModuleTest, public testing::WithParamInterface<BranchInputs> {};
 
@@ -185,13 +190,13 @@ TEST_P(HeaderAdaptationTest, InputsFollowWhatTheBranchUses)
     EXPECT_EQ(screen.btnLote->enabled(), c.lots);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SeedBranches, HeaderAdaptationTest,
-    testing::Values(BranchInputs{"EverythingUsed", "0001", true, true, true},
-                    BranchInputs{"NothingUsed", "0002", false, false, false},
-                    BranchInputs{"WarehousesOnly", "0004", true, false, false},
-                    BranchInputs{"WarehousesAndLocations", "0005", true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SeedBranches, HeaderAdaptationTest,
+                         testing::Values(BranchInputs{"EverythingUsed", "0001", true, true, true},
+                                         BranchInputs{"NothingUsed", "0002", false, false, false},
+                                         BranchInputs{"WarehousesOnly", "0004", true, false, false},
+                                         BranchInputs{"WarehousesAndLocations", "0005", true, true,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EntryScreenTest, BranchLookupListsEveryBranchAndTakesThePick)
 {
@@ -243,8 +248,8 @@ TEST_F(EntryScreenTest, ClosingDisconnectsAndTheNextIniProcMakesANewScreen)
     auto closeOfScreen = screen.onClose;
     screen.onClose = [&](platform::ui::CloseAction& action) {
         closeOfScreen(action);
-        connectedAfterClose = screen.netRetProdAcab.Connected() || screen.netEstoque.Connected()
-                              || screen.netInfoProd.Connected();
+        connectedAfterClose = screen.netRetProdAcab.Connected() || screen.netEstoque.Connected() ||
+                              screen.netInfoProd.Connected();
     };
 
     app->closeForm(screen);

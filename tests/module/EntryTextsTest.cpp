@@ -34,8 +34,10 @@ const Text messages[] = {
     {"get_ProdAcab", "Verificando produtos acabado ..."},
     {"get_lote", "Verificando lote  ..."},
     {"AtuaDados", "Carregando dados do servidor..."},
-    {"Irr_Est", "A confirmação da operação fará com que a posição de estoque de alguns itens se torne irregular. Deseja confirmar a operação?"},
-    {"Atua_EstN", "A confirmação da operação faria com que a posição de estoque de alguns itens se tornasse irregular. Operação bloqueada."},
+    {"Irr_Est", "A confirmação da operação fará com que a posição de estoque de alguns itens se "
+                "torne irregular. Deseja confirmar a operação?"},
+    {"Atua_EstN", "A confirmação da operação faria com que a posição de estoque de alguns itens se "
+                  "tornasse irregular. Operação bloqueada."},
     {"ProdAcab_Est", "Produto acabado não controla estoque."},
     {"ProdAcab_Ina", "Produto acabado encontra-se inativo para a filial."},
     {"Loca_inf", "Localização deve ser informada."},
@@ -51,7 +53,8 @@ const Text messages[] = {
     {"Quant_Est", "Quantidade informada não disponível no estoque. "},
     {"TipoReti_Deve", "Tipo de Retirada deve ser informado."},
     {"TipoReti_NCad", "Tipo de Retirada não cadastrada."},
-    {"Prod_NRelacReti", "Operação bloqueada! Existe(m) produto(s) não relacionado(s) ao tipo de retirada informado."},
+    {"Prod_NRelacReti",
+     "Operação bloqueada! Existe(m) produto(s) não relacionado(s) ao tipo de retirada informado."},
 };
 
 TEST_F(EntryTextsTest, EveryMessageKeyGivesItsExactText)
@@ -60,7 +63,8 @@ TEST_F(EntryTextsTest, EveryMessageKeyGivesItsExactText)
     EXPECT_EQ(screen.msgPadrao.Messages.size(), int(std::size(messages)));
     for (const Text& message : messages) {
         SCOPED_TRACE(message.key);
-        EXPECT_EQ(screen.msgPadrao.Msg(QString::fromUtf8(message.key)), QString::fromUtf8(message.text));
+        EXPECT_EQ(screen.msgPadrao.Msg(QString::fromUtf8(message.key)),
+                  QString::fromUtf8(message.text));
     }
     EXPECT_EQ(screen.msgPadrao.Msg("DtLanc_inf"), "Data retirada deve ser informada.");
     EXPECT_EQ(screen.msgPadrao.Msg("QUANT_MENOR"), "Quantidade deve ser maior que zero.");
@@ -69,28 +73,26 @@ TEST_F(EntryTextsTest, EveryMessageKeyGivesItsExactText)
 TEST_F(EntryTextsTest, QueryTextsAreHeldLineByLinePerDialect)
 {
     TfrmRetProdAcab& screen = openScreen();
-    const QStringList filial = {
-        "SELECT",
-        "   CDFILIAL,   NMFILIAL,   CDEMPRESA,",
-        "   CDINSCMUNI, CDINSCESTA, CDSERIE,",
-        "   CDSEGMER",
-        "FROM",
-        "   FILIAL",
-        "WHERE",
-        "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))",
-        "ORDER BY",
-        "   CDFILIAL"};
+    const QStringList filial = {"SELECT",
+                                "   CDFILIAL,   NMFILIAL,   CDEMPRESA,",
+                                "   CDINSCMUNI, CDINSCESTA, CDSERIE,",
+                                "   CDSEGMER",
+                                "FROM",
+                                "   FILIAL",
+                                "WHERE",
+                                "   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))",
+                                "ORDER BY",
+                                "   CDFILIAL"};
     for (const QStringList* text : {&screen.qryFilial.SQL, &screen.qryFilial.SQL_ORACLE,
                                     &screen.qryFilial.SQL_MSSQL, &screen.qryFilial.SQL_IB})
         EXPECT_EQ(*text, filial);
 
-    QStringList almox = {
-        "SELECT CDALMOXARIFE, DSALMOXARIFE",
-        "FROM ALMOXARIFADO",
-        "WHERE (CDFILIAL     = :P_CDFILIAL) AND",
-        "      (CDALMOXARIFE <> ' ')                  AND ",
-        "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))",
-        "ORDER BY CDALMOXARIFE"};
+    QStringList almox = {"SELECT CDALMOXARIFE, DSALMOXARIFE",
+                         "FROM ALMOXARIFADO",
+                         "WHERE (CDFILIAL     = :P_CDFILIAL) AND",
+                         "      (CDALMOXARIFE <> ' ')                  AND ",
+                         "      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))",
+                         "ORDER BY CDALMOXARIFE"};
     EXPECT_EQ(screen.qryAlmoxarifado.SQL, almox);
     EXPECT_EQ(screen.qryAlmoxarifado.SQL_ORACLE, almox);
     QStringList almoxMssql = almox;
@@ -101,14 +103,13 @@ TEST_F(EntryTextsTest, QueryTextsAreHeldLineByLinePerDialect)
     almoxIb[4] = "      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))";
     EXPECT_EQ(screen.qryAlmoxarifado.SQL_IB, almoxIb);
 
-    QStringList local = {
-        "SELECT CDLOCALESTOQ, DSLOCALESTOQ",
-        "FROM LOCALESTOQUE",
-        "WHERE (CDFILIAL     = :P_CDFILIAL)     AND",
-        "      (CDALMOXARIFE = :P_CDALMOXARIFE) AND",
-        "      (CDLOCALESTOQ <>' ')                              AND",
-        "      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))",
-        "ORDER BY CDLOCALESTOQ"};
+    QStringList local = {"SELECT CDLOCALESTOQ, DSLOCALESTOQ",
+                         "FROM LOCALESTOQUE",
+                         "WHERE (CDFILIAL     = :P_CDFILIAL)     AND",
+                         "      (CDALMOXARIFE = :P_CDALMOXARIFE) AND",
+                         "      (CDLOCALESTOQ <>' ')                              AND",
+                         "      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))",
+                         "ORDER BY CDLOCALESTOQ"};
     EXPECT_EQ(screen.qryLocalizacao.SQL, local);
     EXPECT_EQ(screen.qryLocalizacao.SQL_ORACLE, local);
     QStringList localMssql = local;
@@ -178,8 +179,8 @@ TEST_F(EntryTextsTest, RecordSetsHoldTheirFieldsSizesAndLimits)
     QStringList titles;
     for (int i = 0; i < screen.dbgPadrao->columnCount(); ++i)
         titles << screen.dbgPadrao->columnTitle(i);
-    EXPECT_EQ(titles, (QStringList{"Nº Retirada", "Nº Lanc.Entrada", "Nº Lanc.Saida", "Data Retirada",
-                                   "Código", "Nome"}));
+    EXPECT_EQ(titles, (QStringList{"Nº Retirada", "Nº Lanc.Entrada", "Nº Lanc.Saida",
+                                   "Data Retirada", "Código", "Nome"}));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-#include "ModuleFixture.h"
-
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
+#include "ModuleFixture.h"
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 #include "platform/data/WireValue.h"
@@ -25,8 +24,10 @@ struct ServerCall {
 // Passes every call on and keeps what was asked, so a test sees the request the dialog sent.
 class RecordingTransport : public erpclient::ServerTransport {
 public:
-    RecordingTransport(std::unique_ptr<ServerTransport> inner, std::shared_ptr<QList<ServerCall>> calls)
-        : inner_(std::move(inner)), calls_(std::move(calls)) {}
+    RecordingTransport(std::unique_ptr<ServerTransport> inner,
+                       std::shared_ptr<QList<ServerCall>> calls)
+        : inner_(std::move(inner)), calls_(std::move(calls))
+    {}
 
     erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
     erpclient::TransportReply post(const QString& path, const QByteArray& body) override
@@ -49,9 +50,9 @@ protected:
     void SetUp() override
     {
         ModuleTest::SetUp();
-        erpclient::setTransportFactory([calls = calls, plan = plan](const QString& host, int port,
-                                                                   const QString& token,
-                                                                   const erpclient::TransportTimeouts& timeouts) {
+        erpclient::setTransportFactory([calls = calls, plan = plan](
+                                           const QString& host, int port, const QString& token,
+                                           const erpclient::TransportTimeouts& timeouts) {
             return std::make_unique<RecordingTransport>(
                 std::make_unique<erpclient::testing::FaultInjectingTransport>(
                     std::make_unique<erpclient::HttpTransport>(host, port, token, timeouts), plan),
@@ -121,7 +122,8 @@ protected:
     }
 
     std::shared_ptr<QList<ServerCall>> calls = std::make_shared<QList<ServerCall>>();
-    std::shared_ptr<erpclient::testing::FaultPlan> plan = std::make_shared<erpclient::testing::FaultPlan>();
+    std::shared_ptr<erpclient::testing::FaultPlan> plan =
+        std::make_shared<erpclient::testing::FaultPlan>();
     QDate today; ///< processing date of the session's branch 0001
 };
 
@@ -133,17 +135,18 @@ struct FilterCase {
     QString product;
     std::optional<int> firstDay, lastDay; ///< days from the processing date; none = blank
     // what the user should get
-    QString error;        ///< empty: confirmed
-    QString focusAfter;   ///< where a refusal leaves the focus
+    QString error;      ///< empty: confirmed
+    QString focusAfter; ///< where a refusal leaves the focus
     QString sentProduct, sentAllDates, sentSegment;
-    QStringList listed;   ///< tree codes of the withdrawals listed, in order
+    QStringList listed; ///< tree codes of the withdrawals listed, in order
 };
 
 FilterCase listed(const char* name, const QString& branch, const QString& product,
                   std::optional<int> first, std::optional<int> last, const QString& sentProduct,
                   const QString& sentAllDates, const QString& sentSegment, const QStringList& codes)
 {
-    return {name, branch, product, first, last, {}, {}, sentProduct, sentAllDates, sentSegment, codes};
+    return {name, branch,      product,      first,       last, {},
+            {},   sentProduct, sentAllDates, sentSegment, codes};
 }
 
 FilterCase refused(const char* name, std::optional<int> first, std::optional<int> last,
@@ -152,7 +155,10 @@ FilterCase refused(const char* name, std::optional<int> first, std::optional<int
     return {name, QStringLiteral("0001"), {}, first, last, error, focus, {}, {}, {}, {}};
 }
 
-void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const QString mesa = QStringLiteral("030010001");
 const QString kit = QStringLiteral("030010006");
@@ -185,8 +191,8 @@ TEST_P(FilterInputsTest, ConfirmSendsTheRequestOrShowsWhyNot)
             app->click(*dialog.sbtCancel);
     });
 
-    EXPECT_TRUE(errorsBeforeConfirm.isEmpty()) << "leaving the inputs says nothing: "
-                                               << errorsBeforeConfirm.join('\n').toStdString();
+    EXPECT_TRUE(errorsBeforeConfirm.isEmpty())
+        << "leaving the inputs says nothing: " << errorsBeforeConfirm.join('\n').toStdString();
     EXPECT_EQ(requestsBeforeConfirm, 0);
     const QList<ServerCall> requests = callsOf("GetRetiProdAcab");
     if (!c.error.isEmpty()) {
@@ -195,7 +201,8 @@ TEST_P(FilterInputsTest, ConfirmSendsTheRequestOrShowsWhyNot)
         EXPECT_TRUE(requests.isEmpty());
         EXPECT_FALSE(filtroProdAcabUnit().boConfirma);
         EXPECT_FALSE(screen.cdsRetiProdAcab.active());
-        EXPECT_EQ(focusedName(*app), "medCdFilial") << "an unconfirmed filter returns to the branch";
+        EXPECT_EQ(focusedName(*app), "medCdFilial")
+            << "an unconfirmed filter returns to the branch";
         return;
     }
 
@@ -233,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         listed("ABranchWithoutSegmentSendsAllSegments", "0002", {}, {}, {}, "T", "T", "T",
                {kit, banqueta}),
         refused("FirstDateWithoutLastDate", -5, {}, "Data final deve ser informada.", "depLancFim"),
-        refused("LastDateWithoutFirstDate", {}, -5, "Data inicial deve ser informada.", "depLancIni"),
+        refused("LastDateWithoutFirstDate", {}, -5, "Data inicial deve ser informada.",
+                "depLancIni"),
         refused("LastDateBeforeFirstDate", -2, -5,
                 "Data final deve ser igual ou maior que a data inicial.", "depLancFim")),
     [](const auto& info) { return std::string(info.param.name); });
@@ -246,9 +254,13 @@ struct ProductCase {
     QString nameShown; ///< empty: refused
 };
 
-void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProductCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class ProductInputTest : public FilterDialogTest, public testing::WithParamInterface<ProductCase> {};
+class ProductInputTest : public FilterDialogTest,
+                         public testing::WithParamInterface<ProductCase> {};
 
 TEST_P(ProductInputTest, LeavingTheProductChecksItsComposition)
 {
@@ -311,8 +323,8 @@ TEST_F(FilterDialogTest, LookupListsTheFinishedProductsAndTakesThePick)
 
     const QJsonArray args = callsOf("GetProdAcab").first().args;
     EXPECT_EQ(args[0].toString(), "") << "every finished product";
-    EXPECT_EQ(offered, (QStringList{mesa, "030010002", "030010003", "030010004", kit,
-                                    "030010007", "030010008"}))
+    EXPECT_EQ(offered, (QStringList{mesa, "030010002", "030010003", "030010004", kit, "030010007",
+                                    "030010008"}))
         << "products of the branch's segment with a composition";
     EXPECT_EQ(maskOfCode, erpclient::session().DBPict(0));
     EXPECT_EQ(codeTaken, "030010002");
@@ -325,7 +337,8 @@ TEST_F(FilterDialogTest, LookupListsTheFinishedProductsAndTakesThePick)
 TEST_F(FilterDialogTest, CancelRestoresTheDatesKeepsTheProductAndIsNotConfirmed)
 {
     TfrmRetProdAcab& screen = openScreen();
-    leaveBranch(screen, "0001", [&](TfrmFiltroProdAcab& dialog) { app->click(*dialog.sbtConfirma); });
+    leaveBranch(screen, "0001",
+                [&](TfrmFiltroProdAcab& dialog) { app->click(*dialog.sbtConfirma); });
     ASSERT_TRUE(filtroProdAcabUnit().boConfirma);
 
     app->focus(*screen.medCdFilial); // back into the branch panel, then out again
@@ -359,7 +372,8 @@ TEST_F(FilterDialogTest, EntriesOutliveTheEntryScreenAndServeTheNextOne)
     });
     TfrmFiltroProdAcab* made = filtroProdAcabUnit().frmFiltroProdAcab;
     app->closeForm(first);
-    ASSERT_EQ(filtroProdAcabUnit().frmFiltroProdAcab, made) << "closing the screen keeps the dialog";
+    ASSERT_EQ(filtroProdAcabUnit().frmFiltroProdAcab, made)
+        << "closing the screen keeps the dialog";
 
     TfrmRetProdAcab& second = openScreen();
     QString product, productName;
@@ -451,7 +465,8 @@ TEST_F(FilterDialogTest, ShowsItsCaptionControlsFieldsAndMessages)
     }
 
     EXPECT_EQ(dialog.msgPadrao.Messages.size(), 4);
-    EXPECT_EQ(dialog.msgPadrao.Msg("dtfinal_INV"), "Data final deve ser igual ou maior que a data inicial.");
+    EXPECT_EQ(dialog.msgPadrao.Msg("dtfinal_INV"),
+              "Data final deve ser igual ou maior que a data inicial.");
     EXPECT_EQ(dialog.msgPadrao.Msg("Prod_Comp"), "Produto não possui composição.");
     EXPECT_EQ(dialog.msgPadrao.Msg("DtFinal_inf"), "Data final deve ser informada.");
     EXPECT_EQ(dialog.msgPadrao.Msg("DtInicial_inf"), "Data inicial deve ser informada.");
@@ -465,7 +480,10 @@ struct FaultCase {
     std::function<void(TfrmFiltroProdAcab&)> act;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProductFaultTest : public FilterDialogTest, public testing::WithParamInterface<FaultCase> {};
 
@@ -496,18 +514,20 @@ TEST_P(ProductFaultTest, AnErrorAnswerToTheProductRequestIsShownAndAbandons)
     EXPECT_TRUE(callsOf("GetRetiProdAcab").isEmpty());
     EXPECT_FALSE(screen.cdsRetiProdAcab.active());
     for (const platform::ui::BackendCall& call : backend.log())
-        EXPECT_NE(call.kind, platform::ui::BackendCall::Kind::Pick) << "no list after a failed request";
+        EXPECT_NE(call.kind, platform::ui::BackendCall::Kind::Pick)
+            << "no list after a failed request";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, ProductFaultTest,
-    testing::Values(
-        FaultCase{"LeavingTheProduct", mesa,
-                  [](TfrmFiltroProdAcab& d) { d.application().focus(*d.depLancIni); }},
-        FaultCase{"ConfirmingWithAProduct", mesa,
-                  [](TfrmFiltroProdAcab& d) { d.application().click(*d.sbtConfirma); }},
-        FaultCase{"LookingTheProductUp", {},
-                  [](TfrmFiltroProdAcab& d) { d.application().click(*d.btnProdAcab); }}),
+    testing::Values(FaultCase{"LeavingTheProduct", mesa,
+                              [](TfrmFiltroProdAcab& d) { d.application().focus(*d.depLancIni); }},
+                    FaultCase{"ConfirmingWithAProduct", mesa,
+                              [](TfrmFiltroProdAcab& d) { d.application().click(*d.sbtConfirma); }},
+                    FaultCase{
+                        "LookingTheProductUp",
+                        {},
+                        [](TfrmFiltroProdAcab& d) { d.application().click(*d.btnProdAcab); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilterDialogTest, AListRequestThatFailsLeavesTheFilterUnconfirmed)
@@ -523,7 +543,8 @@ TEST_F(FilterDialogTest, AListRequestThatFailsLeavesTheFilterUnconfirmed)
 
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(backend.errors().size(), 1);
-    EXPECT_TRUE(backend.errors().first().contains("conexão foi perdida")) << backend.errors().first().toStdString();
+    EXPECT_TRUE(backend.errors().first().contains("conexão foi perdida"))
+        << backend.errors().first().toStdString();
     EXPECT_FALSE(filtroProdAcabUnit().boConfirma);
     EXPECT_FALSE(screen.cdsRetiProdAcab.active());
     EXPECT_EQ(focusedName(*app), "medCdFilial");

@@ -1,12 +1,11 @@
 #include "ModuleFixture.h"
-
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 namespace {
@@ -19,7 +18,8 @@ namespace Key = platform::ui::Key;
 class CallRecorder : public erpclient::ServerTransport {
 public:
     CallRecorder(std::unique_ptr<ServerTransport> inner, std::shared_ptr<QStringList> calls)
-        : inner_(std::move(inner)), calls_(std::move(calls)) {}
+        : inner_(std::move(inner)), calls_(std::move(calls))
+    {}
     erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
     erpclient::TransportReply post(const QString& path, const QByteArray& body) override
     {
@@ -85,7 +85,8 @@ protected:
             erpclient::session().DataProc(screen.medCdFilial->text()).date().addDays(days);
         platform::data::RecordSet& list = screen.cdsRetiProdAcab;
         for (int row = 0; row < list.recordCount(); ++row)
-            if (list.valueAt(row, list.fieldByName("DTMOVIESTQ").index()).toDateTime().date() == wanted) {
+            if (list.valueAt(row, list.fieldByName("DTMOVIESTQ").index()).toDateTime().date() ==
+                wanted) {
                 app->clickCell(*screen.dbgPadrao, row, 0);
                 return;
             }
@@ -97,8 +98,14 @@ protected:
         return rows.fieldByName(field).asString();
     }
 
-    void showFormPage(TfrmRetProdAcab& screen) { app->setPage(*screen.pgcPadrao, *screen.tshFormulario); }
-    void showBrowsePage(TfrmRetProdAcab& screen) { app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados); }
+    void showFormPage(TfrmRetProdAcab& screen)
+    {
+        app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    }
+    void showBrowsePage(TfrmRetProdAcab& screen)
+    {
+        app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados);
+    }
 };
 
 // --- enabled state of every command in each mode ----------------------------------------------
@@ -112,7 +119,10 @@ struct CommandStates {
         branchPanel, browsePage, formPage, produto;
 };
 
-void PrintTo(const CommandStates& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandStates& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CommandStateTest : public ModesTest, public testing::WithParamInterface<CommandStates> {
 protected:
@@ -151,7 +161,8 @@ TEST_P(CommandStateTest, EveryCommandFollowsTheMode)
     TfrmRetProdAcab& screen = bringTo(c.mode);
     ASSERT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
 
-    auto expectCommand = [&](erpclient::TButtonFlat* button, platform::ui::MenuItem* menu, bool on) {
+    auto expectCommand = [&](erpclient::TButtonFlat* button, platform::ui::MenuItem* menu,
+                             bool on) {
         SCOPED_TRACE(button->name().toStdString());
         EXPECT_EQ(button->enabled(), on);
         EXPECT_EQ(menu->enabled(), on) << menu->name().toStdString();
@@ -180,17 +191,19 @@ TEST_P(CommandStateTest, EveryCommandFollowsTheMode)
 INSTANTIATE_TEST_SUITE_P(
     Modes, CommandStateTest,
     testing::Values(
-        //                                                inc    alt    exc    conf   canc   proc   verif  filt   nav    panel  browse form   prod
-        CommandStates{"NoListWithABoundBranch", Mode::NoListBoundBranch,
-                      false, false, false, false, false, false, false, true,  false, false, true,  false, false},
-        CommandStates{"NoListWithTheFocusInTheBranchCode", Mode::NoListInBranchCode,
-                      false, false, false, false, false, false, false, false, false, true,  true,  false, false},
-        CommandStates{"BrowsingAWithdrawalInsideTheWindow", Mode::Browse,
-                      true,  true,  true,  false, false, true,  true,  true,  true,  true,  true,  true,  false},
-        CommandStates{"IncludingBeforeItHasItems", Mode::Insert,
-                      false, false, false, false, true,  false, false, false, false, false, false, true,  true},
-        CommandStates{"AlteringAPostedWithdrawal", Mode::Edit,
-                      false, false, false, true,  true,  false, false, false, false, false, false, true,  false}),
+        //                                                inc    alt    exc    conf   canc   proc
+        //                                                verif  filt   nav    panel  browse form
+        //                                                prod
+        CommandStates{"NoListWithABoundBranch", Mode::NoListBoundBranch, false, false, false, false,
+                      false, false, false, true, false, false, true, false, false},
+        CommandStates{"NoListWithTheFocusInTheBranchCode", Mode::NoListInBranchCode, false, false,
+                      false, false, false, false, false, false, false, true, true, false, false},
+        CommandStates{"BrowsingAWithdrawalInsideTheWindow", Mode::Browse, true, true, true, false,
+                      false, true, true, true, true, true, true, true, false},
+        CommandStates{"IncludingBeforeItHasItems", Mode::Insert, false, false, false, false, true,
+                      false, false, false, false, false, false, true, true},
+        CommandStates{"AlteringAPostedWithdrawal", Mode::Edit, false, false, false, true, true,
+                      false, false, false, false, false, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModesTest, TheFilterCommandWaitsUntilTheBranchCodeIsLeft)
@@ -249,7 +262,10 @@ struct WindowRow {
     bool changeable;
 };
 
-void PrintTo(const WindowRow& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowRow& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DateWindowScreenTest : public ModesTest, public testing::WithParamInterface<WindowRow> {};
 
@@ -264,14 +280,14 @@ TEST_P(DateWindowScreenTest, AlterAndDeleteOnlyInsideTheWindow)
     EXPECT_TRUE(screen.sbtIncluir->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SeedWithdrawals, DateWindowScreenTest,
-    // 0004 allows 2 days before its processing date, 0001 allows 5
-    testing::Values(WindowRow{"ExactlyAtTheBranchsBound", "0004", -2, true},
-                    WindowRow{"InsideTheBranchsWindow", "0001", -3, true},
-                    WindowRow{"OneDayBeyondTheBranchsBound", "0001", -6, false},
-                    WindowRow{"WellBeforeTheWindow", "0001", -10, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SeedWithdrawals, DateWindowScreenTest,
+                         // 0004 allows 2 days before its processing date, 0001 allows 5
+                         testing::Values(WindowRow{"ExactlyAtTheBranchsBound", "0004", -2, true},
+                                         WindowRow{"InsideTheBranchsWindow", "0001", -3, true},
+                                         WindowRow{"OneDayBeyondTheBranchsBound", "0001", -6,
+                                                   false},
+                                         WindowRow{"WellBeforeTheWindow", "0001", -10, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- include, alter, cancel --------------------------------------------------------------------
 
@@ -288,7 +304,8 @@ TEST_F(ModesTest, IncludeStartsANewWithdrawalOnTheProcessingDate)
     EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFormulario);
     EXPECT_EQ(focusedName(*app), "dbdDtMoviEstq");
     EXPECT_EQ(screen.dbdDtMoviEstq->date(), processing.date());
-    EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("DTMOVIESTQ").asDateTime().date(), processing.date());
+    EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("DTMOVIESTQ").asDateTime().date(),
+              processing.date());
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "CDFILIAL"), "0001");
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "CDFILIALSAID"), "0001");
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "CDFILIALENTR"), "0001");
@@ -366,7 +383,8 @@ TEST_F(ModesTest, CancelAnsweredYesDropsTheChangeAndRefreshes)
     EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0);
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), number);
     EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").asFloat(), quantity);
-    EXPECT_EQ(screen.dbQuantidade->text(), screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").displayText());
+    EXPECT_EQ(screen.dbQuantidade->text(),
+              screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").displayText());
     EXPECT_EQ(retProdAcabUnit().inNrSequItem, 0);
     EXPECT_TRUE(retProdAcabUnit().boTestaPost);
     EXPECT_TRUE(calls->contains("GetRetiProdAcab"));
@@ -413,13 +431,19 @@ TEST_F(ModesTest, TheFormPageShowsTheItemsTheLineAndTheType)
 
     EXPECT_EQ(focusedName(*app), "dbgItens");
     ASSERT_FALSE(screen.cdsItemRetAcab.isEmpty());
-    EXPECT_EQ(current(screen.cdsItemRetAcab, "NRLANCESTQ"), current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
+    EXPECT_EQ(current(screen.cdsItemRetAcab, "NRLANCESTQ"),
+              current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
     const QRegularExpression pictured(QStringLiteral("^\\d{2}\\.\\d{3}\\.\\d{4}$")); // 99.999.9999
-    EXPECT_TRUE(pictured.match(screen.dbgItens->displayText(0, screen.dbgItens->columnIndex("CDARVPROD"))).hasMatch())
+    EXPECT_TRUE(
+        pictured.match(screen.dbgItens->displayText(0, screen.dbgItens->columnIndex("CDARVPROD")))
+            .hasMatch())
         << screen.dbgItens->displayText(0, 0).toStdString();
-    EXPECT_TRUE(pictured.match(screen.dbgPadrao->displayText(0, screen.dbgPadrao->columnIndex("CDARVPROD"))).hasMatch());
+    EXPECT_TRUE(
+        pictured.match(screen.dbgPadrao->displayText(0, screen.dbgPadrao->columnIndex("CDARVPROD")))
+            .hasMatch());
     ASSERT_EQ(screen.cdsItemAcabado.recordCount(), 1);
-    EXPECT_EQ(current(screen.cdsItemAcabado, "NRLANCESTQ"), current(screen.cdsRetiProdAcab, "NRLANESTENTR"));
+    EXPECT_EQ(current(screen.cdsItemAcabado, "NRLANCESTQ"),
+              current(screen.cdsRetiProdAcab, "NRLANESTENTR"));
     EXPECT_EQ(current(screen.cdsItemAcabado, "NRLOTEESTQ"), "KIT-0001");
     EXPECT_EQ(screen.dbeNrLote->text(), "KIT-0001");
     EXPECT_EQ(screen.medCdTipoReti->text(), "01");
@@ -444,7 +468,8 @@ TEST_F(ModesTest, ShowingTheFormPageTwiceLoadsTheItemsOnce)
     // a scroll while the form page is shown follows the current withdrawal
     app->dispatch([&] { screen.cdsRetiProdAcab.next(); });
     EXPECT_EQ(calls->count("GetItemRetAcab"), 2);
-    EXPECT_EQ(current(screen.cdsItemRetAcab, "NRLANCESTQ"), current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
+    EXPECT_EQ(current(screen.cdsItemRetAcab, "NRLANCESTQ"),
+              current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
 }
 
 TEST_F(ModesTest, SearchLooksInTheItemsWhenTheItemGridHasTheFocus)
@@ -488,9 +513,10 @@ TEST_F(ModesTest, RefreshStaysOnTheCurrentWithdrawal)
     EXPECT_EQ(screen.stTodasDatas, "T");
     EXPECT_FALSE(screen.dtFiltroIni.isValid());
     EXPECT_EQ(erpclient::session().stProduto, "T");
-    const auto busy = std::find_if(backend.log().begin(), backend.log().end(), [](const auto& call) {
-        return call.kind == platform::ui::BackendCall::Kind::BusyShow;
-    });
+    const auto busy =
+        std::find_if(backend.log().begin(), backend.log().end(), [](const auto& call) {
+            return call.kind == platform::ui::BackendCall::Kind::BusyShow;
+        });
     ASSERT_NE(busy, backend.log().end());
     EXPECT_EQ(busy->text, "Carregando dados do servidor...");
     EXPECT_FALSE(backend.busyShown());

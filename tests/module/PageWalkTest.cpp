@@ -13,7 +13,10 @@ struct WalkCase {
     std::optional<int> expected;
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PageWalkTest : public testing::TestWithParam<WalkCase> {};
 
@@ -34,8 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"UpFromTheGridLandsOnTheLastHeaderInput", screen, 4, false, 3},
         WalkCase{"UpFromTheFirstHeaderInputLandsOnTheBranch", screen, 1, false, 0},
         WalkCase{"UpFromTheFirstContainerGoesRound", screen, 0, false, 4},
-        WalkCase{"OneContainerOnlyStaysPut", {"grbDados", "grbDados", "grbDados"}, 1, true, std::nullopt},
-        WalkCase{"OneContainerOnlyStaysPutGoingBack", {"grbDados", "grbDados"}, 0, false, std::nullopt},
+        WalkCase{"OneContainerOnlyStaysPut",
+                 {"grbDados", "grbDados", "grbDados"},
+                 1,
+                 true,
+                 std::nullopt},
+        WalkCase{
+            "OneContainerOnlyStaysPutGoingBack", {"grbDados", "grbDados"}, 0, false, std::nullopt},
         WalkCase{"SingleStopStaysPut", {"grbDados"}, 0, true, std::nullopt},
         WalkCase{"NoFocusedStopStaysPut", screen, -1, true, std::nullopt}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });

@@ -1,9 +1,7 @@
 #include "RecordSets.h"
-
 #include "platform/data/Abort.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using namespace platform::data;
@@ -60,24 +58,33 @@ const Case cases[] = {
     {"insert, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.insert(); }},
     {"append, after-insert", none, &RecordSet::afterInsert, [](RecordSet& s) { s.append(); }},
     {"edit, before-edit", none, &RecordSet::beforeEdit, [](RecordSet& s) { s.edit(); }},
-    {"post of an edit, before-post", editQuantity, &RecordSet::beforePost, [](RecordSet& s) { s.post(); }},
-    {"post of an edit, after-post", editQuantity, &RecordSet::afterPost, [](RecordSet& s) { s.post(); }},
-    {"post of an insert, before-post", insertRow, &RecordSet::beforePost, [](RecordSet& s) { s.post(); }},
-    {"post of an insert, after-post", insertRow, &RecordSet::afterPost, [](RecordSet& s) { s.post(); }},
-    {"cancel of an insert, after-scroll", insertRow, &RecordSet::afterScroll, [](RecordSet& s) { s.cancel(); }},
+    {"post of an edit, before-post", editQuantity, &RecordSet::beforePost,
+     [](RecordSet& s) { s.post(); }},
+    {"post of an edit, after-post", editQuantity, &RecordSet::afterPost,
+     [](RecordSet& s) { s.post(); }},
+    {"post of an insert, before-post", insertRow, &RecordSet::beforePost,
+     [](RecordSet& s) { s.post(); }},
+    {"post of an insert, after-post", insertRow, &RecordSet::afterPost,
+     [](RecordSet& s) { s.post(); }},
+    {"cancel of an insert, after-scroll", insertRow, &RecordSet::afterScroll,
+     [](RecordSet& s) { s.cancel(); }},
     {"delete, before-delete", none, &RecordSet::beforeDelete, [](RecordSet& s) { s.remove(); }},
     {"delete, after-delete", none, &RecordSet::afterDelete, [](RecordSet& s) { s.remove(); }},
     {"delete, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.remove(); }},
-    {"delete while editing, before-delete", editQuantity, &RecordSet::beforeDelete, [](RecordSet& s) { s.remove(); }},
+    {"delete while editing, before-delete", editQuantity, &RecordSet::beforeDelete,
+     [](RecordSet& s) { s.remove(); }},
     {"next, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.next(); }},
     {"prior, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.prior(); }},
     {"first, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.first(); }},
     {"last, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.last(); }},
-    {"move to a row, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.moveTo(2); }},
+    {"move to a row, after-scroll", none, &RecordSet::afterScroll,
+     [](RecordSet& s) { s.moveTo(2); }},
     {"locate, after-scroll", none, &RecordSet::afterScroll,
      [](RecordSet& s) { s.locate("NRCTRLMOVEST", "0000000003"); }},
-    {"next while editing, before-post", editQuantity, &RecordSet::beforePost, [](RecordSet& s) { s.next(); }},
-    {"next while inserting, after-post", insertRow, &RecordSet::afterPost, [](RecordSet& s) { s.next(); }},
+    {"next while editing, before-post", editQuantity, &RecordSet::beforePost,
+     [](RecordSet& s) { s.next(); }},
+    {"next while inserting, after-post", insertRow, &RecordSet::afterPost,
+     [](RecordSet& s) { s.next(); }},
     {"load, after-scroll", none, &RecordSet::afterScroll,
      [](RecordSet& s) { s.setData(headerPacket()); }},
     {"empty, after-scroll", none, &RecordSet::afterScroll, [](RecordSet& s) { s.emptyDataSet(); }},
@@ -106,9 +113,12 @@ RecordSet::Handler abandoning(Thrown thrown)
             *busy = false;
         }
         switch (thrown) {
-        case Thrown::Abort: throw platform::Abort{};
-        case Thrown::Error: throw platform::Error("Recusado.");
-        case Thrown::Other: throw std::runtime_error("falha");
+        case Thrown::Abort:
+            throw platform::Abort{};
+        case Thrown::Error:
+            throw platform::Error("Recusado.");
+        case Thrown::Other:
+            throw std::runtime_error("falha");
         }
     };
 }

@@ -46,8 +46,9 @@ QVariantMap loadedRow(int row)
 
 QVariantMap insertedRow(const char* number, double quantity)
 {
-    return {{"CDFILIAL", "0001"}, {"NRCTRLMOVEST", QString::fromUtf8(number)}, {"DTMOVIESTQ", {}},
-            {"QTTOTLANCTO", quantity}, {"VRUNILANCTO", {}}, {"CDTIPORETI", {}}};
+    return {{"CDFILIAL", "0001"}, {"NRCTRLMOVEST", QString::fromUtf8(number)},
+            {"DTMOVIESTQ", {}},   {"QTTOTLANCTO", quantity},
+            {"VRUNILANCTO", {}},  {"CDTIPORETI", {}}};
 }
 
 } // namespace
@@ -72,7 +73,8 @@ TEST(ChangeLog, FoldsMixedEditsOfTheSameRowsIntoOneChangeEach)
 
     EXPECT_EQ(delta.changes[0].op, Change::Op::Modify);
     EXPECT_EQ(delta.changes[0].oldValues, loadedRow(0));
-    EXPECT_EQ(delta.changes[0].newValues, QVariantMap({{"QTTOTLANCTO", 4.0}, {"CDTIPORETI", "09"}}));
+    EXPECT_EQ(delta.changes[0].newValues,
+              QVariantMap({{"QTTOTLANCTO", 4.0}, {"CDTIPORETI", "09"}}));
 
     EXPECT_EQ(delta.changes[1].op, Change::Op::Insert);
     EXPECT_EQ(delta.changes[1].newValues, insertedRow("N", 2));

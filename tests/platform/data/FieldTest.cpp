@@ -1,5 +1,4 @@
 #include "RecordSets.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
 
@@ -112,9 +111,12 @@ TEST(FieldText, BadTextIsRefusedNamingTheFieldAndKeepsTheValue)
     };
     const Case cases[] = {
         {"QTTOTLANCTO", "abc", "\"abc\" não é um número válido para o campo \"Quantidade\"."},
-        {"QTTOTLANCTO", "1,234.5", "\"1,234.5\" não é um número válido para o campo \"Quantidade\"."},
-        {"DTMOVIESTQ", "31/02/2024", "\"31/02/2024\" não é uma data válida para o campo \"Data Retirada\"."},
-        {"DTMOVIESTQ", "2024-05-01", "\"2024-05-01\" não é uma data válida para o campo \"Data Retirada\"."},
+        {"QTTOTLANCTO", "1,234.5",
+         "\"1,234.5\" não é um número válido para o campo \"Quantidade\"."},
+        {"DTMOVIESTQ", "31/02/2024",
+         "\"31/02/2024\" não é uma data válida para o campo \"Data Retirada\"."},
+        {"DTMOVIESTQ", "2024-05-01",
+         "\"2024-05-01\" não é uma data válida para o campo \"Data Retirada\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.typed + "'");
@@ -173,8 +175,9 @@ TEST(FieldLimits, MaximaAndSizesRefuseWithoutWriting)
 TEST(FieldLimits, RefusalsExplainTheRangeAndTheSize)
 {
     Editing e;
-    EXPECT_EQ(errorOf([&] { e.items.fieldByName("QTTOTLANCTO").setFloat(-2); }),
-              "O valor -2 está fora da faixa permitida para o campo \"Qtde\": de 0 a 999.999.999,999.");
+    EXPECT_EQ(
+        errorOf([&] { e.items.fieldByName("QTTOTLANCTO").setFloat(-2); }),
+        "O valor -2 está fora da faixa permitida para o campo \"Qtde\": de 0 a 999.999.999,999.");
     EXPECT_EQ(errorOf([&] { e.items.fieldByName("NRSEQUITEM").setString("12345"); }),
               "O campo \"NRSEQUITEM\" aceita no máximo 4 caracteres.");
 }

@@ -1,16 +1,14 @@
 // The byte writers against the QJsonObject path: whatever either writes must read back the same.
 #include "RecordSets.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSize>
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace platform::data;
@@ -22,8 +20,8 @@ QJsonObject parseObject(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << " in "
-                                                     << bytes.left(200).constData();
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << error.errorString().toStdString() << " in " << bytes.left(200).constData();
     return document.object();
 }
 
@@ -42,7 +40,10 @@ DataPacket onePerRow(const FieldDef& def, const QVariantList& values)
     return packet;
 }
 
-QString unit(char16_t code) { return QString(QChar(code)); }
+QString unit(char16_t code)
+{
+    return QString(QChar(code));
+}
 
 QString controlCharacters()
 {
@@ -52,21 +53,62 @@ QString controlCharacters()
     return all;
 }
 
-const QVariantList awkwardTexts = {
-    QString(), QString(""), "plain", "\"quoted\"", "back\\slash", "/slash", controlCharacters(),
-    "tab\tnew\nline\rreturn", QString::fromUtf8("Requisição açúcar ÇÃO"), unit(0x7f),
-    unit(0x80) + unit(0x7ff) + unit(0x800) + unit(0xffff), unit(0x2028) + unit(0x2029),
-    QString::fromUtf8("😀 a pair"), unit(0xd83d) + "lone high", "lone low" + unit(0xde00),
-    unit(0xde00) + unit(0xd83d), "</script>", QString(200, u'x') + "\"" + QString(200, u'é')};
+const QVariantList awkwardTexts = {QString(),
+                                   QString(""),
+                                   "plain",
+                                   "\"quoted\"",
+                                   "back\\slash",
+                                   "/slash",
+                                   controlCharacters(),
+                                   "tab\tnew\nline\rreturn",
+                                   QString::fromUtf8("Requisição açúcar ÇÃO"),
+                                   unit(0x7f),
+                                   unit(0x80) + unit(0x7ff) + unit(0x800) + unit(0xffff),
+                                   unit(0x2028) + unit(0x2029),
+                                   QString::fromUtf8("😀 a pair"),
+                                   unit(0xd83d) + "lone high",
+                                   "lone low" + unit(0xde00),
+                                   unit(0xde00) + unit(0xd83d),
+                                   "</script>",
+                                   QString(200, u'x') + "\"" + QString(200, u'é')};
 
-const QVariantList awkwardNumbers = {
-    0.0, -0.0, 1.0, -1.0, 0.1, 0.2 + 0.1, 1.0 / 3, 2.5, 100000.0, 123456789.0, 1e15, 1e16 + 2,
-    123456789012345678.0, 1e21, 1e-7, 0.000123, 1e300, -1e-300,
-    std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-    std::numeric_limits<double>::denorm_min(), 9999999999.999, 1234.5678, -2.5, -0.125, 0.05,
-    -1234.5678, 0.0001, -0.0001, 0.3, 1.005, 99999999999.9999, 3.14159,
-    std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-    -std::numeric_limits<double>::infinity(), QVariant()};
+const QVariantList awkwardNumbers = {0.0,
+                                     -0.0,
+                                     1.0,
+                                     -1.0,
+                                     0.1,
+                                     0.2 + 0.1,
+                                     1.0 / 3,
+                                     2.5,
+                                     100000.0,
+                                     123456789.0,
+                                     1e15,
+                                     1e16 + 2,
+                                     123456789012345678.0,
+                                     1e21,
+                                     1e-7,
+                                     0.000123,
+                                     1e300,
+                                     -1e-300,
+                                     std::numeric_limits<double>::max(),
+                                     std::numeric_limits<double>::min(),
+                                     std::numeric_limits<double>::denorm_min(),
+                                     9999999999.999,
+                                     1234.5678,
+                                     -2.5,
+                                     -0.125,
+                                     0.05,
+                                     -1234.5678,
+                                     0.0001,
+                                     -0.0001,
+                                     0.3,
+                                     1.005,
+                                     99999999999.9999,
+                                     3.14159,
+                                     std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     QVariant()};
 
 } // namespace
 
@@ -103,19 +145,24 @@ TEST(PacketBytes, NumbersReadBackToTheSameDouble)
 
 TEST(PacketBytes, DatesBooleansAndNullsOfEveryType)
 {
-    const QVariantList moments = {
-        day(2024, 5, 1), QDateTime(QDate(2024, 5, 2), QTime(13, 45, 10, 250)),
-        QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
-        QDateTime(QDate(987, 6, 5), QTime(4, 3, 2)), QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC),
-        QDateTime(QDate(12345, 1, 1), QTime(0, 0)), QDateTime(), QVariant(),
-        QVariant(QDate(2024, 5, 3))};
+    const QVariantList moments = {day(2024, 5, 1),
+                                  QDateTime(QDate(2024, 5, 2), QTime(13, 45, 10, 250)),
+                                  QDateTime(QDate(1, 1, 1), QTime(0, 0, 0, 1)),
+                                  QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+                                  QDateTime(QDate(987, 6, 5), QTime(4, 3, 2)),
+                                  QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC),
+                                  QDateTime(QDate(12345, 1, 1), QTime(0, 0)),
+                                  QDateTime(),
+                                  QVariant(),
+                                  QVariant(QDate(2024, 5, 3))};
     const QVariantList flags = {true, false, QVariant()};
     for (const DataPacket& packet : {onePerRow(moment("DT"), moments), onePerRow(flag("ID"), flags),
                                      onePerRow(text("DS", 4), {QVariant(), 12.5})}) {
         SCOPED_TRACE(packet.fields[0].name.toStdString());
         EXPECT_EQ(parseObject(packetToJsonBytes(packet)), packetToJson(packet));
     }
-    EXPECT_TRUE(packetToJsonBytes(onePerRow(moment("DT"), moments)).contains(R"(["2024-05-02T13:45:10.250"])"));
+    EXPECT_TRUE(packetToJsonBytes(onePerRow(moment("DT"), moments))
+                    .contains(R"(["2024-05-02T13:45:10.250"])"));
 }
 
 TEST(PacketBytes, WholePacketsAndChangePackets)
@@ -140,11 +187,23 @@ TEST(WireBytes, CallValuesAndAnswersReadBackAsTheTreeWritesThem)
     ChangePacket delta;
     delta.fields = {text("A", 1)};
     delta.changes = {Change{Change::Op::Delete, {{"A", "x"}}, {}}};
-    QVariantList args = {QVariant(), true, false, 2.5, 7, qint64(1) << 53, -3u, 1.5f, QString(),
-                         QStringLiteral("T\"\\\n"), QDate(2024, 5, 1), QDate(),
+    QVariantList args = {QVariant(),
+                         true,
+                         false,
+                         2.5,
+                         7,
+                         qint64(1) << 53,
+                         -3u,
+                         1.5f,
+                         QString(),
+                         QStringLiteral("T\"\\\n"),
+                         QDate(2024, 5, 1),
+                         QDate(),
                          QDateTime(QDate(2024, 5, 1), QTime(10, 0)),
-                         QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 5)), QDateTime(),
-                         QVariant::fromValue(headerPacket()), QVariant::fromValue(delta),
+                         QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 5)),
+                         QDateTime(),
+                         QVariant::fromValue(headerPacket()),
+                         QVariant::fromValue(delta),
                          QVariantList{1.0, QVariantList{QStringLiteral("x")}, QVariantList{}},
                          QStringList{"a", "b\"c"}};
     args += awkwardTexts;
@@ -163,8 +222,9 @@ TEST(WireBytes, CallValuesAndAnswersReadBackAsTheTreeWritesThem)
         wireArgs[QString::number(i * 2)] = toWire(args[i]);
     }
     const QByteArray answer = answerToJsonBytes(QVariant::fromValue(headerPacket()), changed);
-    EXPECT_EQ(parseObject(answer),
-              treeRead({{"result", toWire(QVariant::fromValue(headerPacket()))}, {"args", wireArgs}}));
+    EXPECT_EQ(
+        parseObject(answer),
+        treeRead({{"result", toWire(QVariant::fromValue(headerPacket()))}, {"args", wireArgs}}));
     EXPECT_TRUE(answer.startsWith(R"({"result":{"$packet":{"fields":[)"));
     EXPECT_EQ(answerToJsonBytes(QVariant(), {}), R"({"result":null,"args":{}})");
 }
@@ -174,5 +234,6 @@ TEST(WireBytes, AnUnknownTypeIsRefusedAndWritesNothing)
     QByteArray out = "[1,";
     EXPECT_THROW(appendWire(out, QVariantList{2.0, QVariantMap{{"a", 1}}}), platform::Error);
     EXPECT_EQ(out, "[1,");
-    EXPECT_THROW(answerToJsonBytes(QVariant(), {{0, QVariant::fromValue(QSize(1, 2))}}), platform::Error);
+    EXPECT_THROW(answerToJsonBytes(QVariant(), {{0, QVariant::fromValue(QSize(1, 2))}}),
+                 platform::Error);
 }

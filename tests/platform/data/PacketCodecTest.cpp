@@ -1,5 +1,4 @@
 #include "RecordSets.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
@@ -78,7 +77,8 @@ TEST(PacketCodec, ChangePacketRoundTripsWithEachOperation)
     ASSERT_EQ(changes.size(), 3);
     EXPECT_EQ(changes[0].toObject().value("op"), "modify");
     EXPECT_EQ(changes[0].toObject().value("new").toObject(), parse(R"({"QTTOTLANCTO":4})"));
-    EXPECT_EQ(changes[0].toObject().value("old").toObject().value("DTMOVIESTQ"), "2024-05-01T00:00:00");
+    EXPECT_EQ(changes[0].toObject().value("old").toObject().value("DTMOVIESTQ"),
+              "2024-05-01T00:00:00");
     EXPECT_EQ(changes[1].toObject().value("op"), "delete");
     EXPECT_EQ(changes[2].toObject().value("op"), "insert");
     EXPECT_EQ(changes[2].toObject().value("new").toObject().value("NRCTRLMOVEST"), "N");
@@ -95,8 +95,10 @@ TEST(PacketCodec, MalformedPacketsAreRefusedWithAClearMessage)
     };
     const Case cases[] = {
         {R"({"rows":[]})", "Pacote de dados inválido: falta a lista \"fields\"."},
-        {R"({"fields":[{"name":"A","type":"string"}]})", "Pacote de dados inválido: falta a lista \"rows\"."},
-        {R"({"fields":[{"type":"string"}],"rows":[]})", "Pacote de dados inválido: o campo 1 não tem nome."},
+        {R"({"fields":[{"name":"A","type":"string"}]})",
+         "Pacote de dados inválido: falta a lista \"rows\"."},
+        {R"({"fields":[{"type":"string"}],"rows":[]})",
+         "Pacote de dados inválido: o campo 1 não tem nome."},
         {R"({"fields":[{"name":"A","type":"money"}],"rows":[]})",
          "Pacote de dados inválido: o campo \"A\" tem o tipo desconhecido \"money\"."},
         {R"({"fields":[{"name":"A","type":"string"},{"name":"a","type":"float"}],"rows":[]})",
@@ -140,7 +142,8 @@ TEST(PacketCodec, AMalformedPacketLeavesTheRecordSetAlone)
     Header h;
     h.set.moveTo(2);
     const DataPacket before = h.set.data();
-    EXPECT_THROW(h.set.setData(packetFromJson(parse(R"({"fields":[{"name":"A","type":"float"}],"rows":[["x"]]})"))),
+    EXPECT_THROW(h.set.setData(packetFromJson(
+                     parse(R"({"fields":[{"name":"A","type":"float"}],"rows":[["x"]]})"))),
                  platform::Error);
     DataPacket ragged = headerPacket();
     ragged.rows[1].removeLast();
@@ -155,9 +158,15 @@ TEST(WireValue, PlainValuesTaggedDatesPacketsAndLists)
     ChangePacket delta;
     delta.fields = {text("A", 1)};
     delta.changes = {Change{Change::Op::Delete, {{"A", "x"}}, {}}};
-    const QVariantList args = {QVariant(), true, 2.5, 7, QStringLiteral("T"), QDate(2024, 5, 1),
+    const QVariantList args = {QVariant(),
+                               true,
+                               2.5,
+                               7,
+                               QStringLiteral("T"),
+                               QDate(2024, 5, 1),
                                QDateTime(QDate(2024, 5, 1), QTime(10, 0)),
-                               QVariant::fromValue(packet), QVariant::fromValue(delta),
+                               QVariant::fromValue(packet),
+                               QVariant::fromValue(delta),
                                QVariantList{1.0, QVariantList{QStringLiteral("x")}}};
     const QJsonValue wire = toWire(args);
     const QJsonArray list = wire.toArray();
@@ -168,7 +177,8 @@ TEST(WireValue, PlainValuesTaggedDatesPacketsAndLists)
     EXPECT_EQ(list[7].toObject().value("$packet"), packetToJson(packet));
     EXPECT_EQ(list[8].toObject().value("$delta"), changePacketToJson(delta));
 
-    const QVariantList back = fromWire(QJsonDocument::fromJson(QJsonDocument(list).toJson()).array()).toList();
+    const QVariantList back =
+        fromWire(QJsonDocument::fromJson(QJsonDocument(list).toJson()).array()).toList();
     ASSERT_EQ(back.size(), args.size());
     EXPECT_FALSE(back[0].isValid());
     EXPECT_EQ(back[1], true);

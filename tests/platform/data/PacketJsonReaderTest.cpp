@@ -1,14 +1,14 @@
-// Reading packets straight from bytes must give what the tree reader gives, faults and texts included.
-#include "RecordSets.h"
-
-#include "platform/data/Abort.h"
+// Reading packets straight from bytes must give what the tree reader gives, faults and texts
+// included.
 #include "platform/data/PacketJsonReader.h"
+
+#include "RecordSets.h"
+#include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace platform::data;
@@ -27,8 +27,7 @@ void PrintTo(const Outcome& outcome, std::ostream* out)
     *out << outcome.packet.rows.size() << " rows, error \"" << outcome.error.toStdString() << '"';
 }
 
-template <class Read>
-Outcome outcomeOf(Read read)
+template <class Read> Outcome outcomeOf(Read read)
 {
     try {
         return {read(), {}};
@@ -52,8 +51,9 @@ QByteArray packetOf(const char* fields, const char* rows)
     return QByteArray(R"({"fields":)") + fields + R"(,"rows":)" + rows + "}";
 }
 
-const char* const oneOfEach = R"([{"name":"S","type":"string","size":3},{"name":"F","type":"float"},)"
-                              R"({"name":"D","type":"datetime"},{"name":"B","type":"boolean"}])";
+const char* const oneOfEach =
+    R"([{"name":"S","type":"string","size":3},{"name":"F","type":"float"},)"
+    R"({"name":"D","type":"datetime"},{"name":"B","type":"boolean"}])";
 
 } // namespace
 
@@ -61,17 +61,32 @@ TEST(PacketJsonReader, ReadsWhatTheWritersWriteAsTheTreeReaderDoes)
 {
     DataPacket packet;
     packet.fields = {text("S\"é", 3), number("F"), moment("D"), flag("B")};
-    const QVariantList texts = {QString(""), "0001", "0001", "0002", "0001", "a\"b\\c\n\t\x01",
-                                QString::fromUtf8("ação 😀"), QChar(0xd800) + QString("x")};
-    const QVariantList numbers = {0.0, -0.0, 2.5, 1e21, 5e-324, std::numeric_limits<double>::max(),
-                                  -1.0 / 3, 9007199254740993.0, 12345678901234567890.0};
+    const QVariantList texts = {QString(""),
+                                "0001",
+                                "0001",
+                                "0002",
+                                "0001",
+                                "a\"b\\c\n\t\x01",
+                                QString::fromUtf8("ação 😀"),
+                                QChar(0xd800) + QString("x")};
+    const QVariantList numbers = {0.0,
+                                  -0.0,
+                                  2.5,
+                                  1e21,
+                                  5e-324,
+                                  std::numeric_limits<double>::max(),
+                                  -1.0 / 3,
+                                  9007199254740993.0,
+                                  12345678901234567890.0};
     for (int i = 0; i < 40; ++i)
-        packet.rows.append({i % 9 == 8 ? QVariant() : texts[i % texts.size()],
-                            i % 11 == 10 ? QVariant() : numbers[i % numbers.size()],
-                            i % 7 == 6 ? QVariant()
-                                       : QVariant(QDateTime(QDate(2024, 5, 1 + i / 10), QTime(0, 0, 0, i % 3))),
-                            i % 5 == 4 ? QVariant() : QVariant(i % 2 == 0)});
-    for (const QByteArray& json : {packetToJsonBytes(packet), QJsonDocument(packetToJson(packet)).toJson()}) {
+        packet.rows.append(
+            {i % 9 == 8 ? QVariant() : texts[i % texts.size()],
+             i % 11 == 10 ? QVariant() : numbers[i % numbers.size()],
+             i % 7 == 6 ? QVariant()
+                        : QVariant(QDateTime(QDate(2024, 5, 1 + i / 10), QTime(0, 0, 0, i % 3))),
+             i % 5 == 4 ? QVariant() : QVariant(i % 2 == 0)});
+    for (const QByteArray& json :
+         {packetToJsonBytes(packet), QJsonDocument(packetToJson(packet)).toJson()}) {
         SCOPED_TRACE(json.left(300).toStdString());
         const Outcome read = fromBytes(json);
         EXPECT_EQ(read, fromTree(json));
@@ -87,18 +102,22 @@ TEST(PacketJsonReader, OtherSpellingsAndFaultsEndAsWithTheTreeReader)
     const QByteArray cases[] = {
         // spellings JSON allows or QJsonDocument tolerates
         packetOf(fields, R"([["a",1,"2024-05-01",true]])"),
-        " {\n \"fields\" : " + QByteArray(fields) + " ,\t\"rows\" : [ [ \"a\" , 1 , null , false ] ] } \n",
+        " {\n \"fields\" : " + QByteArray(fields) +
+            " ,\t\"rows\" : [ [ \"a\" , 1 , null , false ] ] } \n",
         R"({"rows":[["a",1,null,true]],"fields":)" + QByteArray(fields) + "}",
-        R"({"extra":{"x":[1,{"y":null}]},"fields":)" + QByteArray(fields) + R"(,"rows":[],"more":"z"})",
+        R"({"extra":{"x":[1,{"y":null}]},"fields":)" + QByteArray(fields) +
+            R"(,"rows":[],"more":"z"})",
         R"({"fields":[{"name":"S","type":"string"}],"fields":[{"name":"T","type":"string"}],"rows":[["x"]]})",
         R"({"fields":[{"name":"S","type":"string"}],"rows":[["x"]],"rows":[["y"]]})",
         R"({"fie\u006cds":[{"name":"S","type":"string"}],"rows":[["x"]]})",
-        packetOf(fields, R"([["\u0041\u00e9\ud83d\ude00\u005c",1E+2,"2024-05-01T10:00:00.500",true]])"),
+        packetOf(fields,
+                 R"([["\u0041\u00e9\ud83d\ude00\u005c",1E+2,"2024-05-01T10:00:00.500",true]])"),
         packetOf(fields, R"([["\/\b\f\n\r\t\"",-0,"2024-05-01",true],["\ud800",-0.0,null,null]])"),
         packetOf(fields, "[[\"tab\there\",1.,null,null]]"),
         packetOf(fields, R"([["\x",.5,null,null]])"),
         "\xef\xbb\xbf" + packetOf(fields, "[]"),
-        packetOf(fields, R"([[null,12345678901234567890,null,null],[null,9007199254740993,null,null]])"),
+        packetOf(fields,
+                 R"([[null,12345678901234567890,null,null],[null,9007199254740993,null,null]])"),
         packetOf(fields, R"([[null,1e400,null,null]])"),
         packetOf(fields, R"([[null,1.5e-400,null,null]])"),
         packetOf(fields, R"([[null,01,null,null]])"),
@@ -141,7 +160,8 @@ TEST(PacketJsonReader, RepeatedValuesReadBackEqualAcrossManyRows)
     DataPacket packet;
     packet.fields = {text("CDPRODUTO", 10), text("NRCTRL", 10), moment("DT")};
     for (int i = 0; i < 3000; ++i)
-        packet.rows.append({QString::number(i % 37), QString::number(i), day(2024, 1 + i % 12, 1 + i % 28)});
+        packet.rows.append(
+            {QString::number(i % 37), QString::number(i), day(2024, 1 + i % 12, 1 + i % 28)});
     EXPECT_EQ(packetFromJsonBytes(packetToJsonBytes(packet)), packet);
 }
 
@@ -168,8 +188,9 @@ TEST(PacketJsonReader, AFaultyPacketLeavesTheRecordSetAlone)
     Header h;
     h.set.moveTo(1);
     const DataPacket before = h.set.data();
-    EXPECT_THROW(h.set.setData(packetFromJsonBytes(packetOf(oneOfEach, R"([["a",1,"ontem",true]])"))),
-                 platform::Error);
+    EXPECT_THROW(
+        h.set.setData(packetFromJsonBytes(packetOf(oneOfEach, R"([["a",1,"ontem",true]])"))),
+        platform::Error);
     EXPECT_EQ(h.set.data(), before);
     EXPECT_EQ(h.set.recNo(), 1);
     EXPECT_EQ(h.set.changeCount(), 0);
@@ -200,32 +221,44 @@ std::optional<QVariantMap> membersFromTree(const QByteArray& json)
 
 QByteArray requestWith(const QByteArray& args)
 {
-    return R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)" + args + "}";
+    return R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)" + args +
+           "}";
 }
 
 } // namespace
 
 TEST(PacketJsonReader, CallRequestsReadInOnePassAsTheTreeReadsThem)
 {
-    const QVariantList args{QVariant::fromValue(editedHeader()), QVariant::fromValue(ChangePacket{}),
-                            QVariant::fromValue(headerPacket()), "0001", QString(""), 2.5, true, QVariant(),
-                            QDate(2024, 5, 1), QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 500)),
+    const QVariantList args{QVariant::fromValue(editedHeader()),
+                            QVariant::fromValue(ChangePacket{}),
+                            QVariant::fromValue(headerPacket()),
+                            "0001",
+                            QString(""),
+                            2.5,
+                            true,
+                            QVariant(),
+                            QDate(2024, 5, 1),
+                            QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 500)),
                             QVariantList{1.0, QVariantList{QStringLiteral("x")}}};
-    QByteArray json = R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)"
-                      + toWireBytes(args) + R"(,"idempotencyKey":"k-1"})";
+    QByteArray json = R"({"module":"Est59000.rdmRetProdAcab","method":"ConfirmaProdAcab","args":)" +
+                      toWireBytes(args) + R"(,"idempotencyKey":"k-1"})";
     const std::optional<QVariantMap> read = wireMembersFromJsonBytes(json);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read, membersFromTree(json));
     ASSERT_EQ(read->value("args").toList().size(), args.size());
-    EXPECT_EQ(read->value("args").toList()[0].value<ChangePacket>().changes, editedHeader().changes);
+    EXPECT_EQ(read->value("args").toList()[0].value<ChangePacket>().changes,
+              editedHeader().changes);
     EXPECT_EQ(read->value("args").toList().mid(3), args.mid(3));
 
     const QByteArray delta = changePacketToJsonBytes(editedHeader());
     const QByteArray cases[] = {
         // plain, in another order or with members nobody reads
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x"}}]}}])"),
-        requestWith(R"([{"$delta":{"changes":[{"op":"delete","old":{"A":"x"},"new":{"A":"y"}}],"fields":[{"name":"A","type":"string"}]}}])"),
-        requestWith("[{\"$delta\":" + delta + "}]").replace(R"("op":"modify")", R"("op":"modify","x":[{}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x"}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"changes":[{"op":"delete","old":{"A":"x"},"new":{"A":"y"}}],"fields":[{"name":"A","type":"string"}]}}])"),
+        requestWith("[{\"$delta\":" + delta + "}]")
+            .replace(R"("op":"modify")", R"("op":"modify","x":[{}])"),
         // spellings left to the tree reader
         " " + requestWith("[ 1 , \"a\" ]") + "\n",
         requestWith(R"(["\u0041"])"),
@@ -235,14 +268,21 @@ TEST(PacketJsonReader, CallRequestsReadInOnePassAsTheTreeReadsThem)
         requestWith(R"([{"$date":"2024-05-01","$packet":{}}])"),
         requestWith(R"([{"$money":1}])"),
         requestWith(R"([{"a":1}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"B":"x"}}]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":1}}]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"modify","new":{"A":"x"}}]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"merge","new":{"A":"x"}}]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x","A":"y"}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"B":"x"}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":1}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"modify","new":{"A":"x"}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"merge","new":{"A":"x"}}]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"}],"changes":[{"op":"insert","new":{"A":"x","A":"y"}}]}}])"),
         requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"money"}],"changes":[]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string","size":-1}],"changes":[]}}])"),
-        requestWith(R"([{"$delta":{"fields":[{"name":"A","type":"string"},{"name":"a","type":"float"}],"changes":[]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string","size":-1}],"changes":[]}}])"),
+        requestWith(
+            R"([{"$delta":{"fields":[{"name":"A","type":"string"},{"name":"a","type":"float"}],"changes":[]}}])"),
         requestWith(R"([{"$delta":{"changes":[]}}])"),
         requestWith("[1,]"),
         requestWith("[1]").replace("}", ",\"module\":\"x\"}"),
@@ -262,24 +302,27 @@ TEST(PacketJsonReader, CallRequestsReadInOnePassAsTheTreeReadsThem)
 
 TEST(PacketJsonReader, CallAnswersReadInOnePassAndErrorsAreLeftToTheTree)
 {
-    const QMap<int, QVariant> changed{{0, "T2"}, {10, QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+    const QMap<int, QVariant> changed{{0, "T2"},
+                                      {10, QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
                                       {12, QVariant::fromValue(headerPacket())}};
     const QVariant result = QVariantList{QVariant::fromValue(headerPacket()), "0000000042"};
-    const std::optional<CallAnswer> read = callAnswerFromJsonBytes(answerToJsonBytes(result, changed));
+    const std::optional<CallAnswer> read =
+        callAnswerFromJsonBytes(answerToJsonBytes(result, changed));
     ASSERT_TRUE(read.has_value());
     const QJsonObject tree = QJsonDocument::fromJson(answerToJsonBytes(result, changed)).object();
     EXPECT_EQ(read->result, fromWire(tree.value("result")));
     EXPECT_EQ(read->changedArgs.keys(), changed.keys());
     for (int position : changed.keys()) {
         SCOPED_TRACE(position);
-        EXPECT_EQ(read->changedArgs.value(position), fromWire(tree.value("args").toObject().value(QString::number(position))));
+        EXPECT_EQ(read->changedArgs.value(position),
+                  fromWire(tree.value("args").toObject().value(QString::number(position))));
     }
     EXPECT_TRUE(callAnswerFromJsonBytes(answerToJsonBytes(QVariant(), {})).has_value());
 
-    for (const char* other : {R"({"error":{"message":"Filial não cadastrada."}})",
-                              R"({"result":1,"args":{"01":2}})", R"({"result":1,"args":{"x":2}})",
-                              R"({"result":1,"args":{"1":2,"1":3}})", R"({"result":1})",
-                              R"({"result":1,"args":{},"error":{}})", R"({"result":1,"args":[]})"}) {
+    for (const char* other :
+         {R"({"error":{"message":"Filial não cadastrada."}})", R"({"result":1,"args":{"01":2}})",
+          R"({"result":1,"args":{"x":2}})", R"({"result":1,"args":{"1":2,"1":3}})",
+          R"({"result":1})", R"({"result":1,"args":{},"error":{}})", R"({"result":1,"args":[]})"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(callAnswerFromJsonBytes(other).has_value());
     }

@@ -1,5 +1,4 @@
 #include "RecordSets.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
 
@@ -318,7 +317,8 @@ TEST(DataSourceLinks, DisabledControlsAreRefreshedOnceWhenTheLastResumes)
     }
     h.set.enableControls();
     EXPECT_TRUE(h.set.controlsDisabled());
-    EXPECT_EQ(log, QStringList({"update", "update", "update"})) << "posting still asks for pending text";
+    EXPECT_EQ(log, QStringList({"update", "update", "update"}))
+        << "posting still asks for pending text";
     h.set.enableControls();
     EXPECT_FALSE(h.set.controlsDisabled());
     EXPECT_EQ(log, QStringList({"update", "update", "update", "state", "data"}));

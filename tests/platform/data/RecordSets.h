@@ -6,7 +6,10 @@
 #include <ostream>
 
 // readable failures
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QVariant& value, std::ostream* out)
 {
     *out << value.typeName() << '(' << value.toString().toStdString() << ')';
@@ -76,8 +79,8 @@ inline QDateTime day(int year, int month, int dayOfMonth)
 inline DataPacket headerPacket()
 {
     DataPacket packet;
-    packet.fields = {text("CDFILIAL", 4), text("NRCTRLMOVEST", 10), moment("DTMOVIESTQ"),
-                     number("QTTOTLANCTO"), number("VRUNILANCTO"), text("CDTIPORETI", 2)};
+    packet.fields = {text("CDFILIAL", 4),   text("NRCTRLMOVEST", 10), moment("DTMOVIESTQ"),
+                     number("QTTOTLANCTO"), number("VRUNILANCTO"),    text("CDTIPORETI", 2)};
     packet.rows = {
         {"0001", "0000000001", day(2024, 5, 1), 2.5, 10.0, "01"},
         {"0001", "0000000002", day(2024, 5, 2), 1.0, 3.25, "02"},

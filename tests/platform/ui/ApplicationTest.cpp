@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -47,7 +46,8 @@ TEST_F(ApplicationTest, QuestionsAreAnsweredFromTheScriptInOrder)
     sbtConfirmar->onClick = [&] {
         answers << app.ask("Confirma a exclusão?") << app.ask("Estoque ficará negativo. Continua?");
     };
-    backend.expectQuestion("exclusão", DialogResult::Yes).expectQuestion("negativo", DialogResult::No);
+    backend.expectQuestion("exclusão", DialogResult::Yes)
+        .expectQuestion("negativo", DialogResult::No);
     app.click(*sbtConfirmar);
     EXPECT_EQ(answers, QList<int>({DialogResult::Yes, DialogResult::No}));
 }
@@ -118,17 +118,20 @@ TEST_F(ApplicationTest, ObserversSeeEveryChange)
 {
     Edit* edtOutro = form.add<Edit>("edtOutro");
     QList<std::pair<QString, ControlChange>> seen;
-    const int id = form.addObserver([&](Control& c, ControlChange change) { seen.append({c.name(), change}); });
+    const int id = form.addObserver([&](Control& c, ControlChange change) {
+        seen.append({c.name(), change});
+    });
     edtNome->setText("x");
     edtNome->setColor(Color::InfoBk);
     sbtConfirmar->setEnabled(false);
     app.focus(*edtOutro);
     form.removeObserver(id);
     edtNome->setText("y");
-    EXPECT_EQ(seen, (QList<std::pair<QString, ControlChange>>{{"edtNome", ControlChange::Text},
-                                                               {"edtNome", ControlChange::Color},
-                                                               {"sbtConfirmar", ControlChange::Enabled},
-                                                               {"edtOutro", ControlChange::Focus}}));
+    EXPECT_EQ(seen,
+              (QList<std::pair<QString, ControlChange>>{{"edtNome", ControlChange::Text},
+                                                        {"edtNome", ControlChange::Color},
+                                                        {"sbtConfirmar", ControlChange::Enabled},
+                                                        {"edtOutro", ControlChange::Focus}}));
 }
 
 } // namespace

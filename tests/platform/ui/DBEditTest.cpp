@@ -1,10 +1,10 @@
+#include "platform/ui/DBEdit.h"
+
 #include "ItemRecords.h"
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/DBDateEdit.h"
-#include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 
@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         for (auto [edit, field] : {std::pair<DBEdit*, const char*>{dbQuantidade, "QTTOTLANCTO"},
-                                   {dbVrTotal, "VRTOTLANCTO"}, {dbdData, "DTLANCMOVI"}}) {
+                                   {dbVrTotal, "VRTOTLANCTO"},
+                                   {dbdData, "DTLANCMOVI"}}) {
             edit->setDataSource(&dtsItens);
             edit->setDataField(field);
         }
@@ -106,7 +107,8 @@ TEST_F(DBEditTest, DateInputWritesTheDayAndRefusesAnImpossibleDate)
     app.typeText("30042026");
     app.pressKey(Key::Tab);
     EXPECT_EQ(app.focusedControl(), edtOutro);
-    EXPECT_EQ(items->fieldByName("DTLANCMOVI").asDateTime(), QDateTime(QDate(2026, 4, 30), QTime(0, 0)));
+    EXPECT_EQ(items->fieldByName("DTLANCMOVI").asDateTime(),
+              QDateTime(QDate(2026, 4, 30), QTime(0, 0)));
 }
 
 } // namespace

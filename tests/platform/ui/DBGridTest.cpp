@@ -1,9 +1,9 @@
+#include "platform/ui/DBGrid.h"
+
 #include "ItemRecords.h"
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 
@@ -100,7 +100,8 @@ TEST_F(DBGridTest, TypingInACellEditsThroughTheInPlaceEditor)
     app.pressKey(Key::Down);
     EXPECT_EQ(items->recNo(), 1);
     items->first();
-    EXPECT_DOUBLE_EQ(items->fieldByName("QTTOTLANCTO").asFloat(), 25.0) << "moving the row wrote and posted";
+    EXPECT_DOUBLE_EQ(items->fieldByName("QTTOTLANCTO").asFloat(), 25.0)
+        << "moving the row wrote and posted";
     EXPECT_EQ(items->state(), RecordState::Browse);
 }
 
@@ -124,7 +125,8 @@ TEST_F(DBGridTest, DownOnTheLastRowAsksToAppend)
     app.pressKey(Key::Down);
     EXPECT_EQ(items->state(), RecordState::Insert) << "no second new row below an empty one";
     app.focus(*edtDepois);
-    EXPECT_EQ(items->state(), RecordState::Browse) << "leaving the grid dropped the new row nobody typed into";
+    EXPECT_EQ(items->state(), RecordState::Browse)
+        << "leaving the grid dropped the new row nobody typed into";
     EXPECT_EQ(items->recordCount(), 3);
 }
 
@@ -162,7 +164,8 @@ TEST_F(DBGridTest, DrawingHandlerMayReplaceTheCellText)
         if (column.fieldName == "QTTOTLANCTO" && row == 1) {
             drawing.defaultDrawing = false;
             drawing.image = QImage(16, 16, QImage::Format_RGB32);
-            drawing.imageRect = QRect(drawing.rect.left() + 5, drawing.rect.top(), 16, drawing.rect.height());
+            drawing.imageRect =
+                QRect(drawing.rect.left() + 5, drawing.rect.top(), 16, drawing.rect.height());
         }
     };
     const CellDrawing drawn = dbgItens->drawCell(1, 2, QRect(100, 20, 60, 18));

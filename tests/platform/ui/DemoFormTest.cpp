@@ -3,7 +3,6 @@
 // the screen's key hook (Enter walks, "." types the decimal comma) and its page control.
 #include "ItemRecords.h"
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/DBEdit.h"
@@ -59,8 +58,9 @@ private:
             return;
         if (msg.key == Key::Enter && !application().ctrlHeld())
             msg.key = Key::Tab;
-        if ((msg.key == Key::FullStop || msg.key == Key::KeypadDecimal) && application().decimalSeparator() == ','
-            && application().focusedControl() == dbQuantidade)
+        if ((msg.key == Key::FullStop || msg.key == Key::KeypadDecimal) &&
+            application().decimalSeparator() == ',' &&
+            application().focusedControl() == dbQuantidade)
             msg.key = Key::Comma;
     }
 

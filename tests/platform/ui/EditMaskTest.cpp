@@ -1,9 +1,9 @@
-#include "UiFixture.h"
+#include "platform/ui/EditMask.h"
 
+#include "UiFixture.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DateText.h"
-#include "platform/ui/EditMask.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -40,22 +40,24 @@ TEST_P(EditMaskTyping, GivesTextAndDisplay)
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, EditMaskTyping,
-    ::testing::Values(
-        Typing{"branchOneDigitIsValid", "9999;0; ", "1", "1", "1   "},
-        Typing{"branchFourDigits", "9999;0; ", "0001", "0001", "0001"},
-        Typing{"branchRefusesLetters", "9999;0; ", "1a2", "12", "12  "},
-        Typing{"branchRefusesAFifthDigit", "9999;0; ", "12345", "1234", "1234"},
-        Typing{"typeTwoDigits", "99;0; ", "07", "07", "07"},
-        Typing{"sixDigitCode", "999999;0; ", "123", "123", "123   "},
-        Typing{"backspaceRemovesLastDigit", "9999;0; ", "12\b3", "13", "13  "},
-        Typing{"pictureKeepsSeparators", "99.999.9999;1;_", "01001", "01.001", "01.001.____"},
-        Typing{"pictureTypedSeparatorIsSkipped", "99.999.9999;1;_", "01.001.0001", "01.001.0001", "01.001.0001"},
-        Typing{"pictureWithoutSeparatorsInText", "99.999.9999;0;_", "010010001", "010010001", "01.001.0001"},
-        Typing{"lettersOnly", "LL-99;1;_", "ab-12", "ab-12", "ab-12"},
-        Typing{"lettersRefuseDigits", "LL-99;1;_", "1ab", "ab", "ab-__"},
-        Typing{"alphanumeric", "aaa;0;*", "a1", "a1", "a1*"},
-        Typing{"escapedLiteral", "\\9-99;1;_", "12", "9-12", "9-12"},
-        Typing{"dateMask", DateText::mask, "31042026", "31/04/2026", "31/04/2026"}),
+    ::testing::Values(Typing{"branchOneDigitIsValid", "9999;0; ", "1", "1", "1   "},
+                      Typing{"branchFourDigits", "9999;0; ", "0001", "0001", "0001"},
+                      Typing{"branchRefusesLetters", "9999;0; ", "1a2", "12", "12  "},
+                      Typing{"branchRefusesAFifthDigit", "9999;0; ", "12345", "1234", "1234"},
+                      Typing{"typeTwoDigits", "99;0; ", "07", "07", "07"},
+                      Typing{"sixDigitCode", "999999;0; ", "123", "123", "123   "},
+                      Typing{"backspaceRemovesLastDigit", "9999;0; ", "12\b3", "13", "13  "},
+                      Typing{"pictureKeepsSeparators", "99.999.9999;1;_", "01001", "01.001",
+                             "01.001.____"},
+                      Typing{"pictureTypedSeparatorIsSkipped", "99.999.9999;1;_", "01.001.0001",
+                             "01.001.0001", "01.001.0001"},
+                      Typing{"pictureWithoutSeparatorsInText", "99.999.9999;0;_", "010010001",
+                             "010010001", "01.001.0001"},
+                      Typing{"lettersOnly", "LL-99;1;_", "ab-12", "ab-12", "ab-12"},
+                      Typing{"lettersRefuseDigits", "LL-99;1;_", "1ab", "ab", "ab-__"},
+                      Typing{"alphanumeric", "aaa;0;*", "a1", "a1", "a1*"},
+                      Typing{"escapedLiteral", "\\9-99;1;_", "12", "9-12", "9-12"},
+                      Typing{"dateMask", DateText::mask, "31042026", "31/04/2026", "31/04/2026"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditMaskCompleteness, RequiredPositionsMustBeFilledOnceTyping)

@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -35,8 +34,9 @@ protected:
     void SetUp() override
     {
         edtNmFilial->setTabStop(false);
-        for (Control* c : std::initializer_list<Control*>{panFiltro, medCdFilial, edtNmFilial, grbDados, edtA,
-                                                          panInner, edtB, edtC, grbItens, edtD})
+        for (Control* c :
+             std::initializer_list<Control*>{panFiltro, medCdFilial, edtNmFilial, grbDados, edtA,
+                                             panInner, edtB, edtC, grbItens, edtD})
             trace(*c);
         app.show(form);
         handlers.clear();
@@ -73,12 +73,12 @@ TEST_F(FocusTest, MoveRunsExitsInnermostFirstThenEntersOutermostFirst)
 {
     ASSERT_EQ(app.focusedControl(), medCdFilial);
     app.focus(*edtB);
-    EXPECT_EQ(handlers, QStringList({"medCdFilial.exit", "panFiltro.exit", "grbDados.enter", "panInner.enter",
-                                     "edtB.enter"}));
+    EXPECT_EQ(handlers, QStringList({"medCdFilial.exit", "panFiltro.exit", "grbDados.enter",
+                                     "panInner.enter", "edtB.enter"}));
     handlers.clear();
     app.focus(*edtD);
-    EXPECT_EQ(handlers, QStringList({"edtB.exit", "panInner.exit", "grbDados.exit", "grbItens.enter",
-                                     "edtD.enter"}));
+    EXPECT_EQ(handlers, QStringList({"edtB.exit", "panInner.exit", "grbDados.exit",
+                                     "grbItens.enter", "edtD.enter"}));
     handlers.clear();
     app.focus(*edtD);
     EXPECT_TRUE(handlers.isEmpty()) << "focusing the focused control runs nothing";
@@ -97,11 +97,14 @@ TEST_F(FocusTest, AbandoningHandlerStopsTheMoveWhereItRuns)
         {"panInner.exit", edtB, {"edtB.exit", "panInner.exit"}},
         {"grbDados.exit", edtB, {"edtB.exit", "panInner.exit", "grbDados.exit"}},
         {"grbItens.enter", edtD, {"edtB.exit", "panInner.exit", "grbDados.exit", "grbItens.enter"}},
-        {"edtD.enter", edtD, {"edtB.exit", "panInner.exit", "grbDados.exit", "grbItens.enter", "edtD.enter"}},
+        {"edtD.enter",
+         edtD,
+         {"edtB.exit", "panInner.exit", "grbDados.exit", "grbItens.enter", "edtD.enter"}},
     };
     for (bool withError : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE((c.abandoningHandler + (withError ? " with an error" : " silently")).toStdString());
+            SCOPED_TRACE(
+                (c.abandoningHandler + (withError ? " with an error" : " silently")).toStdString());
             SetUp();
             app.focus(*edtB);
             handlers.clear();
@@ -112,7 +115,8 @@ TEST_F(FocusTest, AbandoningHandlerStopsTheMoveWhereItRuns)
 
             EXPECT_EQ(app.focusedControl(), c.focusAfter);
             EXPECT_EQ(handlers, c.ran);
-            EXPECT_EQ(backend.errors(), withError ? QStringList{"Falhou em " + c.abandoningHandler} : QStringList{});
+            EXPECT_EQ(backend.errors(),
+                      withError ? QStringList{"Falhou em " + c.abandoningHandler} : QStringList{});
         }
     }
 }
@@ -143,7 +147,8 @@ TEST_F(FocusTest, FocusRequestInsideAMoveRedirectsIt)
     };
     app.focus(*edtD);
     EXPECT_EQ(app.focusedControl(), edtC);
-    EXPECT_EQ(handlers, QStringList({"edtB.exit", "edtC.enter"})) << "no second move inside the first";
+    EXPECT_EQ(handlers, QStringList({"edtB.exit", "edtC.enter"}))
+        << "no second move inside the first";
 }
 
 TEST_F(FocusTest, FocusRequestFromAnEnterHandlerMovesOnOnceTheFocusArrived)
@@ -156,8 +161,9 @@ TEST_F(FocusTest, FocusRequestFromAnEnterHandlerMovesOnOnceTheFocusArrived)
     };
     app.focus(*edtD);
     EXPECT_EQ(app.focusedControl(), medCdFilial);
-    EXPECT_EQ(handlers, QStringList({"edtA.exit", "grbDados.exit", "grbItens.enter", "edtD.enter", "edtD.exit",
-                                     "grbItens.exit", "panFiltro.enter", "medCdFilial.enter"}));
+    EXPECT_EQ(handlers,
+              QStringList({"edtA.exit", "grbDados.exit", "grbItens.enter", "edtD.enter",
+                           "edtD.exit", "grbItens.exit", "panFiltro.enter", "medCdFilial.enter"}));
 }
 
 TEST_F(FocusTest, OnlyEnabledVisibleFocusableControlsTakeTheFocus)

@@ -1,5 +1,4 @@
 #include "UiFixture.h"
-
 #include "platform/data/Abort.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -43,7 +42,9 @@ TEST_F(KeyDispatchTest, HookRunsFirstAndMayChangeOrDiscardTheKey)
         else if (message.key == 123)
             message.key = 0;
     });
-    edtFirst->onKeyDown = [this](Control&, int& key, ShiftState) { seen << QString("down %1").arg(key); };
+    edtFirst->onKeyDown = [this](Control&, int& key, ShiftState) {
+        seen << QString("down %1").arg(key);
+    };
 
     app.pressKey(Key::Enter);
     EXPECT_EQ(app.focusedControl(), edtSecond) << "Enter walked like Tab";

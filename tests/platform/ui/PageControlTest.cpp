@@ -1,9 +1,9 @@
-#include "UiFixture.h"
+#include "platform/ui/PageControl.h"
 
+#include "UiFixture.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
-#include "platform/ui/PageControl.h"
 #include "platform/ui/TabSheet.h"
 
 using namespace platform::ui;

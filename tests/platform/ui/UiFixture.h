@@ -3,9 +3,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessBackend.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 // An application over a headless backend, with a log of the handlers that ran.
 class UiFixture : public ::testing::Test {
@@ -21,10 +20,16 @@ protected:
         control.onExit = [this, &control] { handlers << control.name() + ".exit"; };
     }
 
-    void TearDown() override { EXPECT_EQ(backend.pendingExpectations(), 0) << "dialogs the code never opened"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(backend.pendingExpectations(), 0) << "dialogs the code never opened";
+    }
 };
 
-inline std::ostream& operator<<(std::ostream& os, const QString& text) { return os << text.toStdString(); }
+inline std::ostream& operator<<(std::ostream& os, const QString& text)
+{
+    return os << text.toStdString();
+}
 inline std::ostream& operator<<(std::ostream& os, const QStringList& list)
 {
     return os << list.join(QStringLiteral(", ")).toStdString();
