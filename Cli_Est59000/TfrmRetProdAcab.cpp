@@ -24,6 +24,8 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareLookupButtons();
     declareScreenCommands();
     bindListHandlers();
+    declareErrorMenu();
+    bindErrorEvents();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");

@@ -6,6 +6,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PopupMenu.h"
 
 #include <QPoint>
 
@@ -18,7 +19,8 @@
 /// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
 /// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
 /// enabling rule), TfrmRetProdAcabBrowse.cpp (list, refresh, items of the form page),
-/// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs).
+/// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs), TfrmRetProdAcabErrors.cpp
+/// (error markers of the server's answer and the view-errors command).
 class TfrmRetProdAcab : public erpclient::TfrmPadrao {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
@@ -130,6 +132,27 @@ public:
     /// True when the current withdrawal's date lies in the branch's permitted date window.
     bool currentDateInWindow();
 
+    // --- error markers of the last server answer (TfrmRetProdAcabErrors.cpp) --------------
+    /// Opened by the view-errors command only, below its button.
+    platform::ui::PopupMenu* pmnErros;
+    platform::ui::MenuItem *mnuErrosLanc, *mnuErrosItem;
+    /// cdsErros blocks the operation; platform::Error for an answer without error codes.
+    bool RetornouErro();
+    /// cdsErros holds a stock error of the withdrawal as a whole.
+    bool ResultErroLanc();
+    /// cdsErros names the object given as text (an item's code, or code, two blanks, name).
+    bool ResultErroItem(const QString& text);
+    /// The item flag of the current item: cdsErros names it by code or by code and name.
+    bool currentItemHasErrors();
+    /// Last step of every blocking answer: the view-errors commands open the viewer on it,
+    /// also on the form page, where the enabling rule has just disabled them.
+    void enableErrorViewing();
+    void cdsItemRetAcabCalcFields(platform::data::RecordSet& items);
+    void sbtVisualizaErrosClick();
+    void mnuVisualizaErrosClick();
+    void mnuErrosLancClick();
+    void mnuErrosItemClick();
+
     // --- private values ------------------------------------------------------------------
     QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
     QString stTodasDatas;
@@ -149,6 +172,8 @@ private:
     void declareLookupButtons();
     void declareScreenCommands();
     void bindListHandlers();
+    void declareErrorMenu();
+    void bindErrorEvents();
 
     /// Runs qryFilial for one branch (all = false) or for every branch.
     void openBranchQuery(const QString& code, bool all);

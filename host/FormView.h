@@ -48,6 +48,8 @@ public:
     QWidget* widgetOf(const platform::ui::Control& control) const;
     QAction* actionOf(const platform::ui::MenuItem& item) const;
     QTabWidget* tabWidgetOf(const platform::ui::Control& pageControl) const;
+    /// Where the form's controls lie, below its menu bar: form points are relative to it.
+    QWidget* clientArea() const { return content_; }
 
     /// Copies the state of every control to its widget.
     void syncAll();

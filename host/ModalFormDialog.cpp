@@ -18,6 +18,13 @@ ModalFormDialog::ModalFormDialog(Renderer& renderer, FormView& view, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&view);
     view.show();
+    const platform::ui::Form& form = *view.form();
+    if (form.borderStyle == platform::ui::BorderStyle::Dialog) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        if (!form.bounds().isEmpty())
+            setFixedSize(form.bounds().size());
+    }
 }
 
 void ModalFormDialog::release(FormView& view)

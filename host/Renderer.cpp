@@ -320,8 +320,9 @@ bool Renderer::contextMenu(QObject* watched, QEvent& event)
     PopupMenu* menu = control ? control->popupMenu() : nullptr;
     if (!menu)
         return false;
-    const QPoint local = static_cast<QContextMenuEvent&>(event).pos();
-    const QPoint formPoint = control->mapToForm(local);
+    // measured on the widgets: the model's bounds need not be where the layout put them
+    const QPoint formPoint =
+        view->clientArea()->mapFromGlobal(static_cast<QContextMenuEvent&>(event).globalPos());
     dispatch([this, menu, formPoint] { application_.popup(*menu, formPoint); });
     return true;
 }
