@@ -24,6 +24,7 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareLookupButtons();
     declareScreenCommands();
     bindListHandlers();
+    bindItemEvents();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");
