@@ -26,6 +26,7 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     bindListHandlers();
     declareErrorMenu();
     bindErrorEvents();
+    bindItemEvents();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");

@@ -5,10 +5,12 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PopupMenu.h"
 
 #include <QPoint>
+#include <optional>
 
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
@@ -82,6 +84,8 @@ public:
     erpclient::TBtnPesquisa *btnProdAcab, *btpAlmox, *btpLocal, *btpTipoReti, *btnLote;
     platform::ui::GroupBox* grbItens;
     platform::ui::DBGrid* dbgItens;
+    /// Hidden holders of the status column's pictures.
+    platform::ui::Image *imgComErro, *imgSemErro;
     /// Under the pages: the name of the current withdrawal's product.
     platform::ui::Panel* panNavegador;
     platform::ui::DBEdit* dbeNmProdNavegador;
@@ -124,6 +128,29 @@ public:
     void Vd_DtLancamento(bool final);
     /// Checks the withdrawal type in medCdTipoReti and shows its name.
     void Vd_TipoReti(bool final);
+
+    // --- items and the explosion (TfrmRetProdAcabItems.cpp, TfrmRetProdAcabExplosion.cpp) -----
+    /// Final header checks, then the items from the composition (a new withdrawal) or
+    /// rescaled to a changed quantity (an altered one).
+    void grbDadosExit();
+    /// Checks the current item's quantity, its stock and prices it (final: blank is refused).
+    void Vd_Quantidade(bool final);
+    void cdsItemRetAcabBeforeInsert();
+    void cdsItemRetAcabAfterInsert();
+    void cdsItemRetAcabBeforeEdit();
+    void cdsItemRetAcabBeforePost();
+    void cdsItemRetAcabAfterPost();
+    void cdsItemRetAcabBeforeDelete();
+    void dbgItensColExit();
+    void dbgItensKeyPress(QChar& key);
+    void dbgItensDrawColumnCell(int row, const platform::ui::GridColumn& column,
+                                platform::ui::CellDrawing& drawing);
+    void dbQuantidadeKeyPress(QChar& key);
+    void dbQuantidadeChange();
+    void dbQuantidadeExit();
+    void dbeVrUnitRetKeyPress(QChar& key);
+    void dbeVrUnitRetChange();
+    void dbeVrUnitRetExit();
 
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
@@ -174,6 +201,7 @@ private:
     void bindListHandlers();
     void declareErrorMenu();
     void bindErrorEvents();
+    void bindItemEvents();
 
     /// Runs qryFilial for one branch (all = false) or for every branch.
     void openBranchQuery(const QString& code, bool all);
@@ -190,6 +218,40 @@ private:
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
     void showWithdrawalType();
+
+    platform::data::Field& item(const QString& name);
+    platform::data::Field& header(const QString& name);
+    /// Shows the key's text as an error and abandons.
+    void reportKey(const QString& key);
+    bool branchFlagIs(const QString& flag, const QString& value);
+    /// The branch's cost type as the stock routines take it.
+    int costType();
+    /// The current item's stock position on the withdrawal's date, into cdsPosEstdia.
+    void readStockPosition();
+    void priceItemFromPosition();
+    void applyStockRule();
+    bool isCurrentItemColumn(const QString& fieldName) const;
+    void completeItemOrigin();
+    void refuseLongValue(platform::ui::DBEdit& input, const QString& fieldName, const QString& key);
+    void clearHeaderTotalDisplay();
+    void computeHeaderTotal();
+    void loadComposition();
+    void explodeComposition();
+    void addComponentItem();
+    void rescaleItems();
+
+    /// What the items were last built or rescaled from.
+    struct ExplosionBasis {
+        QString withdrawal;
+        QString product;
+        QVariant quantity;
+        QDateTime date;
+        bool operator==(const ExplosionBasis&) const = default;
+    };
+    ExplosionBasis currentExplosionBasis();
+    /// True when the items were built from the header as it stands.
+    bool itemsFollowHeader();
+    std::optional<ExplosionBasis> lastExplosion_;
 
     /// True while the branch panel's exit runs: the branch code still holds the focus then,
     /// but is losing it.

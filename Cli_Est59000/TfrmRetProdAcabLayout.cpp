@@ -1,3 +1,4 @@
+#include "Cli_Est59000/StatusImages.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "platform/ui/Label.h"
 
@@ -158,4 +159,14 @@ void TfrmRetProdAcab::declareItemGroup()
     dbgItens->addColumn(QStringLiteral("VRUNILANCTO"), {}, readOnly);
     dbgItens->addColumn(QStringLiteral("VRTOTLANCTO"), {}, readOnly);
     dbgItens->addColumn(QStringLiteral("STATUS"), {}, readOnly);
+
+    auto addStatusImage = [this](const QString& name, const QImage& picture) {
+        auto* image = grbItens->add<platform::ui::Image>(name);
+        image->setPicture(picture);
+        image->transparentColor = statusImageBackground;
+        image->setVisible(false);
+        return image;
+    };
+    imgComErro = addStatusImage(QStringLiteral("imgComErro"), documentWithErrorImage());
+    imgSemErro = addStatusImage(QStringLiteral("imgSemErro"), documentWithoutErrorImage());
 }

@@ -51,12 +51,21 @@ protected:
             if (browsing)
                 app->setPage(*screen->pgcPadrao, *screen->tshFormulario);
             else
-                app->click(*screen->sbtIncluir);
+                includeAMesa();
         }
         platform::ui::Control* control = screen->findControl(controlName);
         ASSERT_NE(control, nullptr) << controlName.toStdString();
         app->focus(*control);
         ASSERT_EQ(focusedName(*app), controlName);
+    }
+
+    /// A new withdrawal whose header passes its checks, so the focus may leave it for the items.
+    void includeAMesa()
+    {
+        app->click(*screen->sbtIncluir);
+        app->typeInto(*screen->dbeProdAcab, "030010001");
+        app->typeInto(*screen->medCdTipoReti, "01");
+        app->typeInto(*screen->dbQuantidade, "1");
     }
 
     TfrmRetProdAcab* screen = nullptr;
@@ -121,14 +130,15 @@ TEST_F(DecimalKeyTest, AFullStopInAQuantityBecomesAComma)
 {
     startOn(QStringLiteral("dbQuantidade"));
     app->typeText(".");
-    EXPECT_EQ(screen->dbQuantidade->text(), ",");
+    // after the quantity the header was given
+    EXPECT_EQ(screen->dbQuantidade->text(), "1,");
 }
 
 TEST_F(DecimalKeyTest, TheKeypadDecimalInAQuantityBecomesAComma)
 {
     startOn(QStringLiteral("dbQuantidade"));
     app->pressKey(Key::KeypadDecimal);
-    EXPECT_EQ(screen->dbQuantidade->text(), ",");
+    EXPECT_EQ(screen->dbQuantidade->text(), "1,");
 }
 
 TEST_F(DecimalKeyTest, AFullStopInTheGridsQuantityColumnBecomesAComma)
@@ -151,7 +161,7 @@ TEST_F(DecimalKeyTest, AFullStopStaysWhenTheDecimalSeparatorIsAFullStop)
     app->setDecimalSeparator(QLatin1Char('.'));
     startOn(QStringLiteral("dbQuantidade"));
     app->typeText(".");
-    EXPECT_EQ(screen->dbQuantidade->text(), ".");
+    EXPECT_EQ(screen->dbQuantidade->text(), "1.");
 }
 
 TEST_F(DecimalKeyTest, TheHookLeavesKeysOfOtherScreensAlone)

@@ -402,7 +402,9 @@ TEST_F(ModesTest, AHeaderWithoutQuantityIsNotPosted)
 
     app->dispatch([&] { screen.cdsRetiProdAcab.post(); });
 
-    EXPECT_EQ(backend.errors(), QStringList{"Quantidade deve ser informada."});
+    // leaving the header refuses the zero first; posting it refuses it again
+    EXPECT_EQ(backend.errors(), (QStringList{"Quantidade deve ser maior que zero.",
+                                             "Quantidade deve ser informada."}));
     EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Edit);
     EXPECT_EQ(focusedName(*app), "dbQuantidade");
 }
