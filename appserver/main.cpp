@@ -19,6 +19,8 @@
 #include <iostream>
 #include <platform/data/Abort.h>
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,10 +57,31 @@ int seed(const QString& url, const QString& kind)
     return 0;
 }
 
-int setPassword(const QString& url, const QString& operatorCode)
+// typed at a terminal the password is not shown; piped in, it is read as it comes
+std::string readPasswordLine(const QString& operatorCode)
 {
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios shown{};
+    if (terminal) {
+        std::cerr << "Nova senha de " << operatorCode.toStdString() << ": " << std::flush;
+        tcgetattr(STDIN_FILENO, &shown);
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
     std::string line;
     std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+        std::cerr << std::endl;
+    }
+    return line;
+}
+
+int setPassword(const QString& url, const QString& operatorCode)
+{
+    const std::string line =
+        readPasswordLine(appserver::OperatorAccounts::normalCode(operatorCode));
     QSqlDatabase db = openDatabase(url);
     appserver::migrateSchema(db);
     appserver::WriteTransaction transaction(db);
@@ -153,7 +176,8 @@ int main(int argc, char** argv)
                                         QStringLiteral("demo"));
     const QCommandLineOption password(
         QStringLiteral("set-password"),
-        QStringLiteral("Lê da entrada a nova senha do operador e termina."),
+        QStringLiteral("Lê da entrada a nova senha do operador e termina; num banco sem "
+                       "operadores, cria-o com acesso total."),
         QStringLiteral("operador"));
     parser.addOptions({config, listen, db, seedOption, password});
     parser.process(app);
