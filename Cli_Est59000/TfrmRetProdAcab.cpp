@@ -23,18 +23,14 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareFormPage();
     declareLookupButtons();
     declareScreenCommands();
-    bindListHandlers();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");
     netInfoProd.ServerName = QStringLiteral("Est00000.rdmEstoque");
     for (erpclient::TNetConnection* net : {&netRetProdAcab, &netEstoque, &netInfoProd})
         net->ThrowException = false;
-    netRetProdAcab.OnBeforeConnect = [this](auto& c) { netRetProdAcabBeforeConnect(c); };
-    netEstoque.OnBeforeConnect = [this](auto& c) { netEstoqueBeforeConnect(c); };
-    netInfoProd.OnBeforeConnect = [this](auto& c) { netInfoProdBeforeConnect(c); };
 
-    onActivate = [this] { FormActivate(); };
+    bindEvents();
 }
 
 TfrmRetProdAcab::~TfrmRetProdAcab()

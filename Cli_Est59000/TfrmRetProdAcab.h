@@ -148,7 +148,8 @@ private:
     void declareItemGroup();
     void declareLookupButtons();
     void declareScreenCommands();
-    void bindListHandlers();
+    /// Binds every handler of the screen to its control's event, in one place.
+    void bindEvents();
 
     /// Runs qryFilial for one branch (all = false) or for every branch.
     void openBranchQuery(const QString& code, bool all);

@@ -28,14 +28,6 @@ private:
 
 } // namespace
 
-void TfrmRetProdAcab::bindListHandlers()
-{
-    cdsRetiProdAcab.afterScroll = [this](auto&) { cdsRetiProdAcabAfterScroll(); };
-    cdsRetiProdAcab.beforeEdit = [this](auto&) { cdsRetiProdAcabBeforeEdit(); };
-    cdsRetiProdAcab.beforePost = [this](auto&) { cdsRetiProdAcabBeforePost(); };
-    cdsRetiProdAcab.beforeDelete = [this](auto&) { cdsRetiProdAcabBeforeDelete(); };
-}
-
 void TfrmRetProdAcab::sbtProcurarClick()
 {
     erpclient::Procura(dbgItens->focused() ? cdsItemRetAcab : cdsRetiProdAcab);

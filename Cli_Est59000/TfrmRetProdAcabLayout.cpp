@@ -49,10 +49,6 @@ void TfrmRetProdAcab::declareBranchPanel()
     medCdFilial->setMaxLength(4);
     btpFilial = panFiltro->add<erpclient::TBtnPesquisa>(QStringLiteral("btpFilial"));
     edtNmFilial = addCompanion<platform::ui::Edit>(*panFiltro, QStringLiteral("edtNmFilial"));
-
-    panFiltro->onEnter = [this] { panFiltroEnter(); };
-    panFiltro->onExit = [this] { panFiltroExit(); };
-    medCdFilial->onChange = [this] { medCdFilialChange(); };
 }
 
 void TfrmRetProdAcab::declareBrowsePage()

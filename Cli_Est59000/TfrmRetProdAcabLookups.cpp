@@ -156,6 +156,4 @@ void TfrmRetProdAcab::declareLookupButtons()
         lookup.button->DataSource = lookup.source;
         lookup.button->EmptyError = lookup.emptyError;
     }
-    btpFilial->OnBeforePesq = [this] { btpFilialBeforePesq(); };
-    btpFilial->OnAfterPesq = [this] { btpFilialAfterPesq(); };
 }

@@ -48,10 +48,6 @@ void TfrmRetProdAcab::declareScreenCommands()
     mnuVisualizaErros =
         addMenu(QStringLiteral("mnuVisualizaErros"), QStringLiteral("&Visualizar Erros"), QString(),
                 QStringLiteral("Ctrl+E"));
-
-    sbtFiltro->onClick = [this] { sbtFiltroClick(); };
-    mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
-    sbtImprimir->onClick = [this] { sbtImprimirClick(); };
 }
 
 void TfrmRetProdAcab::setFilterEnabled(bool enabled)

@@ -51,7 +51,19 @@ TfrmFiltroProdAcab::TfrmFiltroProdAcab(platform::ui::Application& application)
     declareControls();
     declareDataSet();
     declareMessages();
+    bindEvents();
+}
+
+// The base dialog binds creation, closing, confirm and cancel to the overrides.
+void TfrmFiltroProdAcab::bindEvents()
+{
     onActivate = [this] { FormActivate(); };
+    medProcAcab->onExit = [this] { medProcAcabExit(); };
+    medProcAcab->onChange = [this] { medProcAcabChange(); };
+    btnProdAcab->OnBeforePesq = [this] { btnProdAcabBeforePesq(); };
+    btnProdAcab->OnAfterPesq = [this] { btnProdAcabAfterPesq(); };
+    depLancIni->onExit = [this] { depLancIniExit(); };
+    depLancFim->onExit = [this] { depLancFimExit(); };
 }
 
 TfrmFiltroProdAcab::~TfrmFiltroProdAcab()

@@ -60,6 +60,8 @@ private:
     void declareControls();
     void declareDataSet();
     void declareMessages();
+    /// Binds every handler of the dialog to its control's event, in one place.
+    void bindEvents();
 
     /// The entry screen the dialog serves; platform::Error when it is not open.
     TfrmRetProdAcab& entryScreen() const;

@@ -56,13 +56,6 @@ void TfrmFiltroProdAcab::declareControls()
     depLancIni = addInput<erpclient::TDateEditPlus>(*GroupBox1, QStringLiteral("depLancIni"), 3);
     lblLancFim = addLabel(*GroupBox1, QStringLiteral("lblLancFim"), QStringLiteral("Data Final"));
     depLancFim = addInput<erpclient::TDateEditPlus>(*GroupBox1, QStringLiteral("depLancFim"), 4);
-
-    medProcAcab->onExit = [this] { medProcAcabExit(); };
-    medProcAcab->onChange = [this] { medProcAcabChange(); };
-    btnProdAcab->OnBeforePesq = [this] { btnProdAcabBeforePesq(); };
-    btnProdAcab->OnAfterPesq = [this] { btnProdAcabAfterPesq(); };
-    depLancIni->onExit = [this] { depLancIniExit(); };
-    depLancFim->onExit = [this] { depLancFimExit(); };
 }
 
 void TfrmFiltroProdAcab::declareDataSet()

@@ -1,0 +1,35 @@
+#include "Cli_Est59000/TfrmRetProdAcab.h"
+
+// What happens when the clerk acts on a control: every handler of the screen is bound here,
+// in the order of the controls. The base screen binds its own commands, the page control and
+// dtsPadrao to the overrides declared in the header: sbtIncluir, sbtAlterar, sbtExcluir,
+// sbtConfirmar, sbtCancelar, sbtProcurar and sbtVerificar (button and menu) to their ...Click,
+// pgcPadrao's change to pgcPadraoChange, dtsPadrao's state change to dtsPadraoStateChange,
+// creation and closing to FormCreate and FormClose. The key hook OnMessage is installed on
+// activation, as it belongs to whichever screen is active.
+void TfrmRetProdAcab::bindEvents()
+{
+    onActivate = [this] { FormActivate(); };
+
+    netRetProdAcab.OnBeforeConnect = [this](auto& c) { netRetProdAcabBeforeConnect(c); };
+    netEstoque.OnBeforeConnect = [this](auto& c) { netEstoqueBeforeConnect(c); };
+    netInfoProd.OnBeforeConnect = [this](auto& c) { netInfoProdBeforeConnect(c); };
+
+    // --- branch panel
+    panFiltro->onEnter = [this] { panFiltroEnter(); };
+    panFiltro->onExit = [this] { panFiltroExit(); };
+    medCdFilial->onChange = [this] { medCdFilialChange(); };
+    btpFilial->OnBeforePesq = [this] { btpFilialBeforePesq(); };
+    btpFilial->OnAfterPesq = [this] { btpFilialAfterPesq(); };
+
+    // --- list of withdrawals
+    cdsRetiProdAcab.afterScroll = [this](auto&) { cdsRetiProdAcabAfterScroll(); };
+    cdsRetiProdAcab.beforeEdit = [this](auto&) { cdsRetiProdAcabBeforeEdit(); };
+    cdsRetiProdAcab.beforePost = [this](auto&) { cdsRetiProdAcabBeforePost(); };
+    cdsRetiProdAcab.beforeDelete = [this](auto&) { cdsRetiProdAcabBeforeDelete(); };
+
+    // --- commands of this screen
+    sbtFiltro->onClick = [this] { sbtFiltroClick(); };
+    mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
+    sbtImprimir->onClick = [this] { sbtImprimirClick(); };
+}
