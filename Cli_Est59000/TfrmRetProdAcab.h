@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cli_Est59000/CommandStates.h"
 #include "collaborators/SharedClientLibrary.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/DBEdit.h"
@@ -125,8 +126,6 @@ public:
 
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
-    /// Alter and delete only for a withdrawal inside the permitted date window.
-    void applyDateWindowToAlterDelete();
     /// True when the current withdrawal's date lies in the branch's permitted date window.
     bool currentDateInWindow();
 
@@ -160,16 +159,14 @@ private:
 
     void setFilterEnabled(bool enabled);
     void setViewErrorsEnabled(bool enabled);
-    bool branchCodeHasFocus() const;
+    bool branchCodeKeepsFocus() const;
+    /// What the enabling rule looks at, for the state of the data source.
+    ScreenFacts screenFacts(platform::data::DataSource& source);
     void startFinishedProductLine();
     /// Loads the items and the finished-product line of the current withdrawal, unless they
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
     void showWithdrawalType();
-
-    /// True while the branch panel's exit runs: the branch code still holds the focus then,
-    /// but is losing it.
-    bool leavingBranchPanel_ = false;
 };
 
 /// Creates the entry screen once, as a child of the host application, and shows it.

@@ -3,8 +3,6 @@
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 
-#include <QScopedValueRollback>
-
 using erpclient::Ajusta;
 using erpclient::EmptyString;
 using erpclient::MensErro;
@@ -44,12 +42,7 @@ void TfrmRetProdAcab::panFiltroExit()
         medCdFilial->setFocus();
     adaptHeaderToBranch();
     setPageEnabled(tshFormulario, cdsRetiProdAcab.active() && !cdsRetiProdAcab.isEmpty());
-    {
-        // the branch code still holds the focus while the panel's exit runs
-        const QScopedValueRollback leaving(leavingBranchPanel_, !backToBranchCode);
-        ControlaBotoes(dtsPadrao);
-    }
-    applyDateWindowToAlterDelete();
+    ControlaBotoes(dtsPadrao);
 }
 
 void TfrmRetProdAcab::Vd_Filial(bool final)

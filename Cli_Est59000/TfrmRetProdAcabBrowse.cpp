@@ -71,7 +71,7 @@ void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
     const QDateTime date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime();
     if (!unit.dtEvolEstoq.isValid())
         unit.dtEvolEstoq = date;
-    applyDateWindowToAlterDelete();
+    ControlaBotoes(dtsPadrao);
     if (pgcPadrao->activePage() == tshFormulario)
         pgcPadraoChange();
     unit.stNrRetirada = cdsRetiProdAcab.fieldByName(QStringLiteral("NRCTRLMOVEST")).asString();

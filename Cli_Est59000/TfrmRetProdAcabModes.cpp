@@ -1,3 +1,4 @@
+#include "Cli_Est59000/CommandStates.h"
 #include "Cli_Est59000/DateWindow.h"
 #include "Cli_Est59000/FiltroRetProd.h"
 #include "Cli_Est59000/RelProdAcab.h"
@@ -62,9 +63,10 @@ void TfrmRetProdAcab::setViewErrorsEnabled(bool enabled)
     mnuVisualizaErros->setEnabled(enabled);
 }
 
-bool TfrmRetProdAcab::branchCodeHasFocus() const
+bool TfrmRetProdAcab::branchCodeKeepsFocus() const
 {
-    return medCdFilial->focused() && !leavingBranchPanel_;
+    // while the branch panel's exit runs the branch code still holds the focus, but is losing it
+    return focusTarget() == medCdFilial;
 }
 
 bool TfrmRetProdAcab::currentDateInWindow()
@@ -93,42 +95,41 @@ bool TfrmRetProdAcab::currentDateInWindow()
     return liesInDateWindow(processing, date, rules);
 }
 
-void TfrmRetProdAcab::ControlaBotoes(DataSource& source)
+ScreenFacts TfrmRetProdAcab::screenFacts(DataSource& source)
 {
-    const RecordState state = source.state();
-    const bool browsing = state == RecordState::Browse;
-    const bool changing = editing(state);
-    // no list request yet: only the filter command can open one
-    const bool listOpen = cdsRetiProdAcab.active();
-    const bool listEmpty = cdsRetiProdAcab.isEmpty();
-    const platform::data::RecordSet* open = source.dataSet();
-
-    setCommandEnabled(sbtConfirmar, changing && !cdsItemRetAcab.isEmpty());
-    // a withdrawal begun by mistake can be dropped before it has items
-    setCommandEnabled(sbtCancelar, changing);
-    setCommandEnabled(sbtIncluir, browsing && listOpen);
-    setCommandEnabled(sbtProcurar, browsing && listOpen && open && !open->isEmpty());
-    setCommandEnabled(sbtVerificar, browsing && listOpen);
-    setFilterEnabled(!changing && !branchCodeHasFocus());
-    dbnPadrao->setEnabled(browsing);
-    erpclient::SetChildEnabled(*panFiltro, !changing && !session().ModuFili);
-    setPageEnabled(tshFolhaDados, !changing);
-    if (!changing)
-        setPageEnabled(tshFormulario, !listEmpty);
-
-    const bool alter = browsing && listOpen && currentDateInWindow();
-    setCommandEnabled(sbtAlterar, alter);
-    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse && !listEmpty);
-    if (pgcPadrao->activePage() == tshFormulario)
-        setViewErrorsEnabled(false);
+    const platform::data::RecordSet* rows = source.dataSet();
+    ScreenFacts facts;
+    facts.state = source.state();
+    facts.listOpen = cdsRetiProdAcab.active();
+    facts.listEmpty = cdsRetiProdAcab.isEmpty();
+    facts.sourceRowsEmpty = !rows || rows->isEmpty();
+    facts.itemsEmpty = cdsItemRetAcab.isEmpty();
+    facts.listBrowsing = dtsPadrao.state() == RecordState::Browse;
+    facts.currentDateInWindow = currentDateInWindow();
+    facts.branchCodeKeepsFocus = branchCodeKeepsFocus();
+    facts.branchBound = session().ModuFili;
+    facts.formPageShown = pgcPadrao->activePage() == tshFormulario;
+    return facts;
 }
 
-void TfrmRetProdAcab::applyDateWindowToAlterDelete()
+void TfrmRetProdAcab::ControlaBotoes(DataSource& source)
 {
-    const bool alter = cdsRetiProdAcab.active() && currentDateInWindow();
-    setCommandEnabled(sbtAlterar, alter);
-    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse &&
-                                      !cdsRetiProdAcab.isEmpty());
+    const CommandStates commands = commandStates(screenFacts(source));
+    setCommandEnabled(sbtConfirmar, commands.confirmar);
+    setCommandEnabled(sbtCancelar, commands.cancelar);
+    setCommandEnabled(sbtIncluir, commands.incluir);
+    setCommandEnabled(sbtProcurar, commands.procurar);
+    setCommandEnabled(sbtVerificar, commands.verificar);
+    setFilterEnabled(commands.filtro);
+    dbnPadrao->setEnabled(commands.navigator);
+    erpclient::SetChildEnabled(*panFiltro, commands.branchPanel);
+    setPageEnabled(tshFolhaDados, commands.browsePage);
+    if (commands.formPage)
+        setPageEnabled(tshFormulario, *commands.formPage);
+    setCommandEnabled(sbtAlterar, commands.alterar);
+    setCommandEnabled(sbtExcluir, commands.excluir);
+    if (commands.visualizaErros)
+        setViewErrorsEnabled(*commands.visualizaErros);
 }
 
 void TfrmRetProdAcab::dtsPadraoStateChange()
