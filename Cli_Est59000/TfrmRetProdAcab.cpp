@@ -1,6 +1,7 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/ui/Application.h"
@@ -31,13 +32,16 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
         net->ThrowException = false;
 
     bindEvents();
+    filtroProdAcabUnit().listOwner = this;
 }
 
 TfrmRetProdAcab::~TfrmRetProdAcab()
 {
-    // the unit must not keep pointing at a released screen
+    // the units must not keep pointing at a released screen
     if (retProdAcabUnit().frmRetProdAcab == this)
         retProdAcabUnit().frmRetProdAcab = nullptr;
+    if (filtroProdAcabUnit().listOwner == this)
+        filtroProdAcabUnit().listOwner = nullptr;
 }
 
 void TfrmRetProdAcab::FormCreate()

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Cli_Est59000/CommandStates.h"
+#include "Cli_Est59000/RetProdAcabValues.h"
+#include "Cli_Est59100/WithdrawalListOwner.h"
 #include "collaborators/SharedClientLibrary.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/MaskEdit.h"
-
-#include <QPoint>
 
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
@@ -20,7 +20,7 @@
 /// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
 /// enabling rule), TfrmRetProdAcabBrowse.cpp (list, refresh, items of the form page),
 /// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs).
-class TfrmRetProdAcab : public erpclient::TfrmPadrao {
+class TfrmRetProdAcab : public erpclient::TfrmPadrao, private WithdrawalListOwner {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
     ~TfrmRetProdAcab() override;
@@ -129,14 +129,15 @@ public:
     /// True when the current withdrawal's date lies in the branch's permitted date window.
     bool currentDateInWindow();
 
-    // --- private values ------------------------------------------------------------------
-    QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
-    QString stTodasDatas;
-    QString stSegmento;
-    bool boVerificaItem = false;
-    QPoint ptMenuErros;
+    RetProdAcabValues values;
 
 private:
+    // --- what the filter dialog needs of the screen
+    QString branchCode() const override;
+    QString branchSegment() override;
+    erpclient::TNetConnection& listConnection() override;
+    platform::data::RecordSet& withdrawalList() override;
+
     void declareDataSets();
     void declareQueries();
     void declareMessages();

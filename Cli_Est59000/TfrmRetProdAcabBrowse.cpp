@@ -2,6 +2,7 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
+#include "Cli_Est59100/WithdrawalListRequest.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 
@@ -28,6 +29,29 @@ private:
 
 } // namespace
 
+QString TfrmRetProdAcab::branchCode() const
+{
+    return medCdFilial->text();
+}
+
+QString TfrmRetProdAcab::branchSegment()
+{
+    if (!qryFilial.Active() || qryFilial.IsEmpty())
+        return QStringLiteral("T");
+    const QString code = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
+    return erpclient::EmptyString(code) ? QStringLiteral("T") : code;
+}
+
+erpclient::TNetConnection& TfrmRetProdAcab::listConnection()
+{
+    return netRetProdAcab;
+}
+
+platform::data::RecordSet& TfrmRetProdAcab::withdrawalList()
+{
+    return cdsRetiProdAcab;
+}
+
 void TfrmRetProdAcab::sbtProcurarClick()
 {
     erpclient::Procura(dbgItens->focused() ? cdsItemRetAcab : cdsRetiProdAcab);
@@ -40,21 +64,19 @@ void TfrmRetProdAcab::sbtVerificarClick()
     {
         const erpclient::BusyNotice busy(this, erpclient::AviKind::Server,
                                          msgPadrao.Msg(QStringLiteral("AtuaDados")));
-        const QString segment = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
-        stSegmento = erpclient::EmptyString(segment) ? QStringLiteral("T") : segment;
+        values.stSegmento = branchSegment();
 
         // the dialog exists once a list was loaded; without it every withdrawal is asked for
         WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
         if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
             filter = dialog->listFilter();
-        dtFiltroIni = filter.dtInicial;
-        dtFiltroFim = filter.dtFinal;
-        stTodasDatas = filter.todasDatas;
-        session().stProduto = filter.produto;
+        values.dtFiltroIni = filter.dtInicial;
+        values.dtFiltroFim = filter.dtFinal;
+        values.stTodasDatas = filter.todasDatas;
 
-        const QVariant answer = Rdm::GetRetiProdAcab(
-            netRetProdAcab, session().stProduto, dtFiltroIni, dtFiltroFim, stTodasDatas,
-            medCdFilial->text(), stSegmento, QString::number(session().DBPictObj(0).GetTtNiveis()));
+        const QVariant answer =
+            requestWithdrawalList(*this, filter.produto, values.dtFiltroIni, values.dtFiltroFim,
+                                  values.stTodasDatas, values.stSegmento);
         cdsRetiProdAcab.setData(erpclient::CheckResultServ(answer, true, 0));
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
