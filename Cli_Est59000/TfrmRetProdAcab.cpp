@@ -2,6 +2,7 @@
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/ui/Application.h"
@@ -54,8 +55,8 @@ void TfrmRetProdAcab::FormCreate()
     RetProdAcabUnit& unit = retProdAcabUnit();
     unit.boInsere = false;
     unit.boDelete = true;
-    cdsItemRetAcab.fieldByName(QStringLiteral("CDPRODUTO")).def().tag = 1;
-    cdsItemRetAcab.fieldByName(QStringLiteral("VRUNILANCTO")).def().tag = 1;
+    cdsItemRetAcab.fieldByName(column::CDPRODUTO).def().tag = 1;
+    cdsItemRetAcab.fieldByName(column::VRUNILANCTO).def().tag = 1;
 
     // cdsErros starts empty and without fields: they come with the first error packet
     cdsTipoReti.setData(
@@ -65,8 +66,8 @@ void TfrmRetProdAcab::FormCreate()
 void TfrmRetProdAcab::FormActivate()
 {
     const QString productMask = session().DBPict(0);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = productMask;
-    cdsItemRetAcab.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = productMask;
+    cdsRetiProdAcab.fieldByName(column::CDARVPROD).def().editMask = productMask;
+    cdsItemRetAcab.fieldByName(column::CDARVPROD).def().editMask = productMask;
 
     session().MsgEventForm.set(this, [this](platform::ui::KeyMessage& message, bool& handled) {
         OnMessage(message, handled);
@@ -90,7 +91,7 @@ void TfrmRetProdAcab::FormActivate()
     medCdFilial->setText(session().FiliProc);
     openBranchQuery(session().FiliProc, false);
     if (!qryFilial.IsEmpty())
-        edtNmFilial->setText(qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
+        edtNmFilial->setText(qryFilial.FieldByName(column::NMFILIAL).asString());
     if (session().ModuFili)
         panFiltroExit();
 }

@@ -3,6 +3,7 @@
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "Cli_Est59100/WithdrawalListRequest.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 
@@ -38,7 +39,7 @@ QString TfrmRetProdAcab::branchSegment()
 {
     if (!qryFilial.Active() || qryFilial.IsEmpty())
         return QStringLiteral("T");
-    const QString code = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
+    const QString code = qryFilial.FieldByName(column::CDSEGMER).asString();
     return erpclient::EmptyString(code) ? QStringLiteral("T") : code;
 }
 
@@ -81,7 +82,7 @@ void TfrmRetProdAcab::sbtVerificarClick()
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
-        cdsRetiProdAcab.locate(QStringLiteral("NRCTRLMOVEST"), remembered, true);
+        cdsRetiProdAcab.locate(column::NRCTRLMOVEST, remembered, true);
     pgcPadraoChange();
 }
 
@@ -90,19 +91,19 @@ void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
     RetProdAcabUnit& unit = retProdAcabUnit();
     setCommandEnabled(sbtVerificar, sbtFiltro->enabled() && !cdsRetiProdAcab.isEmpty());
     setViewErrorsEnabled(false);
-    const QDateTime date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime();
+    const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid())
         unit.dtEvolEstoq = date;
     ControlaBotoes(dtsPadrao);
     if (pgcPadrao->activePage() == tshFormulario)
         pgcPadraoChange();
-    unit.stNrRetirada = cdsRetiProdAcab.fieldByName(QStringLiteral("NRCTRLMOVEST")).asString();
+    unit.stNrRetirada = cdsRetiProdAcab.fieldByName(column::NRCTRLMOVEST).asString();
 }
 
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 {
     RetProdAcabUnit& unit = retProdAcabUnit();
-    const QDateTime date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime();
+    const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid() || date < unit.dtEvolEstoq)
         unit.dtEvolEstoq = date;
 }
@@ -110,8 +111,7 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforePost()
 {
     Vd_DtLancamento(true);
-    const platform::data::Field& quantity =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("QTTOTLANCTO"));
+    const platform::data::Field& quantity = cdsRetiProdAcab.fieldByName(column::QTTOTLANCTO);
     if (quantity.isNull() || quantity.asFloat() == 0) {
         dbQuantidade->setFocus();
         erpclient::MensErro(msgPadrao.Msg(QStringLiteral("Qtd_Inf")), true);
@@ -121,8 +121,8 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforePost()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeDelete()
 {
     RetProdAcabUnit& unit = retProdAcabUnit();
-    unit.stNrEnt = cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString();
-    unit.stNrSaid = cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
+    unit.stNrEnt = cdsRetiProdAcab.fieldByName(column::NRLANESTENTR).asString();
+    unit.stNrSaid = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
 }
 
 void TfrmRetProdAcab::pgcPadraoChange()
@@ -146,28 +146,26 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 {
     if (!cdsRetiProdAcab.active())
         return;
-    const QString exitPosting =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
+    const QString exitPosting = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
     const QString shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
-                              ? cdsItemRetAcab.fieldByName(QStringLiteral("NRLANCESTQ")).asString()
+                              ? cdsItemRetAcab.fieldByName(column::NRLANCESTQ).asString()
                               : QString();
     if (exitPosting == shown || cdsItemRetAcab.state() == RecordState::Insert)
         return;
-    auto header = [this](const char* name) {
-        return cdsRetiProdAcab.fieldByName(QString::fromLatin1(name)).asString();
+    auto header = [this](QLatin1StringView name) {
+        return cdsRetiProdAcab.fieldByName(name).asString();
     };
     cdsItemRetAcab.setData(collaborators::packetOf(
-        Rdm::GetItemRetAcab(netRetProdAcab, header("CDFILIALSAID"), exitPosting)));
-    cdsItemAcabado.setData(collaborators::packetOf(
-        Rdm::GetItemAcabado(netRetProdAcab, header("CDFILIALENTR"), header("NRLANESTENTR"))));
+        Rdm::GetItemRetAcab(netRetProdAcab, header(column::CDFILIALSAID), exitPosting)));
+    cdsItemAcabado.setData(collaborators::packetOf(Rdm::GetItemAcabado(
+        netRetProdAcab, header(column::CDFILIALENTR), header(column::NRLANESTENTR))));
 }
 
 void TfrmRetProdAcab::showWithdrawalType()
 {
     SuspendedChange suspended(*medCdTipoReti);
-    medCdTipoReti->setText(
-        cdsRetiProdAcab.active()
-            ? cdsRetiProdAcab.fieldByName(QStringLiteral("CDTIPORETI")).asString()
-            : QString());
+    medCdTipoReti->setText(cdsRetiProdAcab.active()
+                               ? cdsRetiProdAcab.fieldByName(column::CDTIPORETI).asString()
+                               : QString());
     Vd_TipoReti(false);
 }

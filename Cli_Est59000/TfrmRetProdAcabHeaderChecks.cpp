@@ -1,4 +1,5 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 
 void TfrmRetProdAcab::Vd_DtLancamento(bool /*final*/)
 {
@@ -9,7 +10,7 @@ void TfrmRetProdAcab::Vd_TipoReti(bool /*final*/)
 {
     // no check of the type yet: only its name is shown
     const bool known = cdsTipoReti.active() && !medCdTipoReti->text().isEmpty() &&
-                       cdsTipoReti.locate(QStringLiteral("CDTIPORETI"), medCdTipoReti->text());
-    edtNmTipoReti->setText(known ? cdsTipoReti.fieldByName(QStringLiteral("NMTIPORETI")).asString()
+                       cdsTipoReti.locate(column::CDTIPORETI, medCdTipoReti->text());
+    edtNmTipoReti->setText(known ? cdsTipoReti.fieldByName(column::NMTIPORETI).asString()
                                  : QString());
 }

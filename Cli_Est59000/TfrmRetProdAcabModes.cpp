@@ -4,6 +4,7 @@
 #include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 
 using erpclient::session;
 using platform::data::DataSource;
@@ -74,24 +75,17 @@ bool TfrmRetProdAcab::currentDateInWindow()
     if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active() ||
         cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
         return false;
-    auto branch = [this](const char* name) {
-        return &cdsParamFilial.fieldByName(QString::fromLatin1(name));
-    };
-    auto company = [this](const char* name) {
-        return &cdsParamEstoque.fieldByName(QString::fromLatin1(name));
-    };
     DateWindowRules rules;
-    rules.branchBeforeFlag = branch("IDLANCDTMENFIL")->asString();
-    rules.branchDaysBefore = branch("NRDIASSAIDFIL")->asInteger();
-    rules.companyBeforeFlag = company("IDLANCDTMEN")->asString();
-    rules.companyDaysBefore = company("NRDIASSAID")->asInteger();
-    rules.branchAfterFlag = branch("IDLANCDTMAIFIL")->asString();
-    rules.branchDaysAfter = branch("NRDIASSAIDPDFIL")->asInteger();
-    rules.companyAfterFlag = company("IDLANCDTMAI")->asString();
-    rules.companyDaysAfter = company("NRDIASSAIDPD")->asInteger();
+    rules.branchBeforeFlag = cdsParamFilial.fieldByName(column::IDLANCDTMENFIL).asString();
+    rules.branchDaysBefore = cdsParamFilial.fieldByName(column::NRDIASSAIDFIL).asInteger();
+    rules.companyBeforeFlag = cdsParamEstoque.fieldByName(column::IDLANCDTMEN).asString();
+    rules.companyDaysBefore = cdsParamEstoque.fieldByName(column::NRDIASSAID).asInteger();
+    rules.branchAfterFlag = cdsParamFilial.fieldByName(column::IDLANCDTMAIFIL).asString();
+    rules.branchDaysAfter = cdsParamFilial.fieldByName(column::NRDIASSAIDPDFIL).asInteger();
+    rules.companyAfterFlag = cdsParamEstoque.fieldByName(column::IDLANCDTMAI).asString();
+    rules.companyDaysAfter = cdsParamEstoque.fieldByName(column::NRDIASSAIDPD).asInteger();
     const QDate processing = session().DataProc(medCdFilial->text()).date();
-    const QDate date =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime().date();
+    const QDate date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime().date();
     return liesInDateWindow(processing, date, rules);
 }
 
@@ -161,16 +155,16 @@ void TfrmRetProdAcab::sbtIncluirClick()
     pgcPadrao->SetActivePage(tshFormulario);
 
     const QString branch = medCdFilial->text();
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIAL")).setString(branch);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIALSAID")).setString(session().FiliProc);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIALENTR")).setString(session().FiliProc);
+    cdsRetiProdAcab.fieldByName(column::CDFILIAL).setString(branch);
+    cdsRetiProdAcab.fieldByName(column::CDFILIALSAID).setString(session().FiliProc);
+    cdsRetiProdAcab.fieldByName(column::CDFILIALENTR).setString(session().FiliProc);
     ControlaBotoes(dtsPadrao);
 
     dbdDtMoviEstq->setEnabled(true);
     lblDtReti->setEnabled(true);
     dbdDtMoviEstq->setFocus();
     // a bound date edit's date is its field's value
-    cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ"))
+    cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ)
         .setDateTime(wholeDay(session().DataProc(branch)));
 
     startFinishedProductLine();
@@ -179,17 +173,15 @@ void TfrmRetProdAcab::sbtIncluirClick()
 void TfrmRetProdAcab::startFinishedProductLine()
 {
     cdsItemAcabado.insert();
-    auto line = [this](const char* name) -> platform::data::Field& {
-        return cdsItemAcabado.fieldByName(QString::fromLatin1(name));
-    };
-    line("DTLANCMOVI").setDateTime(QDateTime(dbdDtMoviEstq->date(), QTime(0, 0)));
-    line("CDFILIAL").setString(session().FiliProc);
-    line("NRLANCESTQ")
-        .setString(cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString());
-    line("CDFILIMOVI").setString(medCdFilial->text());
-    line("NRSEQUITEM").setString(QStringLiteral("0001"));
-    line("IDTIPOMOVI").setString(QStringLiteral("2"));
-    line("IDORDEMCLC").setString(QStringLiteral("2"));
+    cdsItemAcabado.fieldByName(column::DTLANCMOVI)
+        .setDateTime(QDateTime(dbdDtMoviEstq->date(), QTime(0, 0)));
+    cdsItemAcabado.fieldByName(column::CDFILIAL).setString(session().FiliProc);
+    cdsItemAcabado.fieldByName(column::NRLANCESTQ)
+        .setString(cdsRetiProdAcab.fieldByName(column::NRLANESTENTR).asString());
+    cdsItemAcabado.fieldByName(column::CDFILIMOVI).setString(medCdFilial->text());
+    cdsItemAcabado.fieldByName(column::NRSEQUITEM).setString(QStringLiteral("0001"));
+    cdsItemAcabado.fieldByName(column::IDTIPOMOVI).setString(QStringLiteral("2"));
+    cdsItemAcabado.fieldByName(column::IDORDEMCLC).setString(QStringLiteral("2"));
     cdsItemAcabado.post();
 }
 

@@ -3,6 +3,7 @@
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/WithdrawalListOwner.h"
 #include "Cli_Est59100/WithdrawalListRequest.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/data/Abort.h"
@@ -129,7 +130,7 @@ void TfrmFiltroProdAcab::depLancFimExit()
 
 void TfrmFiltroProdAcab::btnProdAcabBeforePesq()
 {
-    cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = session().DBPict(0);
+    cdsProdAcabado.fieldByName(column::CDARVPROD).def().editMask = session().DBPict(0);
     WithdrawalListOwner& owner = listOwner();
     cdsProdAcabado.setData(
         CheckResultServ(Rdm::GetProdAcab(owner.listConnection(), QString(), pictureLevels(),
@@ -138,8 +139,8 @@ void TfrmFiltroProdAcab::btnProdAcabBeforePesq()
 
 void TfrmFiltroProdAcab::btnProdAcabAfterPesq()
 {
-    medProcAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).asString());
-    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+    medProcAcab->setText(cdsProdAcabado.fieldByName(column::CDARVPROD).asString());
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(column::NMPRODUTO).asString());
 }
 
 void TfrmFiltroProdAcab::Vd_ProdAcabado(bool /*final*/)
@@ -155,7 +156,7 @@ void TfrmFiltroProdAcab::Vd_ProdAcabado(bool /*final*/)
         medProcAcab->setFocus();
         MensErro(msgPadrao.Msg(QStringLiteral("Prod_Comp")), true);
     }
-    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(column::NMPRODUTO).asString());
 }
 
 void TfrmFiltroProdAcab::Vd_Datas(bool final)
