@@ -13,13 +13,20 @@
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
 ///
+/// What happens when the clerk acts on a control: bindEvents (TfrmRetProdAcabEvents.cpp) binds
+/// every handler, in the order of the controls; the handler it names does the work.
+///
 /// Member definitions are split by concern: TfrmRetProdAcab.cpp (creation, activation,
 /// closing, connections), TfrmRetProdAcabLayout.cpp (controls), TfrmRetProdAcabDataSets.cpp
 /// (record sets), TfrmRetProdAcabLookups.cpp (queries and lookup buttons),
 /// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
 /// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
-/// enabling rule), TfrmRetProdAcabBrowse.cpp (list, refresh, items of the form page),
-/// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs).
+/// enabling rule, itself a plain function in CommandStates.cpp), TfrmRetProdAcabBrowse.cpp
+/// (list, refresh, items of the form page), TfrmRetProdAcabHeader.cpp (header inputs and
+/// their checks). Handlers of the items (dbgItens, cdsItemRetAcab) go in
+/// TfrmRetProdAcabItems.cpp, of confirmation and deletion in TfrmRetProdAcabPosting.cpp, of the
+/// error markers in TfrmRetProdAcabErrors.cpp. The screen's own values are in
+/// RetProdAcabValues, the unit's in RetProdAcabUnit.
 class TfrmRetProdAcab : public erpclient::TfrmPadrao, private WithdrawalListOwner {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
