@@ -9,6 +9,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/MaskEdit.h"
+#include "stockrules/WithdrawalDate.h"
 
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
@@ -126,10 +127,40 @@ public:
     void cdsRetiProdAcabBeforeEdit();
     void cdsRetiProdAcabBeforePost();
     void cdsRetiProdAcabBeforeDelete();
-    /// Checks the withdrawal date (final: also a blank date is refused).
+    // header inputs (TfrmRetProdAcabHeader.cpp, TfrmRetProdAcabStockPlace.cpp)
+    void dbdDtMoviEstqExit();
+    /// Checks the withdrawal date against the branch's rules (final: also a blank date is
+    /// refused, and the rules run again only while the date has the focus).
     void Vd_DtLancamento(bool final);
+    void dbeProdAcabExit();
+    void dbeProdAcabChange();
+    /// Checks a new withdrawal's finished product at the server and takes it into the header
+    /// and the posting line.
+    void Vd_ProdAcabado(bool final);
+    void btnProdAcabBeforePesq();
+    void btnProdAcabAfterPesq();
+    void dbeCdAlmoxExit();
+    void dbeCdAlmoxChange();
+    /// Checks the warehouse of the branch and the operator's right to it.
+    void Vd_Almoxarife(bool final);
+    void btpAlmoxBeforePesq();
+    void btpAlmoxAfterPesq();
+    void dbeCdLocalExit();
+    /// Checks the location of the warehouse and the operator's right to it.
+    void Vd_Localizacao(bool final);
+    void btpLocalBeforePesq();
+    void btpLocalAfterPesq();
+    void medCdTipoRetiExit();
+    void medCdTipoRetiChange();
+    void medCdTipoRetiKeyPress(QChar& key);
     /// Checks the withdrawal type in medCdTipoReti and shows its name.
     void Vd_TipoReti(bool final);
+    void btpTipoRetiBeforePesq();
+    void btpTipoRetiAfterPesq();
+    void cdsItemAcabadoAfterInsert();
+    void cdsItemAcabadoBeforePost();
+    void btnLoteBeforePesq();
+    void btnLoteAfterPesq();
 
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
@@ -175,6 +206,27 @@ private:
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
     void showWithdrawalType();
+
+    WithdrawalDateRules withdrawalDateRules();
+    /// The finished products with a composition under a code (empty: all of them).
+    void loadFinishedProducts(const QString& code);
+    /// Header product codes and name from the current row of cdsProdAcabado.
+    void takeFinishedProduct();
+    /// Opens the finished-product line unless it is being changed, writes one field, posts.
+    void writeFinishedProductLine(QLatin1StringView field, const QString& value);
+    /// Shows the name of the type in medCdTipoReti; false when the type is not listed.
+    bool showWithdrawalTypeName();
+    /// Puts a browsed withdrawal into edit for an input that changes it; false, leaving it
+    /// browsed, when the date window forbids altering it.
+    bool editHeaderImplicitly();
+    /// Abandons a lookup whose pick would put a forbidden withdrawal into edit.
+    void refuseListThatWouldOpenAForbiddenWithdrawal();
+    /// The header into edit for a lookup list; abandons when it may not be altered.
+    void openHeaderForList();
+    /// Runs qryAlmoxarifado for one warehouse of the branch, or for all when code is null.
+    void openWarehouseQuery(const QString& code);
+    /// Runs qryLocalizacao for one location of the typed warehouse, or for all when null.
+    void openLocationQuery(const QString& code);
 };
 
 /// Creates the entry screen once, as a child of the host application, and shows it.

@@ -163,9 +163,13 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 
 void TfrmRetProdAcab::showWithdrawalType()
 {
-    SuspendedChange suspended(*medCdTipoReti);
-    medCdTipoReti->setText(cdsRetiProdAcab.active()
-                               ? cdsRetiProdAcab.fieldByName(column::CDTIPORETI).asString()
-                               : QString());
-    Vd_TipoReti(false);
+    {
+        SuspendedChange suspended(*medCdTipoReti);
+        const QString code = cdsRetiProdAcab.active()
+                                 ? cdsRetiProdAcab.fieldByName(column::CDTIPORETI).asString()
+                                 : QString();
+        medCdTipoReti->setText(erpclient::EmptyString(code) ? code : erpclient::Ajusta(code, 2));
+    }
+    // a type no longer listed shows its code alone, rather than an error on every page change
+    showWithdrawalTypeName();
 }

@@ -28,6 +28,31 @@ void TfrmRetProdAcab::bindEvents()
     cdsRetiProdAcab.beforePost = [this](auto&) { cdsRetiProdAcabBeforePost(); };
     cdsRetiProdAcab.beforeDelete = [this](auto&) { cdsRetiProdAcabBeforeDelete(); };
 
+    // --- header: date, finished product, warehouse, location, type, lot
+    dbdDtMoviEstq->onExit = [this] { dbdDtMoviEstqExit(); };
+    dbeProdAcab->onExit = [this] { dbeProdAcabExit(); };
+    dbeProdAcab->onChange = [this] { dbeProdAcabChange(); };
+    btnProdAcab->OnBeforePesq = [this] { btnProdAcabBeforePesq(); };
+    btnProdAcab->OnAfterPesq = [this] { btnProdAcabAfterPesq(); };
+    dbeCdAlmox->onExit = [this] { dbeCdAlmoxExit(); };
+    dbeCdAlmox->onChange = [this] { dbeCdAlmoxChange(); };
+    btpAlmox->OnBeforePesq = [this] { btpAlmoxBeforePesq(); };
+    btpAlmox->OnAfterPesq = [this] { btpAlmoxAfterPesq(); };
+    dbeCdLocal->onExit = [this] { dbeCdLocalExit(); };
+    btpLocal->OnBeforePesq = [this] { btpLocalBeforePesq(); };
+    btpLocal->OnAfterPesq = [this] { btpLocalAfterPesq(); };
+    medCdTipoReti->onExit = [this] { medCdTipoRetiExit(); };
+    medCdTipoReti->onChange = [this] { medCdTipoRetiChange(); };
+    medCdTipoReti->onKeyPress = [this](auto&, QChar& key) { medCdTipoRetiKeyPress(key); };
+    btpTipoReti->OnBeforePesq = [this] { btpTipoRetiBeforePesq(); };
+    btpTipoReti->OnAfterPesq = [this] { btpTipoRetiAfterPesq(); };
+    btnLote->OnBeforePesq = [this] { btnLoteBeforePesq(); };
+    btnLote->OnAfterPesq = [this] { btnLoteAfterPesq(); };
+
+    // --- finished-product posting line
+    cdsItemAcabado.afterInsert = [this](auto&) { cdsItemAcabadoAfterInsert(); };
+    cdsItemAcabado.beforePost = [this](auto&) { cdsItemAcabadoBeforePost(); };
+
     // --- commands of this screen
     sbtFiltro->onClick = [this] { sbtFiltroClick(); };
     mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
