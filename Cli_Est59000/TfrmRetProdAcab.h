@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Cli_Est59000/CommandStates.h"
+#include "Cli_Est59000/RetProdAcabValues.h"
+#include "Cli_Est59100/WithdrawalListOwner.h"
 #include "collaborators/SharedClientLibrary.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/DBEdit.h"
@@ -8,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PopupMenu.h"
+#include "stockrules/WithdrawalDate.h"
 
 #include <QPoint>
 #include <optional>
@@ -15,15 +19,21 @@
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
 ///
+/// What happens when the clerk acts on a control: bindEvents (TfrmRetProdAcabEvents.cpp) binds
+/// every handler, in the order of the controls; the handler it names does the work.
+///
 /// Member definitions are split by concern: TfrmRetProdAcab.cpp (creation, activation,
 /// closing, connections), TfrmRetProdAcabLayout.cpp (controls), TfrmRetProdAcabDataSets.cpp
 /// (record sets), TfrmRetProdAcabLookups.cpp (queries and lookup buttons),
 /// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
 /// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
-/// enabling rule), TfrmRetProdAcabBrowse.cpp (list, refresh, items of the form page),
-/// TfrmRetProdAcabHeaderChecks.cpp (checks of the header inputs), TfrmRetProdAcabErrors.cpp
-/// (error markers of the server's answer and the view-errors command).
-class TfrmRetProdAcab : public erpclient::TfrmPadrao {
+/// enabling rule, itself a plain function in CommandStates.cpp), TfrmRetProdAcabBrowse.cpp
+/// (list, refresh, items of the form page), TfrmRetProdAcabHeader.cpp (header inputs and
+/// their checks). Handlers of the items (dbgItens, cdsItemRetAcab) go in
+/// TfrmRetProdAcabItems.cpp and TfrmRetProdAcabExplosion.cpp, of confirmation and deletion in
+/// TfrmRetProdAcabPosting.cpp, of the error markers in TfrmRetProdAcabErrors.cpp. The screen's own
+/// values are in RetProdAcabValues, the unit's in RetProdAcabUnit.
+class TfrmRetProdAcab : public erpclient::TfrmPadrao, private WithdrawalListOwner {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
     ~TfrmRetProdAcab() override;
@@ -124,10 +134,40 @@ public:
     void cdsRetiProdAcabBeforeEdit();
     void cdsRetiProdAcabBeforePost();
     void cdsRetiProdAcabBeforeDelete();
-    /// Checks the withdrawal date (final: also a blank date is refused).
+    // header inputs (TfrmRetProdAcabHeader.cpp, TfrmRetProdAcabStockPlace.cpp)
+    void dbdDtMoviEstqExit();
+    /// Checks the withdrawal date against the branch's rules (final: also a blank date is
+    /// refused, and the rules run again only while the date has the focus).
     void Vd_DtLancamento(bool final);
+    void dbeProdAcabExit();
+    void dbeProdAcabChange();
+    /// Checks a new withdrawal's finished product at the server and takes it into the header
+    /// and the posting line.
+    void Vd_ProdAcabado(bool final);
+    void btnProdAcabBeforePesq();
+    void btnProdAcabAfterPesq();
+    void dbeCdAlmoxExit();
+    void dbeCdAlmoxChange();
+    /// Checks the warehouse of the branch and the operator's right to it.
+    void Vd_Almoxarife(bool final);
+    void btpAlmoxBeforePesq();
+    void btpAlmoxAfterPesq();
+    void dbeCdLocalExit();
+    /// Checks the location of the warehouse and the operator's right to it.
+    void Vd_Localizacao(bool final);
+    void btpLocalBeforePesq();
+    void btpLocalAfterPesq();
+    void medCdTipoRetiExit();
+    void medCdTipoRetiChange();
+    void medCdTipoRetiKeyPress(QChar& key);
     /// Checks the withdrawal type in medCdTipoReti and shows its name.
     void Vd_TipoReti(bool final);
+    void btpTipoRetiBeforePesq();
+    void btpTipoRetiAfterPesq();
+    void cdsItemAcabadoAfterInsert();
+    void cdsItemAcabadoBeforePost();
+    void btnLoteBeforePesq();
+    void btnLoteAfterPesq();
 
     // --- items and the explosion (TfrmRetProdAcabItems.cpp, TfrmRetProdAcabExplosion.cpp) -----
     /// Final header checks, then the items from the composition (a new withdrawal) or
@@ -154,8 +194,6 @@ public:
 
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
-    /// Alter and delete only for a withdrawal inside the permitted date window.
-    void applyDateWindowToAlterDelete();
     /// True when the current withdrawal's date lies in the branch's permitted date window.
     bool currentDateInWindow();
 
@@ -180,14 +218,15 @@ public:
     void mnuErrosLancClick();
     void mnuErrosItemClick();
 
-    // --- private values ------------------------------------------------------------------
-    QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
-    QString stTodasDatas;
-    QString stSegmento;
-    bool boVerificaItem = false;
-    QPoint ptMenuErros;
+    RetProdAcabValues values;
 
 private:
+    // --- what the filter dialog needs of the screen
+    QString branchCode() const override;
+    QString branchSegment() override;
+    erpclient::TNetConnection& listConnection() override;
+    platform::data::RecordSet& withdrawalList() override;
+
     void declareDataSets();
     void declareQueries();
     void declareMessages();
@@ -198,10 +237,9 @@ private:
     void declareItemGroup();
     void declareLookupButtons();
     void declareScreenCommands();
-    void bindListHandlers();
     void declareErrorMenu();
-    void bindErrorEvents();
-    void bindItemEvents();
+    /// Binds every handler of the screen to its control's event, in one place.
+    void bindEvents();
 
     /// Runs qryFilial for one branch (all = false) or for every branch.
     void openBranchQuery(const QString& code, bool all);
@@ -212,7 +250,9 @@ private:
 
     void setFilterEnabled(bool enabled);
     void setViewErrorsEnabled(bool enabled);
-    bool branchCodeHasFocus() const;
+    bool branchCodeKeepsFocus() const;
+    /// What the enabling rule looks at, for the state of the data source.
+    ScreenFacts screenFacts(platform::data::DataSource& source);
     void startFinishedProductLine();
     /// Loads the items and the finished-product line of the current withdrawal, unless they
     /// are those already shown or a new item is being typed.
@@ -253,9 +293,26 @@ private:
     bool itemsFollowHeader();
     std::optional<ExplosionBasis> lastExplosion_;
 
-    /// True while the branch panel's exit runs: the branch code still holds the focus then,
-    /// but is losing it.
-    bool leavingBranchPanel_ = false;
+    WithdrawalDateRules withdrawalDateRules();
+    /// The finished products with a composition under a code (empty: all of them).
+    void loadFinishedProducts(const QString& code);
+    /// Header product codes and name from the current row of cdsProdAcabado.
+    void takeFinishedProduct();
+    /// Opens the finished-product line unless it is being changed, writes one field, posts.
+    void writeFinishedProductLine(QLatin1StringView field, const QString& value);
+    /// Shows the name of the type in medCdTipoReti; false when the type is not listed.
+    bool showWithdrawalTypeName();
+    /// Puts a browsed withdrawal into edit for an input that changes it; false, leaving it
+    /// browsed, when the date window forbids altering it.
+    bool editHeaderImplicitly();
+    /// Abandons a lookup whose pick would put a forbidden withdrawal into edit.
+    void refuseListThatWouldOpenAForbiddenWithdrawal();
+    /// The header into edit for a lookup list; abandons when it may not be altered.
+    void openHeaderForList();
+    /// Runs qryAlmoxarifado for one warehouse of the branch, or for all when code is null.
+    void openWarehouseQuery(const QString& code);
+    /// Runs qryLocalizacao for one location of the typed warehouse, or for all when null.
+    void openLocationQuery(const QString& code);
 };
 
 /// Creates the entry screen once, as a child of the host application, and shows it.

@@ -24,17 +24,6 @@ void TfrmRetProdAcab::declareErrorMenu()
     mnuErrosItem->setEnabled(false);
 }
 
-// --- bindings of the error markers; to be moved with the screen's other bindings ----------
-void TfrmRetProdAcab::bindErrorEvents()
-{
-    cdsItemRetAcab.onCalcFields = [this](auto& items) { cdsItemRetAcabCalcFields(items); };
-    sbtVisualizaErros->onClick = [this] { sbtVisualizaErrosClick(); };
-    mnuVisualizaErros->onClick = [this] { mnuVisualizaErrosClick(); };
-    mnuErrosLanc->onClick = [this] { mnuErrosLancClick(); };
-    mnuErrosItem->onClick = [this] { mnuErrosItemClick(); };
-}
-// --- end of the bindings of the error markers ---------------------------------------------
-
 bool TfrmRetProdAcab::RetornouErro()
 {
     return answerBlocks(cdsErros);
@@ -78,8 +67,8 @@ void TfrmRetProdAcab::sbtVisualizaErrosClick()
     mnuErrosLanc->setEnabled(ResultErroLanc());
     mnuErrosItem->setEnabled(currentItemHasErrors());
     // a form point: the backend maps it to the screen
-    ptMenuErros = sbtVisualizaErros->mapToForm(QPoint(0, 0));
-    pmnErros->popup(ptMenuErros + QPoint(0, viewErrorsButtonHeight));
+    values.ptMenuErros = sbtVisualizaErros->mapToForm(QPoint(0, 0));
+    pmnErros->popup(values.ptMenuErros + QPoint(0, viewErrorsButtonHeight));
 }
 
 void TfrmRetProdAcab::mnuVisualizaErrosClick()

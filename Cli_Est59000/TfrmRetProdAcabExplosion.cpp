@@ -25,6 +25,7 @@ void TfrmRetProdAcab::grbDadosExit()
     if (state != RecordState::Insert && state != RecordState::Edit)
         return;
     Vd_DtLancamento(true);
+    Vd_ProdAcabado(true);
     Vd_TipoReti(true);
     const platform::data::Field& quantity = header(QStringLiteral("QTTOTLANCTO"));
     if (quantity.isNull()) {

@@ -38,28 +38,6 @@ QString stockText(double quantity)
 
 } // namespace
 
-void TfrmRetProdAcab::bindItemEvents()
-{
-    cdsItemRetAcab.beforeInsert = [this](auto&) { cdsItemRetAcabBeforeInsert(); };
-    cdsItemRetAcab.afterInsert = [this](auto&) { cdsItemRetAcabAfterInsert(); };
-    cdsItemRetAcab.beforeEdit = [this](auto&) { cdsItemRetAcabBeforeEdit(); };
-    cdsItemRetAcab.beforePost = [this](auto&) { cdsItemRetAcabBeforePost(); };
-    cdsItemRetAcab.afterPost = [this](auto&) { cdsItemRetAcabAfterPost(); };
-    cdsItemRetAcab.beforeDelete = [this](auto&) { cdsItemRetAcabBeforeDelete(); };
-    grbDados->onExit = [this] { grbDadosExit(); };
-    dbgItens->onColExit = [this] { dbgItensColExit(); };
-    dbgItens->onKeyPress = [this](auto&, QChar& key) { dbgItensKeyPress(key); };
-    dbgItens->onDrawColumnCell = [this](int row, const auto& column, auto& drawing) {
-        dbgItensDrawColumnCell(row, column, drawing);
-    };
-    dbQuantidade->onKeyPress = [this](auto&, QChar& key) { dbQuantidadeKeyPress(key); };
-    dbQuantidade->onChange = [this] { dbQuantidadeChange(); };
-    dbQuantidade->onExit = [this] { dbQuantidadeExit(); };
-    dbeVrUnitRet->onKeyPress = [this](auto&, QChar& key) { dbeVrUnitRetKeyPress(key); };
-    dbeVrUnitRet->onChange = [this] { dbeVrUnitRetChange(); };
-    dbeVrUnitRet->onExit = [this] { dbeVrUnitRetExit(); };
-}
-
 Field& TfrmRetProdAcab::item(const QString& name)
 {
     return cdsItemRetAcab.fieldByName(name);
@@ -200,7 +178,7 @@ void TfrmRetProdAcab::applyStockRule()
 
 void TfrmRetProdAcab::cdsItemRetAcabBeforeInsert()
 {
-    boVerificaItem = true;
+    values.boVerificaItem = true;
     RetProdAcabUnit& unit = retProdAcabUnit();
     if (!unit.boInsere)
         throw platform::Abort{};
@@ -227,7 +205,7 @@ void TfrmRetProdAcab::cdsItemRetAcabAfterInsert()
 
 void TfrmRetProdAcab::cdsItemRetAcabBeforeEdit()
 {
-    boVerificaItem = true;
+    values.boVerificaItem = true;
     if (cdsRetiProdAcab.state() == RecordState::Browse) {
         // a withdrawal outside the permitted window stays as it was posted
         if (!currentDateInWindow())
@@ -242,7 +220,7 @@ void TfrmRetProdAcab::cdsItemRetAcabBeforePost()
     if (!branchFlagIs(QStringLiteral("IDUTILLCESTQ"), QStringLiteral("S")))
         item(QStringLiteral("CDLOCALESTOQ")).setString(QStringLiteral(" "));
     if (cdsItemRetAcab.state() == RecordState::Edit && activeControl() == dbgItens &&
-        boVerificaItem) {
+        values.boVerificaItem) {
         completeItemOrigin();
         Vd_Quantidade(false);
     }

@@ -1,6 +1,6 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 
-using platform::data::FieldDef;
 using platform::data::FieldType;
 
 namespace {
@@ -74,24 +74,6 @@ const QStringList produtoText = {QStringLiteral("SELECT CDPRODESTO, VRFATOCONV")
                                  QStringLiteral("FROM PRODUTO"),
                                  QStringLiteral("WHERE CDPRODUTO = :P_CDPRODUTO")};
 
-FieldDef text(const QString& name, int size, const QString& label = {}, bool visible = true)
-{
-    FieldDef def;
-    def.name = name;
-    def.size = size;
-    def.label = label;
-    def.visible = visible;
-    return def;
-}
-
-FieldDef real(const QString& name)
-{
-    FieldDef def;
-    def.name = name;
-    def.type = FieldType::Float;
-    return def;
-}
-
 } // namespace
 
 void TfrmRetProdAcab::declareQueries()
@@ -100,31 +82,35 @@ void TfrmRetProdAcab::declareQueries()
     qryFilial.SQL_ORACLE = filialText;
     qryFilial.SQL_MSSQL = filialText;
     qryFilial.SQL_IB = filialText;
-    qryFilial.addField(text(QStringLiteral("CDFILIAL"), 4, QStringLiteral("Código")));
-    qryFilial.addField(text(QStringLiteral("NMFILIAL"), 30, QStringLiteral("Nome")));
-    qryFilial.addField(text(QStringLiteral("CDEMPRESA"), 2, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDINSCMUNI"), 16, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDINSCESTA"), 16, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDSERIE"), 5, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDSEGMER"), 5, {}, false));
+    qryFilial.addField({.name = column::CDFILIAL, .size = 4, .label = QStringLiteral("Código")});
+    qryFilial.addField({.name = column::NMFILIAL, .size = 30, .label = QStringLiteral("Nome")});
+    qryFilial.addField({.name = column::CDEMPRESA, .size = 2, .visible = false});
+    qryFilial.addField({.name = column::CDINSCMUNI, .size = 16, .visible = false});
+    qryFilial.addField({.name = column::CDINSCESTA, .size = 16, .visible = false});
+    qryFilial.addField({.name = column::CDSERIE, .size = 5, .visible = false});
+    qryFilial.addField({.name = column::CDSEGMER, .size = 5, .visible = false});
 
     qryAlmoxarifado.SQL = almoxarifadoText;
     qryAlmoxarifado.SQL_ORACLE = almoxarifadoText;
     qryAlmoxarifado.SQL_MSSQL = almoxarifadoTextMssql;
     qryAlmoxarifado.SQL_IB = almoxarifadoTextIb;
-    qryAlmoxarifado.addField(text(QStringLiteral("CDALMOXARIFE"), 6, QStringLiteral("Código")));
-    qryAlmoxarifado.addField(text(QStringLiteral("DSALMOXARIFE"), 30, QStringLiteral("Descrição")));
+    qryAlmoxarifado.addField(
+        {.name = column::CDALMOXARIFE, .size = 6, .label = QStringLiteral("Código")});
+    qryAlmoxarifado.addField(
+        {.name = column::DSALMOXARIFE, .size = 30, .label = QStringLiteral("Descrição")});
 
     qryLocalizacao.SQL = localizacaoText;
     qryLocalizacao.SQL_ORACLE = localizacaoText;
     qryLocalizacao.SQL_MSSQL = localizacaoTextMssql;
     qryLocalizacao.SQL_IB = localizacaoTextIb;
-    qryLocalizacao.addField(text(QStringLiteral("CDLOCALESTOQ"), 6, QStringLiteral("Código")));
-    qryLocalizacao.addField(text(QStringLiteral("DSLOCALESTOQ"), 30, QStringLiteral("Descrição")));
+    qryLocalizacao.addField(
+        {.name = column::CDLOCALESTOQ, .size = 6, .label = QStringLiteral("Código")});
+    qryLocalizacao.addField(
+        {.name = column::DSLOCALESTOQ, .size = 30, .label = QStringLiteral("Descrição")});
 
     qryProduto.SQL = produtoText;
-    qryProduto.addField(real(QStringLiteral("VRFATOCONV")));
-    qryProduto.addField(text(QStringLiteral("CDPRODESTO"), 10));
+    qryProduto.addField({.name = column::VRFATOCONV, .type = FieldType::Float});
+    qryProduto.addField({.name = column::CDPRODESTO, .size = 10});
 }
 
 void TfrmRetProdAcab::declareLookupButtons()
@@ -156,6 +142,4 @@ void TfrmRetProdAcab::declareLookupButtons()
         lookup.button->DataSource = lookup.source;
         lookup.button->EmptyError = lookup.emptyError;
     }
-    btpFilial->OnBeforePesq = [this] { btpFilialBeforePesq(); };
-    btpFilial->OnAfterPesq = [this] { btpFilialAfterPesq(); };
 }

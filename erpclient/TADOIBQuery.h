@@ -44,7 +44,7 @@ public:
     void Close();
     bool Active() const { return rows_.active(); }
     bool IsEmpty() const { return rows_.isEmpty(); }
-    platform::data::Field& FieldByName(const QString& name) { return rows_.fieldByName(name); }
+    platform::data::Field& FieldByName(QAnyStringView name) { return rows_.fieldByName(name); }
 
     platform::data::RecordSet& recordSet() { return rows_; }
 

@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "FieldDef.h"
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,8 +39,8 @@ public:
     Field& addField(const FieldDef& def);
     int fieldCount() const;
     Field& field(int index);
-    Field& fieldByName(const QString& name); ///< case-insensitive; platform::Error when absent
-    Field* findField(const QString& name);   ///< nullptr when absent
+    Field& fieldByName(QAnyStringView name); ///< case-insensitive; platform::Error when absent
+    Field* findField(QAnyStringView name);   ///< nullptr when absent
     bool hasPersistentFields() const;
 
     // --- content ---------------------------------------------------------------------------

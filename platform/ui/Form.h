@@ -39,6 +39,10 @@ public:
     void focusControl(Control* target);
     /// True while a focus move runs.
     bool inFocusTransition() const;
+    /// Where the focus is going: while a move runs, its target as the handlers have left it
+    /// so far (a control being left is not the target unless a handler put the focus back);
+    /// otherwise the focused control.
+    Control* focusTarget() const;
 
     /// The next (or previous) focusable tab stop after `from`, depth-first by tab order over
     /// the containers, wrapping round; nullptr when the form has none. `from` may be nullptr.

@@ -45,13 +45,16 @@ protected:
         screen = &openScreen();
     }
 
-    void startOn(const QString& controlName, bool browsing = false)
+    /// `reachItems`: the header is filled so that the focus may leave it for the items.
+    void startOn(const QString& controlName, bool browsing = false, bool reachItems = false)
     {
         if (controlName != QLatin1String("dbgPadrao")) {
             if (browsing)
                 app->setPage(*screen->pgcPadrao, *screen->tshFormulario);
-            else
+            else if (reachItems || controlName == QLatin1String("dbgItens"))
                 includeAMesa();
+            else
+                app->click(*screen->sbtIncluir);
         }
         platform::ui::Control* control = screen->findControl(controlName);
         ASSERT_NE(control, nullptr) << controlName.toStdString();
@@ -76,7 +79,7 @@ class EntryKeyboardTest : public KeyboardTest, public testing::WithParamInterfac
 TEST_P(EntryKeyboardTest, MovesTheFocusAsTheScreensConventionsSay)
 {
     const KeyCase& c = GetParam();
-    startOn(QString::fromLatin1(c.from), c.browsing);
+    startOn(QString::fromLatin1(c.from), c.browsing, qstrcmp(c.focusAfter, "dbgItens") == 0);
 
     app->pressKey(c.key, c.shift);
 
@@ -114,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardTest, PageUpWithTheListDisabledWalksBackToThePreviousContainer)
 {
-    startOn(QStringLiteral("dbQuantidade"));
+    startOn(QStringLiteral("dbQuantidade"), false, true);
     screen->setPageEnabled(screen->tshFolhaDados, false);
 
     app->pressKey(Key::PageUp);
@@ -130,15 +133,14 @@ TEST_F(DecimalKeyTest, AFullStopInAQuantityBecomesAComma)
 {
     startOn(QStringLiteral("dbQuantidade"));
     app->typeText(".");
-    // after the quantity the header was given
-    EXPECT_EQ(screen->dbQuantidade->text(), "1,");
+    EXPECT_EQ(screen->dbQuantidade->text(), ",");
 }
 
 TEST_F(DecimalKeyTest, TheKeypadDecimalInAQuantityBecomesAComma)
 {
     startOn(QStringLiteral("dbQuantidade"));
     app->pressKey(Key::KeypadDecimal);
-    EXPECT_EQ(screen->dbQuantidade->text(), "1,");
+    EXPECT_EQ(screen->dbQuantidade->text(), ",");
 }
 
 TEST_F(DecimalKeyTest, AFullStopInTheGridsQuantityColumnBecomesAComma)
@@ -161,7 +163,7 @@ TEST_F(DecimalKeyTest, AFullStopStaysWhenTheDecimalSeparatorIsAFullStop)
     app->setDecimalSeparator(QLatin1Char('.'));
     startOn(QStringLiteral("dbQuantidade"));
     app->typeText(".");
-    EXPECT_EQ(screen->dbQuantidade->text(), "1.");
+    EXPECT_EQ(screen->dbQuantidade->text(), ".");
 }
 
 TEST_F(DecimalKeyTest, TheHookLeavesKeysOfOtherScreensAlone)

@@ -154,7 +154,7 @@ TEST_P(PopupTest, OffersWhatTheAnswerHoldsJustBelowTheButton)
     ASSERT_EQ(popupsOpened(), 1);
     EXPECT_EQ(screen.mnuErrosLanc->enabled(), c.withdrawal);
     EXPECT_EQ(screen.mnuErrosItem->enabled(), c.item);
-    EXPECT_EQ(screen.ptMenuErros, QPoint(210, 2));
+    EXPECT_EQ(screen.values.ptMenuErros, QPoint(210, 2));
     EXPECT_EQ(backend.log().last().point, QPoint(210, 23));
 }
 

@@ -220,7 +220,7 @@ TEST_P(FilterInputsTest, ConfirmSendsTheRequestOrShowsWhyNot)
     EXPECT_EQ(args[4].toString(), c.branch);
     EXPECT_EQ(args[5].toString(), c.sentSegment);
     EXPECT_EQ(args[6].toString(), "3") << "levels of the picture 99.999.9999";
-    EXPECT_EQ(erpclient::session().stProduto, c.sentProduct);
+    EXPECT_EQ(filtroProdAcabUnit().stProduto, c.sentProduct);
 
     EXPECT_EQ(codesListed(screen), c.listed);
     EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0) << "loading is not editing";

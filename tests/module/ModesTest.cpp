@@ -511,10 +511,10 @@ TEST_F(ModesTest, RefreshStaysOnTheCurrentWithdrawal)
     EXPECT_EQ(*calls, QStringList{"GetRetiProdAcab"});
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), number);
     EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), 3);
-    EXPECT_EQ(screen.stSegmento, "IND");
-    EXPECT_EQ(screen.stTodasDatas, "T");
-    EXPECT_FALSE(screen.dtFiltroIni.isValid());
-    EXPECT_EQ(erpclient::session().stProduto, "T");
+    EXPECT_EQ(screen.values.stSegmento, "IND");
+    EXPECT_EQ(screen.values.stTodasDatas, "T");
+    EXPECT_FALSE(screen.values.dtFiltroIni.isValid());
+    EXPECT_EQ(filtroProdAcabUnit().stProduto, "T");
     const auto busy =
         std::find_if(backend.log().begin(), backend.log().end(), [](const auto& call) {
             return call.kind == platform::ui::BackendCall::Kind::BusyShow;

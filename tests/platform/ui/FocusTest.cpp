@@ -151,6 +151,28 @@ TEST_F(FocusTest, FocusRequestInsideAMoveRedirectsIt)
         << "no second move inside the first";
 }
 
+TEST_F(FocusTest, AContainerBeingLeftSeesWhereTheFocusIsGoing)
+{
+    app.focus(*medCdFilial);
+    QList<const Control*> seen;
+    panFiltro->onExit = [&] {
+        seen << form.focusTarget();
+        if (medCdFilial->text() == "back")
+            medCdFilial->setFocus();
+        seen << form.focusTarget();
+    };
+    app.focus(*edtA);
+    EXPECT_EQ(seen, (QList<const Control*>{edtA, edtA}));
+    EXPECT_TRUE(medCdFilial->focused() == false);
+
+    app.focus(*medCdFilial);
+    medCdFilial->setText("back");
+    seen.clear();
+    app.focus(*edtA);
+    EXPECT_EQ(seen, (QList<const Control*>{edtA, medCdFilial})) << "put back: not leaving";
+    EXPECT_EQ(form.focusTarget(), medCdFilial) << "no move running: the focused control";
+}
+
 TEST_F(FocusTest, FocusRequestFromAnEnterHandlerMovesOnOnceTheFocusArrived)
 {
     app.focus(*edtA);
