@@ -2,6 +2,7 @@
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59300/VisualErrosUnit.h"
 #include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
@@ -35,6 +36,7 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
 
     bindEvents();
     filtroProdAcabUnit().listOwner = this;
+    visualErrosUnit().errorRecords = &cdsErros;
 }
 
 TfrmRetProdAcab::~TfrmRetProdAcab()
@@ -44,6 +46,8 @@ TfrmRetProdAcab::~TfrmRetProdAcab()
         retProdAcabUnit().frmRetProdAcab = nullptr;
     if (filtroProdAcabUnit().listOwner == this)
         filtroProdAcabUnit().listOwner = nullptr;
+    if (visualErrosUnit().errorRecords == &cdsErros)
+        visualErrosUnit().errorRecords = nullptr;
     // the header inputs let go of the list while the record sets their change handlers touch
     // still exist
     dtsPadrao.setDataSet(nullptr);

@@ -1,7 +1,5 @@
 #include "Cli_Est59300/TfrmVisualErros.h"
 
-#include "Cli_Est59000/RetProdAcabUnit.h"
-#include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59300/VisualErrosUnit.h"
 #include "platform/ui/Application.h"
 
@@ -71,10 +69,9 @@ void TfrmVisualErros::FormActivate()
 
 QStringList TfrmVisualErros::messageKeys() const
 {
-    TfrmRetProdAcab* entry = retProdAcabUnit().frmRetProdAcab;
-    if (!entry)
+    if (!visualErrosUnit().errorRecords)
         return {};
-    RecordSet& errors = entry->cdsErros;
+    RecordSet& errors = *visualErrosUnit().errorRecords;
     const VisualErrosUnit& unit = visualErrosUnit();
     const bool withdrawalView = unit.stTipoErro == QLatin1String("L");
     bool stockLine = false;

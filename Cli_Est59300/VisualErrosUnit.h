@@ -3,6 +3,9 @@
 #include <QString>
 
 class TfrmVisualErros;
+namespace platform::data {
+class RecordSet;
+}
 
 /// Values shared by the routines of the error viewer's unit; they live while the module is
 /// loaded.
@@ -11,6 +14,8 @@ struct VisualErrosUnit {
     bool boIdCriado = false;                   ///< a dialog instance exists
     QString stTipoErro;  ///< "L": the withdrawal's errors; anything else: one item's
     QString stCdProduto; ///< CDARVPROD of the item whose errors the item view lists
+    /// The entry screen's error records while it exists; the viewer lists them.
+    platform::data::RecordSet* errorRecords = nullptr;
 };
 
 /// The unit's values.
