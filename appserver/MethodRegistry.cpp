@@ -48,6 +48,14 @@ bool isNumber(const QVariant& value)
     }
 }
 
+// beyond 2^53 a double no longer holds every whole number, and past 2^63 the conversion to
+// qlonglong is undefined
+bool isWholeInRange(double number)
+{
+    constexpr double largest = 9007199254740992.0;
+    return std::floor(number) == number && std::abs(number) <= largest;
+}
+
 // the value as the method reads it, or nothing when it does not fit
 std::optional<QVariant> normalised(const QVariant& value, ArgType type)
 {
@@ -57,7 +65,7 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
     case ArgType::Text:
         if (null)
             return QVariant(QString());
-        if (id == QMetaType::QString)
+        if (id == QMetaType::QString && value.toString().isValidUtf16())
             return value;
         break;
     case ArgType::Date:
@@ -73,7 +81,7 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
             return QVariant(value.toDouble());
         break;
     case ArgType::Integer:
-        if (isNumber(value) && std::floor(value.toDouble()) == value.toDouble())
+        if (isNumber(value) && isWholeInRange(value.toDouble()))
             return QVariant(qlonglong(value.toDouble()));
         break;
     case ArgType::Boolean:
