@@ -147,6 +147,9 @@ void checkClosedInventory(const PostingBranch& facts, const QString& branch, con
 void checkComposition(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
 {
     const QString finished = textOf(withdrawal.header, QStringLiteral("CDPRODUTO"));
+    if (withdrawal.header.value(QStringLiteral("QTTOTLANCTO")).isNull() ||
+        withdrawal.finished.value(0).value(QStringLiteral("QTTOTLANCTO")).isNull())
+        refuse(QStringLiteral("Quantidade da retirada não informada."));
     const double headerQuantity = numberOf(withdrawal.header, QStringLiteral("QTTOTLANCTO"));
     const double lineQuantity =
         numberOf(withdrawal.finished.value(0), QStringLiteral("QTTOTLANCTO"));

@@ -98,6 +98,17 @@ void setWhenBlank(PostingRecord& record, const QString& column, const QString& v
         record.insert(column, value);
 }
 
+void checkBounds(const PostingWithdrawal& draft)
+{
+    PostingBounds::checkRecord(draft.header, QStringLiteral("Cabeçalho da retirada"));
+    for (const PostingRecord& line : draft.finished)
+        PostingBounds::checkRecord(line, QStringLiteral("Lançamento do produto acabado"));
+    // the sequence names the item before its own size was checked
+    for (const PostingRecord& line : draft.items)
+        PostingBounds::checkRecord(line, QStringLiteral("Item %1").arg(
+                                             textOf(line, QStringLiteral("NRSEQUITEM")).left(4)));
+}
+
 } // namespace
 
 PostingService::PostingService(QSqlDatabase& db, QString sessionOperator)
@@ -279,16 +290,6 @@ void PostingService::checkLines(QList<PostingRecord>& lines, const PostingRecord
         requireSame(textOf(line, QStringLiteral("CDPRODMOVI")), item.stockProduct,
                     QStringLiteral("Produto de estoque do item"));
     }
-}
-
-void PostingService::checkBounds(const PostingWithdrawal& draft)
-{
-    PostingBounds::checkRecord(draft.header, QStringLiteral("Cabeçalho da retirada"));
-    for (const PostingRecord& line : draft.finished)
-        PostingBounds::checkRecord(line, QStringLiteral("Lançamento do produto acabado"));
-    for (const PostingRecord& line : draft.items)
-        PostingBounds::checkRecord(
-            line, QStringLiteral("Item %1").arg(textOf(line, QStringLiteral("NRSEQUITEM"))));
 }
 
 void PostingService::checkPlaces(const PostingRequest& request,

@@ -43,7 +43,6 @@ private:
     PostingWithdrawal draftOf(const PostingRequest& request, const PostingWithdrawal* posted);
     void checkAgreement(const PostingRequest& request, PostingWithdrawal& draft,
                         const PostingWithdrawal* posted);
-    void checkBounds(const PostingWithdrawal& draft);
     void checkLines(QList<PostingRecord>& lines, const PostingRecord& header,
                     const QString& postingBranch, const QString& postingNumber);
     void checkPlaces(const PostingRequest& request,

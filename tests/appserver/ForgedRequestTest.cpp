@@ -89,6 +89,11 @@ struct ForgedCase {
     QString setupSql; ///< run on the seed before the request
 };
 
+void PrintTo(const ForgedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 ForgedCase refused(std::string name, WithdrawalDraft draft, Forgery forge, const char* message)
 {
     return {
@@ -166,6 +171,8 @@ const ForgedCase forgedCases[] = {
             "não faz parte da composição"),
     refused("HeaderQuantityOtherThanTheFinishedLines", kitIn("0001"), inHeader("QTTOTLANCTO", 3.0),
             "difere da quantidade do lançamento"),
+    refused("HeaderWithoutQuantity", kitIn("0001"), inHeader("QTTOTLANCTO", QVariant()),
+            "Quantidade da retirada não informada."),
     invalid("HeaderQuantityHugelyNegative", kitIn("0001"), inHeader("QTTOTLANCTO", -1e308),
             "QTTOTLANCTO"),
     // who posts where
