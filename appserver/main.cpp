@@ -64,7 +64,7 @@ int setPassword(const QString& url, const QString& operatorCode)
     return 0;
 }
 
-int serve(const QString& url, const QString& listen)
+int serve(const QString& url, const QString& listen, int idempotencyDays)
 {
     const int colon = int(listen.lastIndexOf(QLatin1Char(':')));
     bool portOk = false;
@@ -84,6 +84,7 @@ int serve(const QString& url, const QString& listen)
     options.databaseUrl = url;
     options.host = listen.left(colon);
     options.port = port;
+    options.idempotencyRetentionDays = idempotencyDays;
     appserver::AppServer server(options);
     server.start();
     std::cout << "listening on " << options.host.toStdString() << ':' << server.port() << std::endl;
@@ -120,7 +121,12 @@ int main(int argc, char** argv)
         QStringLiteral("set-password"),
         QStringLiteral("Lê da entrada a nova senha do operador e termina."),
         QStringLiteral("operador"));
-    parser.addOptions({listen, db, seedOption, password});
+    const QCommandLineOption idempotencyDays(
+        QStringLiteral("idempotency-days"),
+        QStringLiteral("Dias em que a resposta de uma chamada com chave de idempotência fica "
+                       "guardada."),
+        QStringLiteral("dias"), QStringLiteral("7"));
+    parser.addOptions({listen, db, seedOption, password, idempotencyDays});
     parser.process(app);
 
     try {
@@ -128,7 +134,12 @@ int main(int argc, char** argv)
             return seed(parser.value(db), parser.value(seedOption));
         if (parser.isSet(password))
             return setPassword(parser.value(db), parser.value(password));
-        return serve(parser.value(db), parser.value(listen));
+        bool daysOk = false;
+        const int days = parser.value(idempotencyDays).toInt(&daysOk);
+        if (!daysOk || days < 1)
+            throw platform::Error(QStringLiteral("--idempotency-days deve ser um número de dias "
+                                                 "a partir de 1."));
+        return serve(parser.value(db), parser.value(listen), days);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;
         return 1;
