@@ -56,6 +56,12 @@ bool isWholeInRange(double number)
     return std::floor(number) == number && std::abs(number) <= largest;
 }
 
+// a lone surrogate or a NUL reaches no database as text
+bool isStorableText(const QString& text)
+{
+    return text.isValidUtf16() && !text.contains(QChar(0));
+}
+
 // the value as the method reads it, or nothing when it does not fit
 std::optional<QVariant> normalised(const QVariant& value, ArgType type)
 {
@@ -65,7 +71,7 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
     case ArgType::Text:
         if (null)
             return QVariant(QString());
-        if (id == QMetaType::QString && value.toString().isValidUtf16())
+        if (id == QMetaType::QString && isStorableText(value.toString()))
             return value;
         break;
     case ArgType::Date:

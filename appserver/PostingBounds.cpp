@@ -28,7 +28,8 @@ const QHash<QString, int>& columnSizes()
 
 void checkText(const QString& text, int size, const QString& what)
 {
-    if (!text.isValidUtf16())
+    // a lone surrogate or a NUL cannot be stored as text by PostgreSQL
+    if (!text.isValidUtf16() || text.contains(QChar(0)))
         refuse(QStringLiteral("%1 traz texto inválido.").arg(what));
     if (text.size() > size)
         refuse(QStringLiteral("%1 passa de %2 caractere(s).").arg(what).arg(size));

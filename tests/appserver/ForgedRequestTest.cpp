@@ -24,7 +24,9 @@ WithdrawalDraft kitIn(const char* branch)
     const bool headOffice = draft.branch == QLatin1String("0001");
     draft.lot = headOffice ? QStringLiteral("KIT-0001") : QStringLiteral(" ");
     draft.subLot = headOffice ? QStringLiteral("01") : QStringLiteral(" ");
-    draft.warehouse = headOffice ? QStringLiteral("02") : QStringLiteral(" ");
+    draft.warehouse = headOffice                              ? QStringLiteral("02")
+                      : draft.branch == QLatin1String("0004") ? QStringLiteral("01")
+                                                              : QStringLiteral(" ");
     draft.location = headOffice ? QStringLiteral("0201") : QStringLiteral(" ");
     if (draft.branch == QLatin1String("0002"))
         draft.date = today.addDays(-1); // its processing date
@@ -196,6 +198,7 @@ const ForgedCase forgedCases[] = {
             "passa de 4 caractere(s)"),
     invalid("LoneSurrogateInALotCode", kitIn("0001"),
             inFinished("NRLOTEESTQ", QString(QChar(0xD800))), "inválido"),
+    invalid("NulInALotCode", kitIn("0001"), inItems("NRLOTEESTQ", QString(QChar(0))), "inválido"),
     // numbers and dates
     invalid("GrossValueBeyondAnyPrice", kitIn("0001"), inItems("VRLANCTOBRUT", 1e308),
             "VRLANCTOBRUT"),
@@ -271,7 +274,7 @@ protected:
 
 TEST_P(ServerRulesTest, TheHonestKitPostsInEveryBranchThatTakesIt)
 {
-    for (const char* branch : {"0001", "0002"}) {
+    for (const char* branch : {"0001", "0002", "0004"}) {
         SCOPED_TRACE(branch);
         const PostingAnswer answer = confirm(*server, newWithdrawalArgs(db(), kitIn(branch)));
         EXPECT_EQ(answer.status, 200);
@@ -319,6 +322,14 @@ TEST_P(ServerRulesTest, ReadsOfABranchNeedARightThere)
     listOf0001[4] = "0001";
     EXPECT_TRUE(server->call(module, "GetRetiProdAcab", listOf0001, server->estoqueToken)
                     .body.contains("result"));
+}
+
+TEST_P(ServerRulesTest, AReadWithANulInItsTextIsRefusedAtDecoding)
+{
+    const HttpAnswer answer = server->call("Est59000.rdmRetProdAcab", "GetParamFilial",
+                                           {QString("00") + QChar(0) + QString("1")});
+    EXPECT_EQ(answer.status, 422);
+    EXPECT_TRUE(answer.errorMessage().contains("texto")) << answer.errorMessage().toStdString();
 }
 
 TEST_P(ServerRulesTest, AnIntegerArgumentBeyondWholeNumbersIsRefused)
