@@ -115,7 +115,7 @@ QString setting(const QCommandLineParser& parser, const QCommandLineOption& opti
     return parser.isSet(option) || configured.isEmpty() ? parser.value(option) : configured;
 }
 
-int serve(const QString& url, const QString& listen)
+int serve(const QString& url, const QString& listen, int idempotencyDays)
 {
     const int colon = int(listen.lastIndexOf(QLatin1Char(':')));
     bool portOk = false;
@@ -135,6 +135,7 @@ int serve(const QString& url, const QString& listen)
     options.databaseUrl = url;
     options.host = listen.left(colon);
     options.port = port;
+    options.idempotencyRetentionDays = idempotencyDays;
     appserver::AppServer server(options);
     server.start();
     std::cout << "listening on " << options.host.toStdString() << ':' << server.port() << std::endl;
@@ -179,7 +180,12 @@ int main(int argc, char** argv)
         QStringLiteral("Lê da entrada a nova senha do operador e termina; num banco sem "
                        "operadores, cria-o com acesso total."),
         QStringLiteral("operador"));
-    parser.addOptions({config, listen, db, seedOption, password});
+    const QCommandLineOption idempotencyDays(
+        QStringLiteral("idempotency-days"),
+        QStringLiteral("Dias em que a resposta de uma chamada com chave de idempotência fica "
+                       "guardada."),
+        QStringLiteral("dias"), QStringLiteral("7"));
+    parser.addOptions({config, listen, db, seedOption, password, idempotencyDays});
     parser.process(app);
 
     try {
@@ -189,7 +195,12 @@ int main(int argc, char** argv)
             return seed(url, parser.value(seedOption));
         if (parser.isSet(password))
             return setPassword(url, parser.value(password));
-        return serve(url, setting(parser, listen, file.listen));
+        bool daysOk = false;
+        const int days = parser.value(idempotencyDays).toInt(&daysOk);
+        if (!daysOk || days < 1)
+            throw platform::Error(QStringLiteral("--idempotency-days deve ser um número de dias "
+                                                 "a partir de 1."));
+        return serve(url, setting(parser, listen, file.listen), days);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;
         return 1;
