@@ -1,5 +1,6 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 
+#include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
@@ -101,6 +102,7 @@ void TfrmRetProdAcab::FormClose(platform::ui::CloseAction& action)
     netRetProdAcab.Disconnect();
     netEstoque.Disconnect();
     netInfoProd.Disconnect();
+    LiberaRelProdAcab();
     retProdAcabUnit().boIdCriado = false;
     session().MsgEventForm.clear();
 }

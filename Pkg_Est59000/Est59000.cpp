@@ -3,6 +3,7 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59200/RelRetProdAcabUnit.h"
 
 extern "C" {
 
@@ -15,11 +16,13 @@ void ModuleLoad()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
 }
 
 void ModuleUnload()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
 }
 }
