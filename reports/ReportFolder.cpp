@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace reports {
 
@@ -17,6 +18,14 @@ QString reportsFolder(const QString& option)
     if (!fromEnvironment.isEmpty())
         return QDir(fromEnvironment).absolutePath();
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports"));
+}
+
+QString reportsOutputFolder()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ERP_REPORTS_OUT");
+    if (!fromEnvironment.isEmpty())
+        return QDir(fromEnvironment).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 QStringList definitionFiles(const QString& folder, const QString& code)

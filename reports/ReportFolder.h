@@ -9,6 +9,10 @@ namespace reports {
 /// environment's `ERP_REPORTS_DIR`, else `reports` beside the executable.
 QString reportsFolder(const QString& option = {});
 
+/// Where reports made without a screen are written: the environment's `ERP_REPORTS_OUT`, else
+/// the user's documents folder.
+QString reportsOutputFolder();
+
 /// The definition files of a report code in the folder: `CODE.json`, then `CODE-*.json` by
 /// name. None for a code that is no plain name (letters, digits, `_`), so a code never
 /// leads outside the folder.
