@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <memory>
 
 namespace reports {
 
@@ -131,8 +132,9 @@ public:
         strong_.setBold(true);
         title_ = strong_;
         title_.setPointSizeF(d.fontPointSize * 1.5);
-        const QFontMetricsF metrics(font_, &device);
-        lineHeight_ = metrics.height() * 1.2;
+        metrics_ = std::make_unique<QFontMetricsF>(font_, &device);
+        strongMetrics_ = std::make_unique<QFontMetricsF>(strong_, &device);
+        lineHeight_ = metrics_->height() * 1.2;
         titleHeight_ = QFontMetricsF(title_, &device).height() * 1.3;
         dotsPerMm_ = device.logicalDpiX() / 25.4;
         area_ = d.pageLayout.paintRectPixels(device.logicalDpiX());
@@ -204,7 +206,7 @@ public:
             painter.drawLine(QPointF(0, y), QPointF(width, y));
         }
         painter.setFont(strong_);
-        paintCells(painter, y, columnCaptions());
+        paintCells(painter, y, columnCaptions(), *strongMetrics_);
         y += lineHeight_ * 1.25;
         painter.drawLine(QPointF(0, y), QPointF(width, y));
 
@@ -217,7 +219,7 @@ public:
             switch (line.kind) {
             case Line::Kind::Detail:
                 painter.setFont(font_);
-                paintCells(painter, y, line.cells);
+                paintCells(painter, y, line.cells, *metrics_);
                 break;
             case Line::Kind::Total:
                 painter.setFont(strong_);
@@ -244,25 +246,35 @@ private:
         return captions;
     }
 
-    void paintCells(QPainter& painter, double y, const QStringList& cells) const
+    // drawn at a point, measured once: a text laid out in a rectangle costs several times more
+    void paintCells(QPainter& painter, double y, const QStringList& cells,
+                    const QFontMetricsF& metrics) const
     {
-        const QFontMetricsF metrics(painter.font(), painter.device());
         const double pad = dotsPerMm_ * 0.8;
+        const double baseline = y + (lineHeight_ - metrics.height()) / 2 + metrics.ascent();
         double x = 0;
         for (qsizetype c = 0; c < d_.columns.size() && c < cells.size(); ++c) {
             const double w = d_.columns[c].widthMm * dotsPerMm_;
-            const QString& text = cells[c];
-            const QString shown = metrics.horizontalAdvance(text) > w - 2 * pad
-                                      ? metrics.elidedText(text, Qt::ElideRight, w - 2 * pad)
-                                      : text;
-            painter.drawText(QRectF(x + pad, y, w - 2 * pad, lineHeight_),
-                             d_.columns[c].alignment | Qt::AlignVCenter, shown);
+            const double room = w - 2 * pad;
+            QString shown = cells[c];
+            double advance = metrics.horizontalAdvance(shown);
+            if (advance > room) {
+                shown = metrics.elidedText(shown, Qt::ElideRight, room);
+                advance = metrics.horizontalAdvance(shown);
+            }
+            double left = x + pad;
+            if (d_.columns[c].alignment & Qt::AlignRight)
+                left += room - advance;
+            else if (d_.columns[c].alignment & Qt::AlignHCenter)
+                left += (room - advance) / 2;
+            painter.drawText(QPointF(left, baseline), shown);
             x += w;
         }
     }
 
     const ReportDefinition& d_;
     QFont font_, strong_, title_;
+    std::unique_ptr<QFontMetricsF> metrics_, strongMetrics_; ///< of font_ and strong_ on the device
     double lineHeight_ = 0, titleHeight_ = 0, headerHeight_ = 0, dotsPerMm_ = 0;
     QRectF area_;
 };
