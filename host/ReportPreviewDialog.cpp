@@ -1,6 +1,8 @@
 #include "host/ReportPreviewDialog.h"
 
+#include "erpclient/TfrmDadosGerRel.h"
 #include "platform/data/Abort.h"
+#include "platform/ui/Application.h"
 #include "reports/ReportFolder.h"
 #include "reports/ReportPreview.h"
 
@@ -40,8 +42,12 @@ void installReportPreview(const QString& reportsDir)
                         QGuiApplication::primaryScreen() != nullptr;
     if (screen)
         reports::installReportPreview(
-            folder, [](const reports::Report& report, erpclient::TfrmDadosGerRel&) {
+            folder, [](const reports::Report& report, erpclient::TfrmDadosGerRel& dialog) {
                 showPrintPreview(report);
+                // the preview is no form of the model: its closing makes the dialog active
+                // again, which runs the dialog's activation
+                if (dialog.onActivate)
+                    dialog.application().dispatch(dialog.onActivate);
             });
     else
         reports::installReportPreview(folder,
