@@ -3,6 +3,7 @@
 #include "Cli_Est59000/CommandStates.h"
 #include "Cli_Est59000/RetProdAcabValues.h"
 #include "Cli_Est59100/WithdrawalListOwner.h"
+#include "Cli_Est59200/ReportSource.h"
 #include "collaborators/SharedClientLibrary.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/DBEdit.h"
@@ -33,7 +34,9 @@
 /// TfrmRetProdAcabItems.cpp and TfrmRetProdAcabExplosion.cpp, of confirmation and deletion in
 /// TfrmRetProdAcabPosting.cpp, of the error markers in TfrmRetProdAcabErrors.cpp. The screen's own
 /// values are in RetProdAcabValues, the unit's in RetProdAcabUnit.
-class TfrmRetProdAcab : public erpclient::TfrmPadrao, private WithdrawalListOwner {
+class TfrmRetProdAcab : public erpclient::TfrmPadrao,
+                        private WithdrawalListOwner,
+                        private ReportSource {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
     ~TfrmRetProdAcab() override;
@@ -221,8 +224,9 @@ public:
     RetProdAcabValues values;
 
 private:
-    // --- what the filter dialog needs of the screen
+    // --- what the filter and report dialogs need of the screen
     QString branchCode() const override;
+    bool branchChoosable() const override;
     QString branchSegment() override;
     erpclient::TNetConnection& listConnection() override;
     platform::data::RecordSet& withdrawalList() override;

@@ -3,6 +3,7 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59200/RelRetProdAcabUnit.h"
 #include "Cli_Est59300/VisualErrosUnit.h"
 
 extern "C" {
@@ -16,6 +17,7 @@ void ModuleLoad()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
     initVisualErrosUnit();
 }
 
@@ -23,6 +25,7 @@ void ModuleUnload()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
     initVisualErrosUnit();
 }
 }
