@@ -17,7 +17,11 @@ QString reportsFolder(const QString& option)
     const QString fromEnvironment = qEnvironmentVariable("ERP_REPORTS_DIR");
     if (!fromEnvironment.isEmpty())
         return QDir(fromEnvironment).absolutePath();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports"));
+    // a build tree keeps them beside the executables, a package in its data folder
+    const QDir bin(QCoreApplication::applicationDirPath());
+    if (bin.exists(QStringLiteral("reports")))
+        return bin.filePath(QStringLiteral("reports"));
+    return QDir::cleanPath(bin.filePath(QStringLiteral(ERP_REPORTS_DIR_FROM_BIN)));
 }
 
 QString reportsOutputFolder()

@@ -64,8 +64,9 @@ check_files() {
 }
 desktop_lib=/usr/lib/$multiarch/erp-retirada
 check_files "$desktop_deb" \
-  "^(/usr/bin/erp-desktop|$desktop_lib/[^/]+\.so|/usr/share/erp-retirada/.+|/usr/share/applications/erp-desktop\.desktop|/usr/share/icons/hicolor/(scalable|48x48)/apps/erp-retirada\.(svg|png))$" \
-  /usr/bin/erp-desktop "$desktop_lib/libEst59000.so" /usr/share/applications/erp-desktop.desktop \
+  "^(/usr/bin/erp-(desktop|report)|$desktop_lib/[^/]+\.so|/usr/share/erp-retirada/.+|/usr/share/applications/erp-desktop\.desktop|/usr/share/icons/hicolor/(scalable|48x48)/apps/erp-retirada\.(svg|png))$" \
+  /usr/bin/erp-desktop /usr/bin/erp-report "$desktop_lib/libEst59000.so" \
+  /usr/share/erp-retirada/reports/EST592.json /usr/share/applications/erp-desktop.desktop \
   /usr/share/icons/hicolor/scalable/apps/erp-retirada.svg \
   /usr/share/icons/hicolor/48x48/apps/erp-retirada.png
 check_files "$server_deb" \
@@ -80,6 +81,10 @@ dpkg-deb -x "$server_deb" "$root"
 for binary in erp-desktop erp-appserver; do
   expect_equal "$binary --version" "$("$root/usr/bin/$binary" --version)" "$binary $version"
 done
+
+# the report tool finds the packaged definitions from where it was unpacked
+expect_contains "erp-report EST592 --help" \
+  "$(env -u ERP_REPORTS_DIR "$root/usr/bin/erp-report" EST592 --help)" P_CDFILIAL
 
 entry=$root/usr/share/applications/erp-desktop.desktop
 for line in "Name=Retirada para Produto Acabado" "Exec=erp-desktop" "Icon=erp-retirada" \
