@@ -61,7 +61,14 @@ public:
     bool needsRebuild() const { return needsRebuild_; }
     void rebuild();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Popups open below toolbar buttons at points the model measures in form coordinates:
+    /// the buttons' laid-out places, and those of the containers holding them, go back to it.
+    void copyToolbarPlacesToModel();
     // building (FormView.cpp)
     void build();
     QWidget* createWidget(platform::ui::Control& control, QWidget* parent);

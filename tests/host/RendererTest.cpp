@@ -196,6 +196,17 @@ TEST_F(RenderedFixture, PopupOpensAtTheFormPointMappedToTheScreen)
     EXPECT_EQ(chosen, 1);
 }
 
+// The screen opens menus below its toolbar buttons from their places in the form.
+TEST_F(RenderedFixture, ToolbarButtonsTellTheModelWhereTheLayoutPutThem)
+{
+    QWidget* button = renderer.widgetOf(*form->sbtIncluir);
+    QWidget* clientArea = renderer.viewOf(*form)->clientArea();
+    ASSERT_NE(button, nullptr);
+
+    EXPECT_EQ(form->sbtIncluir->mapToForm(QPoint(0, 0)), button->mapTo(clientArea, QPoint(0, 0)));
+    EXPECT_EQ(form->sbtIncluir->bounds().size(), button->size());
+}
+
 // A right click opens the control's menu where the mouse is, wherever the layout put the control.
 TEST_F(RenderedFixture, RightClickOpensTheControlsMenuAtTheMouse)
 {
