@@ -210,7 +210,11 @@ void Application::click(Control& control)
 
 void Application::focus(Control& control)
 {
-    dispatch([&] { control.form()->focusControl(&control); });
+    dispatch([&] {
+        // a user cannot reach a disabled or hidden control
+        if (control.canFocus())
+            control.form()->focusControl(&control);
+    });
 }
 
 void Application::typeText(const QString& text)

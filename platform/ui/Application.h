@@ -71,6 +71,7 @@ public:
 
     // --- user actions, each dispatched as one event ------------------------------------
     void click(Control& control);
+    /// The user puts the focus on a control; nothing happens when it cannot take it.
     void focus(Control& control);
     /// Types each character into the focused control as a key press (hook, key-down, key-press,
     /// insertion, change).
