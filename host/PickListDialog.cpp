@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,8 +44,20 @@ PickListDialog::PickListDialog(Kind kind, const QString& title, platform::data::
     const int start = rows.recNo() >= 0 ? rows.recNo() : 0;
     if (model_->rowCount() > 0)
         table_->selectRow(start);
-    const int width = table_->horizontalHeader()->length() + 40;
-    resize(qBound(320, width, 900), 360);
+    sizeToColumns();
+    // the clerk types what to look for at once
+    if (search_)
+        search_->setFocus();
+}
+
+void PickListDialog::sizeToColumns()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int columns = table_->horizontalHeader()->length() + 2 * table_->frameWidth() +
+                        table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
+                        margins.right();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(qBound(320, columns, room.width() * 9 / 10), qMin(360, room.height() * 9 / 10));
 }
 
 std::optional<int> PickListDialog::choose()

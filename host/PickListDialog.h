@@ -34,6 +34,8 @@ public:
 
 private:
     void findText(const QString& text);
+    /// Wide enough for every column, within the screen.
+    void sizeToColumns();
 
     RecordSetTableModel* model_;
     QTableView* table_;
