@@ -15,6 +15,13 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(platform::ui::Application& application, const
     sbtCancel->setHint(QStringLiteral("Cancelar"));
     lblCodTela = panBotoes->add<platform::ui::Label>(QStringLiteral("lblCodTela"));
 
+    // the keyboard reaches the buttons, after the inputs
+    sbtConfirma->setTakesFocus(true);
+    sbtCancel->setTakesFocus(true);
+    keyPreview = true;
+    onKeyDown = [this](Control&, int& key, platform::ui::ShiftState shift) {
+        FormKeyDown(key, shift);
+    };
     onCreate = [this] { FormCreate(); };
     onClose = [this](platform::ui::CloseAction& action) { FormClose(action); };
     sbtConfirma->onClick = [this] { sbtConfirmaClick(); };
@@ -22,6 +29,27 @@ TfrmFiltroPadrao::TfrmFiltroPadrao(platform::ui::Application& application, const
 }
 
 void TfrmFiltroPadrao::FormCreate() {}
+
+void TfrmFiltroPadrao::FormKeyDown(int& key, platform::ui::ShiftState shift)
+{
+    if (key != platform::ui::Key::Enter || shift.ctrl || shift.alt)
+        return;
+    Control* focused = activeControl();
+    if (focused == sbtConfirma || focused == sbtCancel) {
+        key = 0;
+        focused == sbtConfirma ? sbtConfirmaClick() : sbtCancelClick();
+        return;
+    }
+    if (nextTabStop(focused) != sbtConfirma) {
+        key = platform::ui::Key::Tab;
+        return;
+    }
+    // the last input: leaving it runs its checks, then the dialog confirms
+    key = 0;
+    focusControl(sbtConfirma);
+    if (activeControl() == sbtConfirma)
+        sbtConfirmaClick();
+}
 
 void TfrmFiltroPadrao::FormClose(platform::ui::CloseAction& action)
 {
