@@ -44,16 +44,18 @@ void TfrmFiltroPadrao::FormKeyDown(int& key, platform::ui::ShiftState shift)
         key = platform::ui::Key::Tab;
         return;
     }
-    // the last input: leaving it runs its checks, then the dialog confirms
+    // the last input: Confirmar is the default button, and its checks cover every input
     key = 0;
-    focusControl(sbtConfirma);
-    if (activeControl() == sbtConfirma)
-        sbtConfirmaClick();
+    sbtConfirmaClick();
 }
 
 void TfrmFiltroPadrao::FormClose(platform::ui::CloseAction& action)
 {
     action = platform::ui::CloseAction::Hide;
+    // the next showing starts at the first input, not on the button that closed this one
+    if (activeControl() == sbtConfirma || activeControl() == sbtCancel)
+        if (Control* first = firstTabStop(*grbFiltroPadrao))
+            focusControl(first);
 }
 
 void TfrmFiltroPadrao::sbtConfirmaClick()

@@ -397,7 +397,9 @@ TEST_F(FilterDialogTest, TabReachesTheButtonsAndEnterPressesThem)
     EXPECT_EQ(walk, (QStringList{"sbtConfirma", "sbtCancel", "medProcAcab"}));
     EXPECT_FALSE(filtroProdAcabUnit().boConfirma);
     EXPECT_TRUE(callsOf("GetRetiProdAcab").isEmpty());
-    EXPECT_FALSE(filtroProdAcabUnit().frmFiltroProdAcab->visible());
+    TfrmFiltroProdAcab& dialog = *filtroProdAcabUnit().frmFiltroProdAcab;
+    EXPECT_FALSE(dialog.visible());
+    EXPECT_EQ(dialog.activeControl(), dialog.medProcAcab) << "the next showing starts there";
 }
 
 TEST_F(FilterDialogTest, EntriesOutliveTheEntryScreenAndServeTheNextOne)
