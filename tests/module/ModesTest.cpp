@@ -611,7 +611,7 @@ TEST_F(ModesTest, EachReFilterSetsTheCommandsForTheListItLoads)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
 }
 
-TEST_F(ModesTest, ARefilterToAnEmptyListFromTheFormPageShowsTheBrowsePage)
+TEST_F(ModesTest, AReFilterToAnEmptyListFromTheFormPageShowsTheBrowsePage)
 {
     TfrmRetProdAcab& screen = openListOf("0001");
     clickRowDated(screen, -6);
