@@ -138,6 +138,11 @@ void TfrmRetProdAcab::dtsPadraoStateChange()
     if (cdsRetiProdAcab.state() == RecordState::Insert)
         retProdAcabUnit().dtEvolEstoq = wholeDay(session().DataProc(medCdFilial->text()));
     ControlaBotoes(dtsPadrao);
+    // an empty list leaves the form page nothing to show, and it is disabled now
+    if (!editing(state) && cdsRetiProdAcab.isEmpty() && pgcPadrao->activePage() == tshFormulario) {
+        pgcPadrao->SetActivePage(tshFolhaDados);
+        pgcPadraoChange();
+    }
 }
 
 void TfrmRetProdAcab::sbtIncluirClick()

@@ -265,7 +265,8 @@ void Renderer::focusArrived(QObject* watched, int reason)
     Form* form = view->form();
     if (!control || control == form || control == form->activeControl())
         return;
-    if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+    if ((reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
+        control->canFocus())
         dispatch([control] { control->form()->focusControl(control); });
     // the model refused, or the widget took the focus on its own: the model's control has it
     if (view->alive())

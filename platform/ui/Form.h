@@ -63,6 +63,9 @@ public:
     /// Closes from code: runs onClose, then hides or releases the form.
     void close();
 
+    /// The form's onKeyDown sees each key before the focused control's (and may change it).
+    bool keyPreview = false;
+
     std::function<void()> onCreate;
     std::function<void()> onShow;
     std::function<void()> onActivate;
