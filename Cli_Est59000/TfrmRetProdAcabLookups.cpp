@@ -1,5 +1,6 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/ColumnNames.h"
+#include "collaborators/PlaceLookups.h"
 
 using platform::data::FieldType;
 
@@ -18,57 +19,6 @@ const QStringList filialText = {
     QStringLiteral("   ((CDFILIAL = :P_CDFILIAL) OR (:P_TCDFILIAL = 'T'))"),
     QStringLiteral("ORDER BY"),
     QStringLiteral("   CDFILIAL")};
-
-const QStringList almoxarifadoText = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextMssql = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = ISNULL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextIb = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO, PARAM(:P_CDALMOXARIFE) P_CDALMOXARIFE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList localizacaoText = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextMssql = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = ISNULL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextIb = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE, PARAM(:P_CDLOCALESTOQ) P_CDLOCALESTOQ"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVLSTR(P_CDLOCALESTOQ.PARAM, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
 
 const QStringList produtoText = {QStringLiteral("SELECT CDPRODESTO, VRFATOCONV"),
                                  QStringLiteral("FROM PRODUTO"),
@@ -90,23 +40,8 @@ void TfrmRetProdAcab::declareQueries()
     qryFilial.addField({.name = column::CDSERIE, .size = 5, .visible = false});
     qryFilial.addField({.name = column::CDSEGMER, .size = 5, .visible = false});
 
-    qryAlmoxarifado.SQL = almoxarifadoText;
-    qryAlmoxarifado.SQL_ORACLE = almoxarifadoText;
-    qryAlmoxarifado.SQL_MSSQL = almoxarifadoTextMssql;
-    qryAlmoxarifado.SQL_IB = almoxarifadoTextIb;
-    qryAlmoxarifado.addField(
-        {.name = column::CDALMOXARIFE, .size = 6, .label = QStringLiteral("Código")});
-    qryAlmoxarifado.addField(
-        {.name = column::DSALMOXARIFE, .size = 30, .label = QStringLiteral("Descrição")});
-
-    qryLocalizacao.SQL = localizacaoText;
-    qryLocalizacao.SQL_ORACLE = localizacaoText;
-    qryLocalizacao.SQL_MSSQL = localizacaoTextMssql;
-    qryLocalizacao.SQL_IB = localizacaoTextIb;
-    qryLocalizacao.addField(
-        {.name = column::CDLOCALESTOQ, .size = 6, .label = QStringLiteral("Código")});
-    qryLocalizacao.addField(
-        {.name = column::DSLOCALESTOQ, .size = 30, .label = QStringLiteral("Descrição")});
+    collaborators::declareWarehouseLookup(qryAlmoxarifado);
+    collaborators::declareLocationLookup(qryLocalizacao);
 
     qryProduto.SQL = produtoText;
     qryProduto.addField({.name = column::VRFATOCONV, .type = FieldType::Float});

@@ -75,18 +75,9 @@ bool TfrmRetProdAcab::currentDateInWindow()
     if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active() ||
         cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
         return false;
-    DateWindowRules rules;
-    rules.branchBeforeFlag = cdsParamFilial.fieldByName(column::IDLANCDTMENFIL).asString();
-    rules.branchDaysBefore = cdsParamFilial.fieldByName(column::NRDIASSAIDFIL).asInteger();
-    rules.companyBeforeFlag = cdsParamEstoque.fieldByName(column::IDLANCDTMEN).asString();
-    rules.companyDaysBefore = cdsParamEstoque.fieldByName(column::NRDIASSAID).asInteger();
-    rules.branchAfterFlag = cdsParamFilial.fieldByName(column::IDLANCDTMAIFIL).asString();
-    rules.branchDaysAfter = cdsParamFilial.fieldByName(column::NRDIASSAIDPDFIL).asInteger();
-    rules.companyAfterFlag = cdsParamEstoque.fieldByName(column::IDLANCDTMAI).asString();
-    rules.companyDaysAfter = cdsParamEstoque.fieldByName(column::NRDIASSAIDPD).asInteger();
     const QDate processing = session().DataProc(medCdFilial->text()).date();
     const QDate date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime().date();
-    return liesInDateWindow(processing, date, rules);
+    return liesInDateWindow(processing, date, withdrawalDateRules());
 }
 
 ScreenFacts TfrmRetProdAcab::screenFacts(DataSource& source)

@@ -1,4 +1,5 @@
 #include "Cli_Est59200/TfrmRelRetProdAcab.h"
+#include "collaborators/PlaceLookups.h"
 
 using platform::data::FieldDef;
 using platform::data::FieldType;
@@ -23,85 +24,6 @@ const QStringList tipoRetiText = {QStringLiteral("SELECT CDTIPORETI, NMTIPORETI"
                                   QStringLiteral("  FROM TIPORETI"),
                                   QStringLiteral(" ORDER BY CDTIPORETI"), QStringLiteral(" ")};
 
-// the same texts as the entry screen's warehouse and location queries
-const QStringList almoxarifadoText = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextMssql = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = ISNULL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextIb = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO, PARAM(:P_CDALMOXARIFE) P_CDALMOXARIFE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList localizacaoText = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextMssql = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = ISNULL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextIb = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE, PARAM(:P_CDLOCALESTOQ) P_CDLOCALESTOQ"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVLSTR(P_CDLOCALESTOQ.PARAM, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-FieldDef text(const char* name, int size, const QString& label = {})
-{
-    FieldDef def;
-    def.name = QString::fromLatin1(name);
-    def.size = size;
-    def.label = label;
-    return def;
-}
-
-FieldDef real(const char* name, const QString& format)
-{
-    FieldDef def;
-    def.name = QString::fromLatin1(name);
-    def.type = FieldType::Float;
-    def.displayFormat = format;
-    return def;
-}
-
-FieldDef dateTime(const char* name, const QString& label)
-{
-    FieldDef def;
-    def.name = QString::fromLatin1(name);
-    def.type = FieldType::DateTime;
-    def.label = label;
-    return def;
-}
-
 template <class Input>
 Input* addInput(platform::ui::Control& parent, const char* name, int tabOrder)
 {
@@ -118,15 +40,6 @@ platform::ui::Edit* addNameEdit(platform::ui::Control& parent, const char* name)
     edit->setTabStop(false);
     edit->setColor(Color::BtnFace);
     return edit;
-}
-
-void setTexts(erpclient::TADOIBQuery& query, const QStringList& general, const QStringList& mssql,
-              const QStringList& ib)
-{
-    query.SQL = general;
-    query.SQL_ORACLE = general;
-    query.SQL_MSSQL = mssql;
-    query.SQL_IB = ib;
 }
 
 } // namespace
@@ -212,25 +125,39 @@ void TfrmRelRetProdAcab::declareDataSets()
 {
     const QString quantity = QStringLiteral("#,##0.000");
     const QString value = QStringLiteral("#,##0.00");
-    for (const FieldDef& def : {
-             text("CDFILIAL", 4),
-             text("NRCTRLMOVEST", 10, QStringLiteral("Nº Retirada")),
-             text("NRLANESTENTR", 10, QStringLiteral("Nº Lanc.Entrada")),
-             text("CDFILIALSAID", 4),
-             text("NRLANESTSAID", 10, QStringLiteral("Nº Lanc.Saida")),
-             dateTime("DTMOVIESTQ", QStringLiteral("Data Retirada")),
-             text("CDPRODUTO", 10),
-             text("CDARVPROD", 20, QStringLiteral("Código")),
-             text("NMPRODUTO", 50, QStringLiteral("Nome")),
-             text("CDFILIALENTR", 4),
-             text("CDALMOXENTR", 6),
-             text("CDLCESTENTR", 6),
-             text("DSALMOXARIFE", 30),
-             text("DSLOCALESTOQ", 30),
-             real("QTTOTLANCTO", quantity),
-             text("CDPRODMOVI", 10),
-             real("VRTOTLANCTO", value),
-             real("VRUNILANCTO", value),
+    for (const FieldDef& def : std::initializer_list<FieldDef>{
+             {.name = QStringLiteral("CDFILIAL"), .size = 4},
+             {.name = QStringLiteral("NRCTRLMOVEST"),
+             .size = 10,
+             .label = QStringLiteral("Nº Retirada")},
+             {.name = QStringLiteral("NRLANESTENTR"),
+             .size = 10,
+             .label = QStringLiteral("Nº Lanc.Entrada")},
+             {.name = QStringLiteral("CDFILIALSAID"), .size = 4},
+             {.name = QStringLiteral("NRLANESTSAID"),
+             .size = 10,
+             .label = QStringLiteral("Nº Lanc.Saida")},
+             {.name = QStringLiteral("DTMOVIESTQ"),
+             .type = FieldType::DateTime,
+             .label = QStringLiteral("Data Retirada")},
+             {.name = QStringLiteral("CDPRODUTO"), .size = 10},
+             {.name = QStringLiteral("CDARVPROD"), .size = 20, .label = QStringLiteral("Código")},
+             {.name = QStringLiteral("NMPRODUTO"), .size = 50, .label = QStringLiteral("Nome")},
+             {.name = QStringLiteral("CDFILIALENTR"), .size = 4},
+             {.name = QStringLiteral("CDALMOXENTR"), .size = 6},
+             {.name = QStringLiteral("CDLCESTENTR"), .size = 6},
+             {.name = QStringLiteral("DSALMOXARIFE"), .size = 30},
+             {.name = QStringLiteral("DSLOCALESTOQ"), .size = 30},
+             {.name = QStringLiteral("QTTOTLANCTO"),
+             .type = FieldType::Float,
+             .displayFormat = quantity},
+             {.name = QStringLiteral("CDPRODMOVI"), .size = 10},
+             {.name = QStringLiteral("VRTOTLANCTO"),
+             .type = FieldType::Float,
+             .displayFormat = value},
+             {.name = QStringLiteral("VRUNILANCTO"),
+             .type = FieldType::Float,
+             .displayFormat = value},
          })
         cdsDadosRel.addField(def);
 }
@@ -238,24 +165,25 @@ void TfrmRelRetProdAcab::declareDataSets()
 void TfrmRelRetProdAcab::declareQueries()
 {
     qryFilial.SQL = filialText;
-    qryFilial.addField(text("CDFILIAL", 4, QStringLiteral("Código")));
-    qryFilial.addField(text("NMFILIAL", 30, QStringLiteral("Nome")));
+    qryFilial.addField(
+        {.name = QStringLiteral("CDFILIAL"), .size = 4, .label = QStringLiteral("Código")});
+    qryFilial.addField(
+        {.name = QStringLiteral("NMFILIAL"), .size = 30, .label = QStringLiteral("Nome")});
 
     qryProduto.SQL = produtoText;
-    qryProduto.addField(text("CDARVPROD", 20, QStringLiteral("Código")));
-    qryProduto.addField(text("NMPRODUTO", 50, QStringLiteral("Nome")));
+    qryProduto.addField(
+        {.name = QStringLiteral("CDARVPROD"), .size = 20, .label = QStringLiteral("Código")});
+    qryProduto.addField(
+        {.name = QStringLiteral("NMPRODUTO"), .size = 50, .label = QStringLiteral("Nome")});
 
-    setTexts(qryAlmoxarifado, almoxarifadoText, almoxarifadoTextMssql, almoxarifadoTextIb);
-    qryAlmoxarifado.addField(text("CDALMOXARIFE", 6, QStringLiteral("Código")));
-    qryAlmoxarifado.addField(text("DSALMOXARIFE", 30, QStringLiteral("Descrição")));
-
-    setTexts(qryLocalizacao, localizacaoText, localizacaoTextMssql, localizacaoTextIb);
-    qryLocalizacao.addField(text("CDLOCALESTOQ", 6, QStringLiteral("Código")));
-    qryLocalizacao.addField(text("DSLOCALESTOQ", 30, QStringLiteral("Descrição")));
+    collaborators::declareWarehouseLookup(qryAlmoxarifado);
+    collaborators::declareLocationLookup(qryLocalizacao);
 
     qryTipoReti.SQL = tipoRetiText;
-    qryTipoReti.addField(text("CDTIPORETI", 2, QStringLiteral("Código")));
-    qryTipoReti.addField(text("NMTIPORETI", 40, QStringLiteral("Nome")));
+    qryTipoReti.addField(
+        {.name = QStringLiteral("CDTIPORETI"), .size = 2, .label = QStringLiteral("Código")});
+    qryTipoReti.addField(
+        {.name = QStringLiteral("NMTIPORETI"), .size = 40, .label = QStringLiteral("Nome")});
 }
 
 void TfrmRelRetProdAcab::declareMessages()
