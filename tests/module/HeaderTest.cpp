@@ -353,6 +353,41 @@ TEST_F(HeaderTest, ANewWarehouseClearsTheLocationAndBothDescriptions)
     EXPECT_EQ(screen.dbeDsLocal->text(), "");
 }
 
+TEST_F(HeaderTest, PickingAWarehouseOpensTheWithdrawalAndKeepsTheDescription)
+{
+    TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3); // inside the window
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    backend.expectPick(0);
+
+    app->click(*screen.btpAlmox);
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+    EXPECT_EQ(header(screen, "CDALMOXENTR"), "01");
+    EXPECT_EQ(header(screen, "DSALMOXARIFE"), "Almoxarifado Central")
+        << "written after the code, whose change clears it";
+    EXPECT_EQ(header(screen, "CDLCESTENTR"), "") << "a new warehouse voids the location";
+    QStringList offered;
+    for (int row = 0; row < screen.qryAlmoxarifado.recordSet().recordCount(); ++row)
+        offered << screen.qryAlmoxarifado.recordSet().valueAt(row, 0).toString();
+    EXPECT_EQ(offered, (QStringList{"01", "02", "03"})) << "every warehouse of the branch";
+}
+
+TEST_F(HeaderTest, TheLocationListOffersTheTypedWarehousesLocations)
+{
+    TfrmRetProdAcab& screen = includeIn("0001");
+    enter(*screen.dbeCdAlmox, "02", *screen.dbeCdLocal);
+    backend.expectPick(1);
+
+    app->click(*screen.btpLocal);
+
+    QStringList offered;
+    for (int row = 0; row < screen.qryLocalizacao.recordSet().recordCount(); ++row)
+        offered << screen.qryLocalizacao.recordSet().valueAt(row, 0).toString();
+    EXPECT_EQ(offered, (QStringList{"0201", "0202"}));
+    EXPECT_EQ(header(screen, "CDLCESTENTR"), "0202");
+    EXPECT_EQ(header(screen, "DSLOCALESTOQ"), "Estoque intermediário");
+}
+
 // --- the finished-product line keeps only what the branch uses ---------------------------------
 
 struct BlankingCase {
@@ -449,6 +484,32 @@ TEST_F(HeaderTest, ShowingAPostedWithdrawalLeavesItBrowsed)
 
     EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
     EXPECT_EQ(screen.edtNmTipoReti->text(), "Produção normal");
+}
+
+TEST_F(HeaderTest, APickedTypeShowsItsCodeAndName)
+{
+    TfrmRetProdAcab& screen = includeIn("0001");
+    backend.expectPick(2);
+
+    app->click(*screen.btpTipoReti);
+
+    EXPECT_EQ(screen.medCdTipoReti->text(), "03");
+    EXPECT_EQ(screen.edtNmTipoReti->text(), "Amostra para ensaio");
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Insert);
+}
+
+TEST_F(HeaderTest, APostedTypeNoLongerListedShowsItsCodeAlone)
+{
+    TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
+    // the list as the screen loaded it, before the type was withdrawn at the server
+    ASSERT_TRUE(screen.cdsTipoReti.locate("CDTIPORETI", "01"));
+    screen.cdsTipoReti.remove();
+
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(screen.medCdTipoReti->text(), "01");
+    EXPECT_EQ(screen.edtNmTipoReti->text(), "");
 }
 
 // --- lot ---------------------------------------------------------------------------------------
