@@ -476,6 +476,19 @@ TEST_F(HeaderTest, AWithdrawalOutsideTheWindowIsNotOpenedByTypingItsType)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(HeaderTest, AWithdrawalOutsideTheWindowIsNotOpenedByAKeyInABoundInput)
+{
+    TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -10);
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+
+    app->focus(*screen.dbeCdAlmox);
+    app->typeText("1");
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_EQ(screen.dbeCdAlmox->text(), "02");
+    EXPECT_EQ(errors(), "");
+}
+
 TEST_F(HeaderTest, ShowingAPostedWithdrawalLeavesItBrowsed)
 {
     TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
