@@ -1,7 +1,10 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 
+#include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59200/RelRetProdAcabUnit.h"
+#include "Cli_Est59300/VisualErrosUnit.h"
 #include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
@@ -25,6 +28,7 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareFormPage();
     declareLookupButtons();
     declareScreenCommands();
+    declareErrorMenu();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");
@@ -34,6 +38,8 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
 
     bindEvents();
     filtroProdAcabUnit().listOwner = this;
+    visualErrosUnit().errorRecords = &cdsErros;
+    relRetProdAcabUnit().source = this;
 }
 
 TfrmRetProdAcab::~TfrmRetProdAcab()
@@ -43,6 +49,13 @@ TfrmRetProdAcab::~TfrmRetProdAcab()
         retProdAcabUnit().frmRetProdAcab = nullptr;
     if (filtroProdAcabUnit().listOwner == this)
         filtroProdAcabUnit().listOwner = nullptr;
+    if (visualErrosUnit().errorRecords == &cdsErros)
+        visualErrosUnit().errorRecords = nullptr;
+    if (relRetProdAcabUnit().source == this)
+        relRetProdAcabUnit().source = nullptr;
+    // the header inputs let go of the list while the record sets their change handlers touch
+    // still exist
+    dtsPadrao.setDataSet(nullptr);
 }
 
 void TfrmRetProdAcab::FormCreate()
@@ -102,6 +115,7 @@ void TfrmRetProdAcab::FormClose(platform::ui::CloseAction& action)
     netRetProdAcab.Disconnect();
     netEstoque.Disconnect();
     netInfoProd.Disconnect();
+    LiberaRelProdAcab();
     retProdAcabUnit().boIdCriado = false;
     session().MsgEventForm.clear();
 }

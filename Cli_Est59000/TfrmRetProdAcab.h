@@ -3,13 +3,19 @@
 #include "Cli_Est59000/CommandStates.h"
 #include "Cli_Est59000/RetProdAcabValues.h"
 #include "Cli_Est59100/WithdrawalListOwner.h"
+#include "Cli_Est59200/ReportSource.h"
 #include "collaborators/SharedClientLibrary.h"
 #include "platform/data/RecordSet.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PopupMenu.h"
 #include "stockrules/WithdrawalDate.h"
+
+#include <QPoint>
+#include <optional>
 
 /// The entry screen "Retirada para Produto Acabado" (EST59000): branch panel, list of
 /// withdrawals on the browse page, one withdrawal with its component items on the form page.
@@ -26,10 +32,13 @@
 /// (list, refresh, items of the form page), TfrmRetProdAcabHeader.cpp (date, finished
 /// product and type: their checks and lookups), TfrmRetProdAcabStockPlace.cpp (warehouse,
 /// location and lot, and the rules of the finished-product posting line). Handlers of the items
-/// (dbgItens, cdsItemRetAcab) go in TfrmRetProdAcabItems.cpp, of confirmation and deletion in
-/// TfrmRetProdAcabPosting.cpp, of the error markers in TfrmRetProdAcabErrors.cpp. The screen's own
-/// values are in RetProdAcabValues, the unit's in RetProdAcabUnit.
-class TfrmRetProdAcab : public erpclient::TfrmPadrao, private WithdrawalListOwner {
+/// (dbgItens, cdsItemRetAcab) go in TfrmRetProdAcabItems.cpp and TfrmRetProdAcabExplosion.cpp,
+/// of confirmation and deletion in TfrmRetProdAcabPosting.cpp, of the error markers in
+/// TfrmRetProdAcabErrors.cpp. The screen's own values are in RetProdAcabValues, the unit's in
+/// RetProdAcabUnit.
+class TfrmRetProdAcab : public erpclient::TfrmPadrao,
+                        private WithdrawalListOwner,
+                        private ReportSource {
 public:
     explicit TfrmRetProdAcab(platform::ui::Application& application);
     ~TfrmRetProdAcab() override;
@@ -90,6 +99,8 @@ public:
     erpclient::TBtnPesquisa *btnProdAcab, *btpAlmox, *btpLocal, *btpTipoReti, *btnLote;
     platform::ui::GroupBox* grbItens;
     platform::ui::DBGrid* dbgItens;
+    /// Hidden holders of the status column's pictures.
+    platform::ui::Image *imgComErro, *imgSemErro;
     /// Under the pages: the name of the current withdrawal's product.
     platform::ui::Panel* panNavegador;
     platform::ui::DBEdit* dbeNmProdNavegador;
@@ -163,16 +174,61 @@ public:
     void btnLoteBeforePesq();
     void btnLoteAfterPesq();
 
+    // --- items and the explosion (TfrmRetProdAcabItems.cpp, TfrmRetProdAcabExplosion.cpp) -----
+    /// Final header checks, then the items from the composition (a new withdrawal) or
+    /// rescaled to a changed quantity (an altered one).
+    void grbDadosExit();
+    /// Checks the current item's quantity, its stock and prices it (final: blank is refused).
+    void Vd_Quantidade(bool final);
+    void cdsItemRetAcabBeforeInsert();
+    void cdsItemRetAcabAfterInsert();
+    void cdsItemRetAcabBeforeEdit();
+    void cdsItemRetAcabBeforePost();
+    void cdsItemRetAcabAfterPost();
+    void cdsItemRetAcabBeforeDelete();
+    void dbgItensColExit();
+    void dbgItensKeyPress(QChar& key);
+    void dbgItensDrawColumnCell(int row, const platform::ui::GridColumn& column,
+                                platform::ui::CellDrawing& drawing);
+    void dbQuantidadeKeyPress(QChar& key);
+    void dbQuantidadeChange();
+    void dbQuantidadeExit();
+    void dbeVrUnitRetKeyPress(QChar& key);
+    void dbeVrUnitRetChange();
+    void dbeVrUnitRetExit();
+
     /// Enables the commands, pages and input groups for the state of the data source.
     void ControlaBotoes(platform::data::DataSource& source);
     /// True when the current withdrawal's date lies in the branch's permitted date window.
     bool currentDateInWindow();
 
+    // --- error markers of the last server answer (TfrmRetProdAcabErrors.cpp) --------------
+    /// Opened by the view-errors command only, below its button.
+    platform::ui::PopupMenu* pmnErros;
+    platform::ui::MenuItem *mnuErrosLanc, *mnuErrosItem;
+    /// cdsErros blocks the operation; platform::Error for an answer without error codes.
+    bool RetornouErro();
+    /// cdsErros holds a stock error of the withdrawal as a whole.
+    bool ResultErroLanc();
+    /// cdsErros names the object given as text (an item's code, or code, two blanks, name).
+    bool ResultErroItem(const QString& text);
+    /// The item flag of the current item: cdsErros names it by code or by code and name.
+    bool currentItemHasErrors();
+    /// Last step of every blocking answer: the view-errors commands open the viewer on it,
+    /// also on the form page, where the enabling rule has just disabled them.
+    void enableErrorViewing();
+    void cdsItemRetAcabCalcFields(platform::data::RecordSet& items);
+    void sbtVisualizaErrosClick();
+    void mnuVisualizaErrosClick();
+    void mnuErrosLancClick();
+    void mnuErrosItemClick();
+
     RetProdAcabValues values;
 
 private:
-    // --- what the filter dialog needs of the screen
+    // --- what the filter and report dialogs need of the screen
     QString branchCode() const override;
+    bool branchChoosable() const override;
     QString branchSegment() override;
     erpclient::TNetConnection& listConnection() override;
     platform::data::RecordSet& withdrawalList() override;
@@ -187,6 +243,7 @@ private:
     void declareItemGroup();
     void declareLookupButtons();
     void declareScreenCommands();
+    void declareErrorMenu();
     /// Binds every handler of the screen to its control's event, in one place.
     void bindEvents();
 
@@ -207,6 +264,40 @@ private:
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
     void showWithdrawalType();
+
+    platform::data::Field& item(const QString& name);
+    platform::data::Field& header(const QString& name);
+    /// Shows the key's text as an error and abandons.
+    void reportKey(const QString& key);
+    bool branchFlagIs(const QString& flag, const QString& value);
+    /// The branch's cost type as the stock routines take it.
+    int costType();
+    /// The current item's stock position on the withdrawal's date, into cdsPosEstdia.
+    void readStockPosition();
+    void priceItemFromPosition();
+    void applyStockRule();
+    bool isCurrentItemColumn(const QString& fieldName) const;
+    void completeItemOrigin();
+    void refuseLongValue(platform::ui::DBEdit& input, const QString& fieldName, const QString& key);
+    void clearHeaderTotalDisplay();
+    void computeHeaderTotal();
+    void loadComposition();
+    void explodeComposition();
+    void addComponentItem();
+    void rescaleItems();
+
+    /// What the items were last built or rescaled from.
+    struct ExplosionBasis {
+        QString withdrawal;
+        QString product;
+        QVariant quantity;
+        QDateTime date;
+        bool operator==(const ExplosionBasis&) const = default;
+    };
+    ExplosionBasis currentExplosionBasis();
+    /// True when the items were built from the header as it stands.
+    bool itemsFollowHeader();
+    std::optional<ExplosionBasis> lastExplosion_;
 
     WithdrawalDateRules withdrawalDateRules();
     /// The finished products with a composition under a code (empty: all of them).

@@ -36,6 +36,11 @@ QString TfrmRetProdAcab::branchCode() const
     return medCdFilial->text();
 }
 
+bool TfrmRetProdAcab::branchChoosable() const
+{
+    return lblFilial->enabled();
+}
+
 QString TfrmRetProdAcab::branchSegment()
 {
     if (!qryFilial.Active() || qryFilial.IsEmpty())

@@ -48,13 +48,39 @@ void TfrmRetProdAcab::bindEvents()
     btpTipoReti->OnAfterPesq = [this] { btpTipoRetiAfterPesq(); };
     btnLote->OnBeforePesq = [this] { btnLoteBeforePesq(); };
     btnLote->OnAfterPesq = [this] { btnLoteAfterPesq(); };
+    dbQuantidade->onKeyPress = [this](auto&, QChar& key) { dbQuantidadeKeyPress(key); };
+    dbQuantidade->onChange = [this] { dbQuantidadeChange(); };
+    dbQuantidade->onExit = [this] { dbQuantidadeExit(); };
+    dbeVrUnitRet->onKeyPress = [this](auto&, QChar& key) { dbeVrUnitRetKeyPress(key); };
+    dbeVrUnitRet->onChange = [this] { dbeVrUnitRetChange(); };
+    dbeVrUnitRet->onExit = [this] { dbeVrUnitRetExit(); };
+    // leaving the whole header: its final checks and the explosion
+    grbDados->onExit = [this] { grbDadosExit(); };
 
     // --- finished-product posting line
     cdsItemAcabado.afterInsert = [this](auto&) { cdsItemAcabadoAfterInsert(); };
     cdsItemAcabado.beforePost = [this](auto&) { cdsItemAcabadoBeforePost(); };
 
+    // --- component items
+    cdsItemRetAcab.beforeInsert = [this](auto&) { cdsItemRetAcabBeforeInsert(); };
+    cdsItemRetAcab.afterInsert = [this](auto&) { cdsItemRetAcabAfterInsert(); };
+    cdsItemRetAcab.beforeEdit = [this](auto&) { cdsItemRetAcabBeforeEdit(); };
+    cdsItemRetAcab.beforePost = [this](auto&) { cdsItemRetAcabBeforePost(); };
+    cdsItemRetAcab.afterPost = [this](auto&) { cdsItemRetAcabAfterPost(); };
+    cdsItemRetAcab.beforeDelete = [this](auto&) { cdsItemRetAcabBeforeDelete(); };
+    cdsItemRetAcab.onCalcFields = [this](auto& items) { cdsItemRetAcabCalcFields(items); };
+    dbgItens->onColExit = [this] { dbgItensColExit(); };
+    dbgItens->onKeyPress = [this](auto&, QChar& key) { dbgItensKeyPress(key); };
+    dbgItens->onDrawColumnCell = [this](int row, const auto& column, auto& drawing) {
+        dbgItensDrawColumnCell(row, column, drawing);
+    };
+
     // --- commands of this screen
     sbtFiltro->onClick = [this] { sbtFiltroClick(); };
     mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
     sbtImprimir->onClick = [this] { sbtImprimirClick(); };
+    sbtVisualizaErros->onClick = [this] { sbtVisualizaErrosClick(); };
+    mnuVisualizaErros->onClick = [this] { mnuVisualizaErrosClick(); };
+    mnuErrosLanc->onClick = [this] { mnuErrosLancClick(); };
+    mnuErrosItem->onClick = [this] { mnuErrosItemClick(); };
 }

@@ -1,3 +1,4 @@
+#include "Cli_Est59000/StatusImages.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/ColumnNames.h"
 #include "platform/ui/Label.h"
@@ -156,4 +157,14 @@ void TfrmRetProdAcab::declareItemGroup()
     dbgItens->addColumn(column::VRUNILANCTO, {}, readOnly);
     dbgItens->addColumn(column::VRTOTLANCTO, {}, readOnly);
     dbgItens->addColumn(QStringLiteral("STATUS"), {}, readOnly);
+
+    auto addStatusImage = [this](const QString& name, const QImage& picture) {
+        auto* image = grbItens->add<platform::ui::Image>(name);
+        image->setPicture(picture);
+        image->transparentColor = statusImageBackground;
+        image->setVisible(false);
+        return image;
+    };
+    imgComErro = addStatusImage(QStringLiteral("imgComErro"), documentWithErrorImage());
+    imgSemErro = addStatusImage(QStringLiteral("imgSemErro"), documentWithoutErrorImage());
 }

@@ -138,6 +138,11 @@ void TfrmRetProdAcab::dtsPadraoStateChange()
     if (cdsRetiProdAcab.state() == RecordState::Insert)
         retProdAcabUnit().dtEvolEstoq = wholeDay(session().DataProc(medCdFilial->text()));
     ControlaBotoes(dtsPadrao);
+    // an empty list leaves the form page nothing to show, and it is disabled now
+    if (!editing(state) && cdsRetiProdAcab.isEmpty() && pgcPadrao->activePage() == tshFormulario) {
+        pgcPadrao->SetActivePage(tshFolhaDados);
+        pgcPadraoChange();
+    }
 }
 
 void TfrmRetProdAcab::sbtIncluirClick()
@@ -188,6 +193,9 @@ void TfrmRetProdAcab::startFinishedProductLine()
 void TfrmRetProdAcab::sbtAlterarClick()
 {
     TfrmPadrao::sbtAlterarClick();
+    // the page change shows the type only while browsing: an alter begun on the list would
+    // leave the type input empty, or another withdrawal's
+    showWithdrawalType();
     pgcPadrao->SetActivePage(tshFormulario);
     dbdDtMoviEstq->setEnabled(true);
     dbdDtMoviEstq->setFocus();

@@ -171,7 +171,7 @@ struct AppServer::Impl {
     DatabaseUrl url;
     QString ownerId = QUuid::createUuid().toString(QUuid::Id128).left(12);
     MethodRegistry registry;
-    CallDispatcher dispatcher{registry};
+    CallDispatcher dispatcher{registry, options.idempotencyRetentionDays};
     SessionStore sessions;
     httplib::Server http;
     std::thread listener;

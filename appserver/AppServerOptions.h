@@ -12,6 +12,7 @@ struct AppServerOptions {
     int threads = 48;
     int sessionIdleMinutes = 30;            ///< a token unused this long expires
     qint64 maxBodyBytes = 16 * 1024 * 1024; ///< larger requests get 413
+    int idempotencyRetentionDays = 7;       ///< answers kept for keyed calls go after this
 };
 
 } // namespace appserver

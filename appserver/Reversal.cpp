@@ -1,4 +1,5 @@
 // PostingService: the reversal of a deleted withdrawal (argument 14 "S").
+#include "PostingRules.h"
 #include "PostingService.h"
 #include "PostingStore.h"
 
@@ -71,6 +72,8 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch,
                                 dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
     checkPlaces(request, {&*posted});
+    PostingRules::checkClosedInventory(branch_, request.branch,
+                                       dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
 
     StockLedger ledger;
     for (const PostingRecord& line : posted->finished)

@@ -176,6 +176,11 @@ const QStringList version3Steps = {
     "ALTER TABLE FILIAL ADD COLUMN IDATIVO VARCHAR(1) NOT NULL DEFAULT 'S'",
 };
 
+// the request a key was first used with, so the key cannot replay another request's answer
+const QStringList version4Steps = {
+    "ALTER TABLE CHAMADAIDEMP ADD COLUMN DSPEDIDO VARCHAR(64)",
+};
+
 const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
@@ -212,6 +217,8 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
         return version2Steps;
     if (version == 3)
         return version3Steps;
+    if (version == 4)
+        return version4Steps;
     return {};
 }
 
@@ -219,7 +226,7 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
 
 int currentSchemaVersion()
 {
-    return 3;
+    return 4;
 }
 
 int schemaVersion(QSqlDatabase& db)

@@ -48,8 +48,7 @@ HttpTransport::HttpTransport(const QString& host, int port, const QString& token
     client_->set_read_timeout(sec, usec);
     client_->set_write_timeout(sec, usec);
     client_->set_keep_alive(true);
-    // a request's header and body go out in two writes: without this the body waits for the
-    // server's delayed acknowledgement, some 40 ms on every call
+    // a request goes out as headers and body: without this each call waits for a delayed ack
     client_->set_tcp_nodelay(true);
     if (!token.isEmpty())
         client_->set_bearer_token_auth(token.toStdString());

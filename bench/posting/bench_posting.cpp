@@ -16,7 +16,6 @@
 
 using namespace appserver;
 using namespace appserver::tests;
-using platform::data::ChangePacket;
 
 namespace {
 
@@ -33,14 +32,16 @@ ServerHarness& harness(Backend backend)
     return *server;
 }
 
-// ten components: the table's eight and two more
-QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate())
+// ten component lines: the table's eight and two more of its MDF and tube
+QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate(),
+                                    const QString& finished = QStringLiteral("000030"))
 {
     WithdrawalDraft draft;
     draft.branch = "0002";
-    draft.finished = "000030";
+    draft.finished = finished;
     draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
-    draft.extraItems = {{"000006", 1}, {"000007", 1}};
+    if (finished == QLatin1String("000030"))
+        draft.extraItems = {{"000003", 1}, {"000002", 1}};
     draft.acceptIrregular = true;
     draft.date = date;
     return newWithdrawalArgs(db, draft);
@@ -190,7 +191,7 @@ void postingThroughHttp(benchmark::State& state, Backend backend)
 }
 
 // 100,000 later ledger lines (one a day) for the component the back-dated posting takes;
-// `samePosition` false puts the posting's line in another lot, so it moves one balance only
+// `samePosition` false posts a chair, whose components have no later lines: one balance each
 void backDatedPosting(benchmark::State& state, bool samePosition)
 {
     ServerHarness& server = harness(Backend::Sqlite);
@@ -227,16 +228,17 @@ void backDatedPosting(benchmark::State& state, bool samePosition)
             balance.addBindValue(double(i));
             exec(balance);
         }
+        // the branch takes postings this far back only for the measurement
+        QSqlQuery window(db);
+        window.prepare("UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'S', NRDIASSAIDFIL = ?"
+                       " WHERE CDFILIAL = '0002'");
+        window.addBindValue(double(start.daysTo(QDate::currentDate())));
+        exec(window);
         db.commit();
         filled = true;
     }
-    QVariantList args = tenComponentWithdrawal(server.db(), start);
-    if (!samePosition) {
-        ChangePacket items = args[2].value<ChangePacket>();
-        for (auto& change : items.changes)
-            change.newValues["NRLOTEESTQ"] = QStringLiteral("OUTRO");
-        args[2] = QVariant::fromValue(items);
-    }
+    const QVariantList args = tenComponentWithdrawal(
+        server.db(), start, samePosition ? QStringLiteral("000030") : QStringLiteral("000031"));
     for (auto _ : state) {
         const PostingAnswer answer = confirm(server, args);
         if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty()) {
@@ -263,7 +265,7 @@ BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)
 BENCHMARK_CAPTURE(backDatedPosting, SamePositionMoves100kBalances, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(backDatedPosting, OtherLotMovesOneBalance, false)
+BENCHMARK_CAPTURE(backDatedPosting, OtherPositionsMoveOneBalanceEach, false)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

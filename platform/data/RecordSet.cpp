@@ -295,13 +295,13 @@ void RecordSet::setData(DataPacket&& packet)
     }
 
     d->atomically([&] {
-        const RecordState before = d->cursor.state;
         d->replaceContent(std::move(defs), std::move(rows));
         d->cursor =
             Cursor{RecordState::Browse, d->rows.empty() ? -1 : 0, -1, true, d->rows.empty(), {}};
         d->calculateCurrent();
-        if (before != RecordState::Browse)
-            d->notifyState();
+        // a load closes and reopens the set even when it was browsing: what depends on the
+        // state must see the new rows
+        d->notifyState();
         d->notifyData();
         d->fire(afterScroll);
     });

@@ -45,7 +45,8 @@ public:
 
     // --- content ---------------------------------------------------------------------------
     /// Replaces all records with the packet's, clears the change log, browses on the first
-    /// record and fires after-scroll (even with no rows). With persistent fields the packet's
+    /// record, reports a state change (also when it was browsing already) and fires
+    /// after-scroll (even with no rows). With persistent fields the packet's
     /// values go to the fields of the same name; without, the packet's fields become the fields.
     void setData(const DataPacket& packet);
     void setData(DataPacket&& packet); ///< takes the rows over instead of sharing them

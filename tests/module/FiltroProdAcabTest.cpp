@@ -335,6 +335,47 @@ TEST_F(FilterDialogTest, CancelRestoresTheDatesKeepsTheProductAndIsNotConfirmed)
     EXPECT_FALSE(dialog.visible());
 }
 
+TEST_F(FilterDialogTest, EnterMovesOnAndConfirmsOnTheLastInput)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    QStringList walk;
+    leaveBranch(screen, "0001", [&](TfrmFiltroProdAcab& dialog) {
+        enterProduct(dialog, kit);
+        for (int i = 0; i < 3 && dialog.visible(); ++i) {
+            app->pressKey(Key::Enter);
+            walk << focusedName(*app);
+        }
+    });
+
+    EXPECT_EQ(walk.mid(0, 2), (QStringList{"depLancIni", "depLancFim"}));
+    EXPECT_TRUE(filtroProdAcabUnit().boConfirma) << "Enter on the last date confirms";
+    EXPECT_EQ(callsOf("GetRetiProdAcab").size(), 1);
+    EXPECT_TRUE(screen.cdsRetiProdAcab.active());
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+}
+
+TEST_F(FilterDialogTest, TabReachesTheButtonsAndEnterPressesThem)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    QStringList walk;
+    leaveBranch(screen, "0001", [&](TfrmFiltroProdAcab& dialog) {
+        app->focus(*dialog.depLancFim);
+        for (int i = 0; i < 3; ++i) {
+            app->pressKey(Key::Tab);
+            walk << focusedName(*app);
+        }
+        app->pressKey(Key::Tab, platform::ui::ShiftState::withShift());
+        app->pressKey(Key::Enter); // on Cancelar
+    });
+
+    EXPECT_EQ(walk, (QStringList{"sbtConfirma", "sbtCancel", "medProcAcab"}));
+    EXPECT_FALSE(filtroProdAcabUnit().boConfirma);
+    EXPECT_TRUE(callsOf("GetRetiProdAcab").isEmpty());
+    TfrmFiltroProdAcab& dialog = *filtroProdAcabUnit().frmFiltroProdAcab;
+    EXPECT_FALSE(dialog.visible());
+    EXPECT_EQ(dialog.activeControl(), dialog.medProcAcab) << "the next showing starts there";
+}
+
 TEST_F(FilterDialogTest, EntriesOutliveTheEntryScreenAndServeTheNextOne)
 {
     TfrmRetProdAcab& first = openScreen();
@@ -403,7 +444,8 @@ TEST_F(FilterDialogTest, ShowsItsCaptionControlsFieldsAndMessages)
     TfrmFiltroProdAcab& dialog = *filtroProdAcabUnit().frmFiltroProdAcab;
     EXPECT_EQ(dialog.caption(), "Filtro Produto Acabado");
     EXPECT_EQ(dialog.lblCodTela->caption(), "EST59100");
-    EXPECT_EQ(tabStops, (QStringList{"medProcAcab", "depLancIni", "depLancFim"}));
+    EXPECT_EQ(tabStops,
+              (QStringList{"medProcAcab", "depLancIni", "depLancFim", "sbtConfirma", "sbtCancel"}));
     EXPECT_EQ(dialog.grbDados->parent(), dialog.grbFiltroPadrao);
     EXPECT_EQ(dialog.GroupBox1->parent(), dialog.grbFiltroPadrao);
     EXPECT_EQ(dialog.medProcAcab->parent(), dialog.grbDados);

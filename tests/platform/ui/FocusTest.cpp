@@ -200,7 +200,10 @@ TEST_F(FocusTest, OnlyEnabledVisibleFocusableControlsTakeTheFocus)
 
     app.focus(*edtB);
     EXPECT_EQ(app.focusedControl(), medCdFilial);
-    EXPECT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.errors().isEmpty()) << "the user cannot reach it: nothing happens";
+    app.dispatch([this] { edtB->setFocus(); });
+    EXPECT_EQ(app.focusedControl(), medCdFilial);
+    EXPECT_EQ(backend.errors().size(), 1) << "a screen that asks has a fault to show";
     app.click(*edtNmFilial);
     EXPECT_EQ(app.focusedControl(), edtNmFilial);
 }
