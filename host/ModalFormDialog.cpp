@@ -26,8 +26,11 @@ ModalFormDialog::ModalFormDialog(Renderer& renderer, FormView& view, QWidget* pa
     if (form.borderStyle == platform::ui::BorderStyle::Dialog) {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
-        if (!form.bounds().isEmpty())
+        // its own client size, not the one its layout would ask for
+        if (!form.bounds().isEmpty()) {
+            layout->setSizeConstraint(QLayout::SetDefaultConstraint);
             setFixedSize(form.bounds().size());
+        }
     }
 }
 

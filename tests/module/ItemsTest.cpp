@@ -178,6 +178,26 @@ TEST_F(ItemsTest, AlteringTheQuantityRescalesTheItemsOfThePostedWithdrawal)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
 }
 
+TEST_F(ItemsTest, AnItemOfAWithdrawalOutsideTheWindowCannotBeChanged)
+{
+    TfrmRetProdAcab& screen = listBranch("0001");
+    // the Mesa × 2 of ten days ago: the branch alters five days back
+    RecordSet& list = screen.cdsRetiProdAcab;
+    const QDate old = erpclient::session().DataProc("0001").date().addDays(-10);
+    for (int row = 0; row < list.recordCount(); ++row)
+        if (valueAt(list, row, "DTMOVIESTQ").toDateTime().date() == old)
+            app->clickCell(*screen.dbgPadrao, row, 0);
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    ASSERT_FALSE(screen.cdsItemRetAcab.isEmpty());
+
+    typeQuantity(screen, 0, "7");
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_EQ(screen.cdsItemRetAcab.state(), RecordState::Browse);
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
 TEST_F(ItemsTest, AZeroQuantityPassesTheCellButNotThePost)
 {
     TfrmRetProdAcab& screen = include("0001", mesa, "1");

@@ -41,6 +41,8 @@ protected:
             appserver::DemoSeedOptions options;
             options.password = "seed-password";
             options.iterations = 1000;
+            // the dates the cases name, without the demo's withdrawals of the day
+            options.withdrawalsOnTheProcessingDate = false;
             appserver::seedDemo(writer, options);
         }
         QSqlDatabase::removeDatabase("est592-seed");
