@@ -29,11 +29,13 @@
 /// TfrmRetProdAcabMessages.cpp, TfrmRetProdAcabBranch.cpp (branch panel),
 /// TfrmRetProdAcabKeyboard.cpp (message hook), TfrmRetProdAcabModes.cpp (commands and the
 /// enabling rule, itself a plain function in CommandStates.cpp), TfrmRetProdAcabBrowse.cpp
-/// (list, refresh, items of the form page), TfrmRetProdAcabHeader.cpp (header inputs and
-/// their checks). Handlers of the items (dbgItens, cdsItemRetAcab) go in
-/// TfrmRetProdAcabItems.cpp and TfrmRetProdAcabExplosion.cpp, of confirmation and deletion in
-/// TfrmRetProdAcabPosting.cpp, of the error markers in TfrmRetProdAcabErrors.cpp. The screen's own
-/// values are in RetProdAcabValues, the unit's in RetProdAcabUnit.
+/// (list, refresh, items of the form page), TfrmRetProdAcabHeader.cpp (date, finished
+/// product and type: their checks and lookups), TfrmRetProdAcabStockPlace.cpp (warehouse,
+/// location and lot, and the rules of the finished-product posting line). Handlers of the items
+/// (dbgItens, cdsItemRetAcab) go in TfrmRetProdAcabItems.cpp and TfrmRetProdAcabExplosion.cpp,
+/// of confirmation and deletion in TfrmRetProdAcabPosting.cpp, of the error markers in
+/// TfrmRetProdAcabErrors.cpp. The screen's own values are in RetProdAcabValues, the unit's in
+/// RetProdAcabUnit.
 class TfrmRetProdAcab : public erpclient::TfrmPadrao,
                         private WithdrawalListOwner,
                         private ReportSource {

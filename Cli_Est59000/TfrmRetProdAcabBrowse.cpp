@@ -6,6 +6,7 @@
 #include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
+#include "platform/data/Abort.h"
 
 using erpclient::session;
 using platform::data::RecordState;
@@ -107,6 +108,10 @@ void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
 
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 {
+    // whatever opens it (a key in a bound input, an item, a lookup), a withdrawal the date
+    // window forbids altering never becomes pending: the server has no window check
+    if (!currentDateInWindow())
+        throw platform::Abort();
     RetProdAcabUnit& unit = retProdAcabUnit();
     const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid() || date < unit.dtEvolEstoq)

@@ -57,8 +57,12 @@ void TfrmRetProdAcab::Vd_DtLancamento(bool final)
         if (!failure.isEmpty())
             MensErro(msgPadrao.Msg(failure), true);
     } catch (...) {
-        pgcPadrao->SetActivePage(tshFormulario);
-        pgcPadraoChange();
+        // the page change gives the item grid the focus: run on a page already shown, it
+        // would leave the header group, whose exit checks the date a second time
+        if (pgcPadrao->activePage() != tshFormulario) {
+            pgcPadrao->SetActivePage(tshFormulario);
+            pgcPadraoChange();
+        }
         dbdDtMoviEstq->setFocus();
         throw;
     }

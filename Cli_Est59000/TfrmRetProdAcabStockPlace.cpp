@@ -108,15 +108,15 @@ void TfrmRetProdAcab::Vd_Almoxarife(bool final)
             MensErro(msgPadrao.Msg(QStringLiteral("Almox_NCad")), true);
         erpclient::HabilitaOperador(netEstoque, medCdFilial->text(), session().Operador, code,
                                     dbeCdLocal->text());
+        const QString found = qryAlmoxarifado.FieldByName(column::CDALMOXARIFE).asString();
+        cdsRetiProdAcab.fieldByName(column::CDALMOXENTR).setString(found);
+        cdsRetiProdAcab.fieldByName(column::DSALMOXARIFE)
+            .setString(qryAlmoxarifado.FieldByName(column::DSALMOXARIFE).asString());
+        writeFinishedProductLine(column::CDALMOXARIFE, found);
     } catch (...) {
         dbeCdAlmox->setFocus();
         throw;
     }
-    const QString found = qryAlmoxarifado.FieldByName(column::CDALMOXARIFE).asString();
-    cdsRetiProdAcab.fieldByName(column::CDALMOXENTR).setString(found);
-    cdsRetiProdAcab.fieldByName(column::DSALMOXARIFE)
-        .setString(qryAlmoxarifado.FieldByName(column::DSALMOXARIFE).asString());
-    writeFinishedProductLine(column::CDALMOXARIFE, found);
 }
 
 void TfrmRetProdAcab::openWarehouseQuery(const QString& code)
@@ -173,15 +173,15 @@ void TfrmRetProdAcab::Vd_Localizacao(bool final)
         // the server refuses a location the operator lacks only at confirmation
         erpclient::HabilitaOperador(netEstoque, medCdFilial->text(), session().Operador,
                                     dbeCdAlmox->text(), code);
+        const QString found = qryLocalizacao.FieldByName(column::CDLOCALESTOQ).asString();
+        cdsRetiProdAcab.fieldByName(column::CDLCESTENTR).setString(found);
+        cdsRetiProdAcab.fieldByName(column::DSLOCALESTOQ)
+            .setString(qryLocalizacao.FieldByName(column::DSLOCALESTOQ).asString());
+        writeFinishedProductLine(column::CDLOCALESTOQ, found);
     } catch (...) {
         dbeCdLocal->setFocus();
         throw;
     }
-    const QString found = qryLocalizacao.FieldByName(column::CDLOCALESTOQ).asString();
-    cdsRetiProdAcab.fieldByName(column::CDLCESTENTR).setString(found);
-    cdsRetiProdAcab.fieldByName(column::DSLOCALESTOQ)
-        .setString(qryLocalizacao.FieldByName(column::DSLOCALESTOQ).asString());
-    writeFinishedProductLine(column::CDLOCALESTOQ, found);
 }
 
 void TfrmRetProdAcab::openLocationQuery(const QString& code)

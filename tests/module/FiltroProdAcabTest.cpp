@@ -1,6 +1,7 @@
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "ModuleFixture.h"
+#include "RecordingTransport.h"
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 #include "platform/data/WireValue.h"
@@ -15,33 +16,6 @@ namespace {
 using erpclient::TDateEditPlus;
 using platform::ui::Form;
 namespace Key = platform::ui::Key;
-
-struct ServerCall {
-    QString method;
-    QJsonArray args;
-};
-
-// Passes every call on and keeps what was asked, so a test sees the request the dialog sent.
-class RecordingTransport : public erpclient::ServerTransport {
-public:
-    RecordingTransport(std::unique_ptr<ServerTransport> inner,
-                       std::shared_ptr<QList<ServerCall>> calls)
-        : inner_(std::move(inner)), calls_(std::move(calls))
-    {}
-
-    erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
-    erpclient::TransportReply post(const QString& path, const QByteArray& body) override
-    {
-        const QJsonObject call = QJsonDocument::fromJson(body).object();
-        calls_->append({call.value(QStringLiteral("method")).toString(),
-                        call.value(QStringLiteral("args")).toArray()});
-        return inner_->post(path, body);
-    }
-
-private:
-    std::unique_ptr<ServerTransport> inner_;
-    std::shared_ptr<QList<ServerCall>> calls_;
-};
 
 /// The user's view of the filter dialog: leaving the branch panel opens it, the work is done
 /// inside it through the application, as a clerk would.
