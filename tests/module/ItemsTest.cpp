@@ -214,6 +214,21 @@ TEST_F(ItemsTest, AZeroQuantityPassesTheCellButNotThePost)
     EXPECT_EQ(screen.cdsItemRetAcab.state(), RecordState::Edit);
 }
 
+TEST_F(ItemsTest, AnExplosionAfterARefusedPostBuildsEveryItem)
+{
+    TfrmRetProdAcab& screen = include("0001", mesa, "1");
+    typeQuantity(screen, 0, "0");
+    app->pressKey(Key::Down);
+    ASSERT_EQ(backend.errors(), QStringList{"Quantidade deve ser maior que zero."});
+
+    app->typeInto(*screen.dbQuantidade, "3");
+    app->focus(*screen.dbgItens);
+
+    EXPECT_EQ(screen.cdsItemRetAcab.recordCount(), 8);
+    EXPECT_DOUBLE_EQ(valueAt(screen.cdsItemRetAcab, 0, "QTTOTLANCTO").toDouble(), 4.5);
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+}
+
 TEST_F(ItemsTest, AShortageIsAskedOnceWhereNegativeStockIsAllowed)
 {
     // Campinas has 1 kg of foam
