@@ -99,6 +99,12 @@ void FormView::changed(Control& control, ControlChange change)
     }
     switch (change) {
     case ControlChange::Text:
+        if (auto* grid = dynamic_cast<DBGrid*>(&control)) {
+            if (GridTableModel* model = gridModels_.value(grid))
+                model->currentCellChanged();
+            break;
+        }
+        [[fallthrough]];
     case ControlChange::Picture:
     case ControlChange::Items:
         syncText(control);

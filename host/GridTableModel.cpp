@@ -16,6 +16,13 @@ void GridTableModel::reload()
     endResetModel();
 }
 
+void GridTableModel::currentCellChanged()
+{
+    const QModelIndex cell = index(grid_.currentRow(), grid_.selectedIndex());
+    if (cell.isValid())
+        Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
 int GridTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : grid_.rowCount();

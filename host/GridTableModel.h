@@ -16,6 +16,8 @@ public:
 
     /// The grid's record set moved, changed its rows or its state.
     void reload();
+    /// The text typed into the current cell changed.
+    void currentCellChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

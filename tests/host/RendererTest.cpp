@@ -172,6 +172,31 @@ TEST_F(RenderedFixture, GridFollowsTheRecordSetAndEditsItsQuantityColumn)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+// Each character typed into a cell tells the view, so the cell shows it at once.
+TEST_F(RenderedFixture, EveryCharacterTypedInACellRepaintsIt)
+{
+    form->medCdFilial->setText(QStringLiteral("1"));
+    auto* table = qobject_cast<QTableView*>(widget(form->dbgItens));
+    ASSERT_NE(table, nullptr);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(1, 1)).center());
+    QTest::keyClick(table, Qt::Key_2);
+
+    const QModelIndex cell = table->model()->index(1, 1);
+    bool told = false;
+    auto tell = [&] { told = true; };
+    QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, tell);
+    QObject::connect(table->model(), &QAbstractItemModel::dataChanged, table,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         told = told ||
+                                (from.row() <= cell.row() && cell.row() <= to.row() &&
+                                 from.column() <= cell.column() && cell.column() <= to.column());
+                     });
+    QTest::keyClick(table, Qt::Key_Comma);
+    EXPECT_TRUE(told) << "the view was not told of the typed comma";
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("2,"));
+}
+
 // A menu the screen opens from code comes up at the form point it gives, on the screen.
 TEST_F(RenderedFixture, PopupOpensAtTheFormPointMappedToTheScreen)
 {
