@@ -221,6 +221,8 @@ void FormView::syncText(Control& control)
             line->selectAll();
         else if (hasMask)
             line->setCursorPosition(translation.cursorAfter(edit->text()));
+        else if (!edit->focused())
+            line->setCursorPosition(0); // a text too long for the input shows from its start
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (auto* image = dynamic_cast<Image*>(&control))
             label->setPixmap(QPixmap::fromImage(image->picture()));

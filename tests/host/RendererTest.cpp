@@ -172,6 +172,17 @@ TEST_F(RenderedFixture, GridFollowsTheRecordSetAndEditsItsQuantityColumn)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+// A name too long for its input shows from its first letter, as it is read.
+TEST_F(RenderedFixture, ALongNameShowsFromItsStart)
+{
+    const QString name = QStringLiteral("Painel decorativo sob encomenda ") + QString(60, u'x');
+    form->edtNmFilial->setText(name);
+    auto* line = qobject_cast<QLineEdit*>(widget(form->edtNmFilial));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), name);
+    EXPECT_EQ(line->cursorPosition(), 0);
+}
+
 // Each character typed into a cell tells the view, so the cell shows it at once.
 TEST_F(RenderedFixture, EveryCharacterTypedInACellRepaintsIt)
 {
