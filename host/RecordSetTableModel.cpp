@@ -29,6 +29,14 @@ QVariant RecordSetTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const int field = fields_.at(index.column());
+    if (role == Qt::DisplayRole &&
+        rows_.field(field).type() == platform::data::FieldType::Boolean) {
+        // the clerk reads a yes or no, not the field's internal True/False
+        const QVariant value = rows_.valueAt(index.row(), field);
+        return value.isNull()   ? QString()
+               : value.toBool() ? QStringLiteral("Sim")
+                                : QStringLiteral("Não");
+    }
     if (role == Qt::DisplayRole)
         return platform::ui::cellText(rows_.field(field).def(),
                                       rows_.displayTextAt(index.row(), field));

@@ -281,3 +281,24 @@ TEST_F(ClerkDesktopTest, InAMaximisedWindowTheItemGridTakesTheHeightLeft)
     EXPECT_LT(page->height() - bottom, 3 * line)
         << "the page has " << page->height() << " pixels, the grid ends at " << bottom;
 }
+
+TEST_F(ClerkDesktopTest, SearchingTheItemsShowsTheirStatusInWords)
+{
+    listTheProcessingDate();
+    ASSERT_GT(listRows(), 0);
+    shell->renderer().dispatch([this] {
+        app().setPage(*control<PageControl>("pgcPadrao"), *control<TabSheet>("tshFormulario"));
+        app().focus(*control("dbgItens"));
+    });
+    settle();
+    ASSERT_GT(control<DBGrid>("dbgItens")->rowCount(), 0) << messages.join(QLatin1Char('\n'));
+
+    QString status;
+    whenThePickListOpens([&](host::PickListDialog& search) {
+        status = firstCellUnder(*search.table(), QStringLiteral("OK"));
+    });
+    shell->renderer().dispatch([this] { app().click(*control("sbtProcurar")); });
+    settle();
+
+    EXPECT_EQ(status, QStringLiteral("Não"));
+}
