@@ -24,7 +24,7 @@ public:
     SqlStatement& operator=(SqlStatement&&) = delete;
     ~SqlStatement();
 
-    /// For binding values; a value bound in an earlier run stays until bound again.
+    /// For binding values; a run starts with none bound.
     QSqlQuery& query() { return *query_; }
     /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
     /// name for each value: the marks were named when the text was prepared.

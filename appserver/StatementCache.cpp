@@ -4,12 +4,24 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <sqlite3.h>
 
 namespace appserver {
 namespace {
 
 // texts that vary with a row count make distinct statements: past this many, start afresh
 constexpr qsizetype mostStatements = 256;
+
+// SQLite keeps its own copy of each bound value until the statement is bound again
+void releaseSqliteValues(const QSqlQuery& query)
+{
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return;
+    if (sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData()))
+        sqlite3_clear_bindings(statement);
+}
 
 } // namespace
 
@@ -40,7 +52,12 @@ void StatementCache::giveBack(const QString& sql)
     const auto it = statements_.find(sql);
     if (it == statements_.end())
         return;
-    it->second.query->finish();
+    QSqlQuery& query = *it->second.query;
+    query.finish();
+    // a kept statement would otherwise hold its last values, a 10 MB text among them
+    for (qsizetype i = 0; i < query.boundValues().size(); ++i)
+        query.bindValue(int(i), QVariant());
+    releaseSqliteValues(query);
     it->second.busy = false;
 }
 
