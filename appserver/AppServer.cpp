@@ -5,6 +5,7 @@
 #include "DatabaseUrl.h"
 #include "EstoqueMethods.h"
 #include "HttpServer.h"
+#include "LoginThrottle.h"
 #include "MethodRegistry.h"
 #include "OperatorAccounts.h"
 #include "PacketQuery.h"
@@ -73,6 +74,16 @@ QString defaultMessage(int status)
     default:
         return QStringLiteral("Erro interno do servidor.");
     }
+}
+
+// a code as typed may hold anything; the log gets it on one line
+QByteArray printable(const QString& text)
+{
+    QString line = text.left(64);
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return line.toUtf8();
 }
 
 QJsonObject parseObject(const HttpRequest& req)
@@ -167,6 +178,7 @@ struct AppServer::Impl {
     MethodRegistry registry;
     CallDispatcher dispatcher{registry};
     SessionStore sessions;
+    LoginThrottle loginThrottle;
     std::unique_ptr<HttpServer> http;
 
     explicit Impl(AppServerOptions o)
@@ -218,9 +230,25 @@ struct AppServer::Impl {
         const QJsonObject body = parseObject(req);
         const QString operatorCode = OperatorAccounts::normalCode(requiredText(body, "operator"));
         const QString password = requiredText(body, "password");
+        const qint64 wait = loginThrottle.admit(operatorCode, req.clientAddress,
+                                                QDateTime::currentMSecsSinceEpoch());
+        if (wait > 0) {
+            const qint64 seconds = (wait + 999) / 1000;
+            qWarning("appserver: login of operator %s from %s held back for %lld s",
+                     printable(operatorCode).constData(), qUtf8Printable(req.clientAddress),
+                     seconds);
+            res.headers.emplace_back("Retry-After", std::to_string(seconds));
+            throw CallError(429,
+                            QStringLiteral("Tentativas de entrada demais; tente de novo em %1 s.")
+                                .arg(seconds));
+        }
         QSqlDatabase connection = db();
-        if (!OperatorAccounts::verify(connection, operatorCode, password))
+        if (!OperatorAccounts::verify(connection, operatorCode, password)) {
+            qWarning("appserver: login failed for operator %s from %s",
+                     printable(operatorCode).constData(), qUtf8Printable(req.clientAddress));
             throw CallError(401, QStringLiteral("Operador ou senha inválidos."));
+        }
+        loginThrottle.succeeded(operatorCode, req.clientAddress);
         reply(res, 200,
               QJsonObject{{QStringLiteral("token"), sessions.open(connection, operatorCode)},
                           {QStringLiteral("operator"), operatorCode}});

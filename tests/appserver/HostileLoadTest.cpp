@@ -3,6 +3,7 @@
 #include "ServerHarness.h"
 
 #include <QJsonDocument>
+#include <QStringList>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -89,6 +90,31 @@ private:
     int fd_;
     bool connected_ = false;
 };
+
+/// The status of a login sent from the address.
+int loginFrom(const char* source, int port, const std::string& operatorCode,
+              const std::string& password)
+{
+    const std::string body =
+        R"({"operator":")" + operatorCode + R"(","password":")" + password + "\"}";
+    RawConnection c(source, port);
+    c.send("POST /v1/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+           "application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body);
+    return c.status();
+}
+
+QStringList& loggedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        loggedWarnings() << message;
+}
 
 class HostileLoad : public ::testing::Test {
 protected:
@@ -245,6 +271,55 @@ TEST_F(HostileLoad, BigArgumentsLeaveNoMemoryBehind)
     RecordProperty("rss_growth_after_storm_mb", int(after));
     EXPECT_LT(after, 100.0);
     EXPECT_LT(honestCallSeconds(), 1.0);
+}
+
+TEST_F(HostileLoad, WrongPasswordsAreHeldBackByOperatorAndAddress)
+{
+    const int port = server->port();
+    const std::string right = server->password.toStdString();
+    loggedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    std::vector<int> guesses;
+    for (int i = 0; i < 6; ++i)
+        guesses.push_back(loginFrom("127.0.0.2", port, "ADMIN", "chute"));
+    const int rightPasswordSameOperator = loginFrom("127.0.0.1", port, "ADMIN", right);
+    const int otherOperatorSameAddress = loginFrom("127.0.0.2", port, "ESTOQUE", right);
+    const int otherOperatorOtherAddress = loginFrom("127.0.0.1", port, "ESTOQUE", right);
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(guesses, (std::vector<int>{401, 401, 401, 429, 429, 429}));
+    EXPECT_EQ(rightPasswordSameOperator, 429);
+    EXPECT_EQ(otherOperatorSameAddress, 429);
+    EXPECT_EQ(otherOperatorOtherAddress, 200);
+    EXPECT_EQ(loggedWarnings().filter("login failed for operator ADMIN from 127.0.0.2").size(), 3);
+    EXPECT_FALSE(loggedWarnings().filter(QString::fromStdString(right)).size());
+}
+
+TEST_F(HostileLoad, ALoginStormLeavesOtherCallsAsFast)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> attempts{0}, heldBack{0};
+    std::vector<std::thread> guessers;
+    for (int t = 0; t < 32; ++t)
+        guessers.emplace_back([&, t] {
+            const std::string source = "127.0.1." + std::to_string(t % 4 + 1);
+            while (!done) {
+                ++attempts;
+                if (loginFrom(source.c_str(), server->port(), "ADMIN", "chute") == 429)
+                    ++heldBack;
+            }
+        });
+    double slowest = 0;
+    for (int i = 0; i < 20; ++i)
+        slowest = std::max(slowest, honestCallSeconds());
+    done = true;
+    for (std::thread& guesser : guessers)
+        guesser.join();
+    RecordProperty("slowest_call_ms", int(slowest * 1000));
+    RecordProperty("attempts", attempts.load());
+    RecordProperty("held_back", heldBack.load());
+    EXPECT_LT(slowest, 0.2);
+    EXPECT_GT(heldBack.load(), attempts.load() * 9 / 10);
 }
 
 } // namespace
