@@ -183,7 +183,7 @@ struct AppServer::Impl {
 
     explicit Impl(AppServerOptions o)
         : options(std::move(o)), url(DatabaseUrl::parse(options.databaseUrl)),
-          sessions(qint64(options.sessionIdleMinutes) * 60 * 1000)
+          sessions(qint64(options.sessionIdleMinutes) * 60 * 1000, options.sessionsPerOperator)
     {
         addRetProdAcabMethods(registry);
         addPostingMethods(registry);
@@ -273,6 +273,14 @@ struct AppServer::Impl {
                   {QStringLiteral("productPicture"), ProductPicture::load(connection).mask()}});
     }
 
+    void logout(const HttpRequest& req, HttpResponse& res)
+    {
+        QSqlDatabase connection = db();
+        if (!sessions.close(connection, bearerToken(req)))
+            throw CallError(401, defaultMessage(401));
+        reply(res, 200, QJsonObject{});
+    }
+
     void call(const HttpRequest& req, HttpResponse& res)
     {
         const QString operatorCode = sessionOperator(req);
@@ -298,7 +306,8 @@ struct AppServer::Impl {
             if (!handledBy("POST", &Impl::call, true))
                 replyError(res, 405, defaultMessage(405));
         } else if (req.path == "/v1/session") {
-            if (!handledBy("GET", &Impl::session, false))
+            if (!handledBy("GET", &Impl::session, false) &&
+                !handledBy("DELETE", &Impl::logout, false))
                 replyError(res, 405, defaultMessage(405));
         } else if (req.path == "/v1/login") {
             if (!handledBy("POST", &Impl::login, false))

@@ -10,11 +10,12 @@ struct AppServerOptions {
     int port = 0;                               ///< 0 picks a free port
     /// threads running requests; a connection waiting for its bytes holds none
     int threads = 48;
-    int connectionsPerAddress = 64;         ///< open connections from one client address
-    int connections = 1000;                 ///< open connections in all
-    int idleSeconds = 30;                   ///< a connection silent this long is closed
-    qint64 maxHeaderBytes = 64 * 1024;      ///< a request's line and headers; larger ones get 431
-    int sessionIdleMinutes = 30;            ///< a token unused this long expires
+    int connectionsPerAddress = 64;    ///< open connections from one client address
+    int connections = 1000;            ///< open connections in all
+    int idleSeconds = 30;              ///< a connection silent this long is closed
+    qint64 maxHeaderBytes = 64 * 1024; ///< a request's line and headers; larger ones get 431
+    int sessionIdleMinutes = 30;       ///< a token unused this long expires
+    int sessionsPerOperator = 16;      ///< a new login beyond this ends the least recently used
     qint64 maxBodyBytes = 16 * 1024 * 1024; ///< larger requests get 413
 };
 

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 #include <QStringList>
+#include <appserver/OperatorAccounts.h>
+#include <appserver/PasswordHash.h>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -297,6 +299,9 @@ TEST_F(HostileLoad, WrongPasswordsAreHeldBackByOperatorAndAddress)
 
 TEST_F(HostileLoad, ALoginStormLeavesOtherCallsAsFast)
 {
+    // each guess costs what it costs in production
+    appserver::OperatorAccounts::setPassword(server->db(), "ADMIN", server->password,
+                                             appserver::PasswordHash::defaultIterations);
     std::atomic<bool> done{false};
     std::atomic<int> attempts{0}, heldBack{0};
     std::vector<std::thread> guessers;

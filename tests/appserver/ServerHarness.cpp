@@ -156,6 +156,11 @@ HttpAnswer ServerHarness::get(const std::string& path, const QString& token) con
     return toAnswer(keptClient(this, port()).Get(path.c_str(), bearer(token)));
 }
 
+HttpAnswer ServerHarness::remove(const std::string& path, const QString& token) const
+{
+    return toAnswer(keptClient(this, port()).Delete(path.c_str(), bearer(token)));
+}
+
 HttpAnswer ServerHarness::call(const QString& module, const QString& method,
                                const QVariantList& args, const QString& token) const
 {

@@ -47,6 +47,7 @@ public:
 
     HttpAnswer post(const std::string& path, const std::string& body, const QString& token) const;
     HttpAnswer get(const std::string& path, const QString& token) const;
+    HttpAnswer remove(const std::string& path, const QString& token) const; ///< DELETE
     /// POST /v1/call with the values turned into wire form.
     HttpAnswer call(const QString& module, const QString& method, const QVariantList& args,
                     const QString& token = {}) const;
