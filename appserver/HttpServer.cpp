@@ -12,6 +12,7 @@
 #include <platform/data/Abort.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace appserver {
 namespace {
@@ -264,7 +265,7 @@ void HttpServer::stop()
     if (!impl_->daemon)
         return;
     // running requests resume their connections before the loop may end
-    MHD_quiesce_daemon(impl_->daemon);
+    const MHD_socket listening = MHD_quiesce_daemon(impl_->daemon);
     {
         const std::lock_guard lock(impl_->dispatching);
         impl_->stopping = true;
@@ -273,6 +274,9 @@ void HttpServer::stop()
     impl_->workers.reset();
     MHD_stop_daemon(impl_->daemon);
     impl_->daemon = nullptr;
+    // once quiesced, the listening socket is ours to close
+    if (listening != MHD_INVALID_SOCKET)
+        ::close(listening);
 }
 
 } // namespace appserver

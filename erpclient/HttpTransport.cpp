@@ -64,4 +64,9 @@ TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBo
     return replyOf(client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
 }
 
+TransportReply HttpTransport::remove(const QString& path)
+{
+    return replyOf(client_->Delete(path.toStdString()));
+}
+
 } // namespace erpclient

@@ -19,6 +19,7 @@ public:
 
     TransportReply get(const QString& path) override;
     TransportReply post(const QString& path, const QByteArray& jsonBody) override;
+    TransportReply remove(const QString& path) override;
 
 private:
     std::unique_ptr<httplib::Client> client_;

@@ -41,6 +41,7 @@ DesktopShell::~DesktopShell()
     application_.reset();
     // the module's unit values pointed at those forms
     module_.reset();
+    erpclient::session().logout();
     erpclient::session().clear();
     QSqlDatabase::removeDatabase(QString::fromLatin1(SessionSetup::databaseConnection));
 }

@@ -62,6 +62,21 @@ TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer)
     EXPECT_TRUE(other.Token.isEmpty());
 }
 
+TEST_F(AppServerTest, LogoutEndsTheSessionOnTheServer)
+{
+    const QString token = session().Token;
+    session().logout();
+    EXPECT_TRUE(session().Token.isEmpty());
+    Session other;
+    try {
+        other.loadFromServer("127.0.0.1", server.port(), token);
+        FAIL() << "the token still opens a session";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.message(), "Sessão inválida ou expirada; entre novamente.");
+    }
+    session().logout(); // nothing left to end
+}
+
 TEST_F(AppServerTest, CallsByNameWithArgumentsByReference)
 {
     netRetProdAcab.Connect();
