@@ -18,11 +18,13 @@
 
 #include <QAtomicInteger>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QUuid>
+#include <arpa/inet.h>
 #include <malloc.h>
 #include <platform/data/Abort.h>
 #include <platform/data/WireValue.h>
@@ -84,6 +86,27 @@ QByteArray printable(const QString& text)
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char('?');
     return line.toUtf8();
+}
+
+bool isLoopback(const QString& host)
+{
+    const std::string text = host.toStdString();
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+std::string pemFile(const QString& path, const char* what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("Não foi possível ler %1 TLS %2: %3.")
+                                  .arg(QLatin1String(what), path, file.errorString()));
+    return file.readAll().toStdString();
 }
 
 QJsonObject parseObject(const HttpRequest& req)
@@ -329,6 +352,22 @@ struct AppServer::Impl {
         http.connections = options.connections;
         http.idleSeconds = options.idleSeconds;
         http.connectionMemoryBytes = size_t(options.maxHeaderBytes);
+        if (options.tlsCertificateFile.isEmpty() != options.tlsKeyFile.isEmpty())
+            throw platform::Error(
+                QStringLiteral("TLS pede o certificado e a chave (--tls-cert e --tls-key)."));
+        if (!options.tlsCertificateFile.isEmpty()) {
+            http.tlsCertificate = pemFile(options.tlsCertificateFile, "o certificado");
+            http.tlsKey = pemFile(options.tlsKeyFile, "a chave");
+        } else if (!isLoopback(options.host)) {
+            if (!options.insecure)
+                throw platform::Error(
+                    QStringLiteral("Escutar em %1 sem TLS exige --insecure (ou --tls-cert e "
+                                   "--tls-key): senhas e dados passariam pela rede às claras.")
+                        .arg(options.host));
+            qWarning("appserver: listening on %s without TLS (--insecure): passwords and data "
+                     "cross the network in clear",
+                     qUtf8Printable(options.host));
+        }
         return http;
     }
 };

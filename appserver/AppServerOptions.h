@@ -14,8 +14,12 @@ struct AppServerOptions {
     int connections = 1000;            ///< open connections in all
     int idleSeconds = 30;              ///< a connection silent this long is closed
     qint64 maxHeaderBytes = 64 * 1024; ///< a request's line and headers; larger ones get 431
-    int sessionIdleMinutes = 30;       ///< a token unused this long expires
-    int sessionsPerOperator = 16;      ///< a new login beyond this ends the least recently used
+    QString tlsCertificateFile;        ///< PEM; with the key, the server speaks only TLS
+    QString tlsKeyFile;                ///< PEM
+    /// an address outside loopback without TLS is refused unless this is set
+    bool insecure = false;
+    int sessionIdleMinutes = 30;  ///< a token unused this long expires
+    int sessionsPerOperator = 16; ///< a new login beyond this ends the least recently used
     qint64 maxBodyBytes = 16 * 1024 * 1024; ///< larger requests get 413
 };
 

@@ -64,7 +64,7 @@ int setPassword(const QString& url, const QString& operatorCode)
     return 0;
 }
 
-int serve(const QString& url, const QString& listen)
+int serve(const QString& url, const QString& listen, appserver::AppServerOptions options)
 {
     const int colon = int(listen.lastIndexOf(QLatin1Char(':')));
     bool portOk = false;
@@ -80,7 +80,6 @@ int serve(const QString& url, const QString& listen)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    appserver::AppServerOptions options;
     options.databaseUrl = url;
     options.host = listen.left(colon);
     options.port = port;
@@ -120,7 +119,17 @@ int main(int argc, char** argv)
         QStringLiteral("set-password"),
         QStringLiteral("Lê da entrada a nova senha do operador e termina."),
         QStringLiteral("operador"));
-    parser.addOptions({listen, db, seedOption, password});
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Certificado TLS (PEM): o servidor fala só HTTPS."),
+        QStringLiteral("arquivo"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("Chave privada do certificado TLS (PEM)."),
+                                    QStringLiteral("arquivo"));
+    const QCommandLineOption insecure(
+        QStringLiteral("insecure"),
+        QStringLiteral("Permite escutar fora do loopback sem TLS (senhas e dados às claras)."));
+    parser.addOptions({listen, db, seedOption, password, tlsCert, tlsKey, insecure});
     parser.process(app);
 
     try {
@@ -128,7 +137,11 @@ int main(int argc, char** argv)
             return seed(parser.value(db), parser.value(seedOption));
         if (parser.isSet(password))
             return setPassword(parser.value(db), parser.value(password));
-        return serve(parser.value(db), parser.value(listen));
+        appserver::AppServerOptions options;
+        options.tlsCertificateFile = parser.value(tlsCert);
+        options.tlsKeyFile = parser.value(tlsKey);
+        options.insecure = parser.isSet(insecure);
+        return serve(parser.value(db), parser.value(listen), options);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;
         return 1;

@@ -11,6 +11,7 @@ class Client;
 namespace erpclient {
 
 /// Requests over HTTP with the session's bearer token; bounded connect and read times.
+/// A host written "https://name" is reached over TLS.
 class HttpTransport : public ServerTransport {
 public:
     HttpTransport(const QString& host, int port, const QString& token,
