@@ -209,7 +209,7 @@ struct AppServer::Impl {
           sessions(qint64(options.sessionIdleMinutes) * 60 * 1000, options.sessionsPerOperator)
     {
         addRetProdAcabMethods(registry);
-        addPostingMethods(registry);
+        addPostingMethods(registry, options.maxPostingLines);
         addEstoqueMethods(registry);
     }
 

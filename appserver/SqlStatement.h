@@ -48,6 +48,10 @@ QString withNamedMarks(const QString& sql);
 /// Prepares (or reuses) and runs a statement with named parameters; raises platform::Error.
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
 
+/// Rows per statement for `count` rows, largest first, in the fixed sizes 64, 8 and 1: a text
+/// written for a number of rows then has three forms, not one per count.
+QList<qsizetype> fixedBatches(qsizetype count);
+
 /// "?,?,?" for an IN list of `count` values, rounded up to a power of two so that lists of
 /// similar length share one prepared statement; bind them with `bindList`.
 QString listPlaceholders(qsizetype count);
