@@ -128,12 +128,24 @@ ServerHarness::ServerHarness(Backend backend, AppServerOptions options)
     estoqueToken = server_->addTrustedToken(QStringLiteral("ESTOQUE"));
 }
 
+ServerHarness::ServerHarness(const ServerHarness& first, AppServerOptions options)
+    : password(first.password), backend_(first.backend_), url_(first.url_),
+      connectionName_(QStringLiteral("harness-") + uniqueName()), ownsDatabase_(false)
+{
+    db_ = DatabaseUrl::parse(url_).open(connectionName_);
+    options.databaseUrl = url_;
+    server_ = std::make_unique<AppServer>(options);
+    server_->start();
+    adminToken = server_->addTrustedToken(QStringLiteral("ADMIN"));
+    estoqueToken = server_->addTrustedToken(QStringLiteral("ESTOQUE"));
+}
+
 ServerHarness::~ServerHarness()
 {
     forgetKeptClient(this, port());
     server_->stop();
     server_.reset();
-    if (backend_ == Backend::Postgresql) {
+    if (backend_ == Backend::Postgresql && ownsDatabase_) {
         const QString schema = DatabaseUrl::parse(url_).schema();
         QSqlQuery(db_).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
     }

@@ -43,6 +43,9 @@ struct HttpAnswer {
 class ServerHarness {
 public:
     explicit ServerHarness(Backend backend, AppServerOptions options = {});
+    /// Another server on the database of `first`, with sessions of its own; the database stays
+    /// `first`'s to drop.
+    explicit ServerHarness(const ServerHarness& first, AppServerOptions options = {});
     ~ServerHarness();
 
     HttpAnswer post(const std::string& path, const std::string& body, const QString& token) const;
@@ -70,6 +73,7 @@ private:
     QSqlDatabase db_;
     std::unique_ptr<AppServer> server_;
     QString folder_;
+    bool ownsDatabase_ = true;
 };
 
 /// The value of a field in a row of a packet, by name.
