@@ -5,6 +5,7 @@ namespace appserver {
 class MethodRegistry;
 
 /// Registers "Est59000.rdmRetProdAcab".ConfirmaProdAcab, the posting method.
-void addPostingMethods(MethodRegistry& registry);
+/// `mostLines` bounds the item lines of one posting.
+void addPostingMethods(MethodRegistry& registry, int mostLines);
 
 } // namespace appserver
