@@ -12,6 +12,7 @@
 #include "RetProdAcabMethods.h"
 #include "Schema.h"
 #include "SessionStore.h"
+#include "StockRevaluator.h"
 #include "ThreadConnection.h"
 
 #include <QAtomicInteger>
@@ -172,6 +173,7 @@ struct AppServer::Impl {
     QString ownerId = QUuid::createUuid().toString(QUuid::Id128).left(12);
     MethodRegistry registry;
     CallDispatcher dispatcher{registry};
+    StockRevaluator revaluator{[this] { return db(); }};
     SessionStore sessions;
     httplib::Server http;
     std::thread listener;
@@ -183,7 +185,7 @@ struct AppServer::Impl {
           sessions(qint64(options.sessionIdleMinutes) * 60 * 1000)
     {
         addRetProdAcabMethods(registry);
-        addPostingMethods(registry);
+        addPostingMethods(registry, revaluator);
         addEstoqueMethods(registry);
     }
 
@@ -306,6 +308,7 @@ void AppServer::start()
         QSqlDatabase connection = impl_->db();
         migrateSchema(connection);
     }
+    impl_->revaluator.start();
     impl_->routes();
     impl_->http.set_socket_options([impl = impl_.get()](socket_t sock) {
         httplib::default_socket_options(sock);
@@ -340,6 +343,7 @@ void AppServer::stop()
         return;
     impl_->http.stop();
     impl_->listener.join();
+    impl_->revaluator.stop();
     releaseThreadConnection(impl_->ownerId);
 }
 

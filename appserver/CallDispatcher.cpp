@@ -82,6 +82,8 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
     if (!idempotencyKey.isEmpty())
         storeAnswer(db, operatorCode, idempotencyKey, response);
     transaction->commit();
+    if (context.afterCommit)
+        context.afterCommit();
     return response;
 }
 

@@ -106,7 +106,6 @@ QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& chan
 {
     const PostingRequest request = PostingRequest::fromArguments(args);
     PostingAccess::checkOperator(sessionOperator_, request.operatorCode);
-    PostingNumbers::lockBranch(db_, request.branch);
     const Outcome outcome = request.reversal ? reverse(request) : confirm(request);
     if (outcome.movedFrom.isValid())
         changedArgs[PostingRequest::evolutionDateArgument] = outcome.movedFrom.startOfDay();
@@ -118,8 +117,10 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     if (!request.date.isValid())
         throw platform::Error(QStringLiteral("Data da retirada não informada."));
     std::optional<PostingWithdrawal> posted;
-    if (!request.withdrawalNumber.isEmpty())
+    if (!request.withdrawalNumber.isEmpty()) {
+        PostingNumbers::lockWithdrawal(db_, request.branch, request.withdrawalNumber);
         posted = PostingStore::findByNumber(db_, request.branch, request.withdrawalNumber);
+    }
     const QDate lastDay =
         posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
                : request.date;
@@ -168,6 +169,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
         PostingStore::insert(db_, draft, sessionOperator_);
     }
     ledger.write(db_);
+    leavesPending_ = ledger.leavesPending();
     return {{}, textOf(draft.header, QStringLiteral("NRCTRLMOVEST")), ledger.firstDay()};
 }
 

@@ -27,6 +27,9 @@ public:
     /// argument 11 becomes the first day whose balances moved.
     QVariant run(const QVariantList& args, QMap<int, QVariant>& changedArgs);
 
+    /// Whether the posting left later balance rows to recompute (StockRevaluation).
+    bool leavesPending() const { return leavesPending_; }
+
 private:
     struct Outcome {
         QList<PostingError> errors;
@@ -55,6 +58,7 @@ private:
     QString sessionOperator_;
     QHash<QString, PostingProduct> products_;
     PostingFacts facts_;
+    bool leavesPending_ = false;
 };
 
 } // namespace appserver
