@@ -27,6 +27,7 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareErrorMenu();
     bindErrorEvents();
     bindItemEvents();
+    bindHeaderStandIns();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");

@@ -48,27 +48,32 @@ void TfrmRetProdAcab::sbtVerificarClick()
     {
         const erpclient::BusyNotice busy(this, erpclient::AviKind::Server,
                                          msgPadrao.Msg(QStringLiteral("AtuaDados")));
-        const QString segment = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
-        stSegmento = erpclient::EmptyString(segment) ? QStringLiteral("T") : segment;
-
-        // the dialog exists once a list was loaded; without it every withdrawal is asked for
-        WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
-        if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
-            filter = dialog->listFilter();
-        dtFiltroIni = filter.dtInicial;
-        dtFiltroFim = filter.dtFinal;
-        stTodasDatas = filter.todasDatas;
-        session().stProduto = filter.produto;
-
-        const QVariant answer = Rdm::GetRetiProdAcab(
-            netRetProdAcab, session().stProduto, dtFiltroIni, dtFiltroFim, stTodasDatas,
-            medCdFilial->text(), stSegmento, QString::number(session().DBPictObj(0).GetTtNiveis()));
-        cdsRetiProdAcab.setData(erpclient::CheckResultServ(answer, true, 0));
+        cdsRetiProdAcab.setData(requestWithdrawalList());
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
         cdsRetiProdAcab.locate(QStringLiteral("NRCTRLMOVEST"), remembered, true);
     pgcPadraoChange();
+}
+
+platform::data::DataPacket TfrmRetProdAcab::requestWithdrawalList()
+{
+    const QString segment = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
+    stSegmento = erpclient::EmptyString(segment) ? QStringLiteral("T") : segment;
+
+    // the dialog exists once a list was loaded; without it every withdrawal is asked for
+    WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
+    if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
+        filter = dialog->listFilter();
+    dtFiltroIni = filter.dtInicial;
+    dtFiltroFim = filter.dtFinal;
+    stTodasDatas = filter.todasDatas;
+    session().stProduto = filter.produto;
+
+    const QVariant answer = Rdm::GetRetiProdAcab(
+        netRetProdAcab, session().stProduto, dtFiltroIni, dtFiltroFim, stTodasDatas,
+        medCdFilial->text(), stSegmento, QString::number(session().DBPictObj(0).GetTtNiveis()));
+    return erpclient::CheckResultServ(answer, true, 0);
 }
 
 void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
