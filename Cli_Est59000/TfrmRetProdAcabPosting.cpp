@@ -187,6 +187,8 @@ void TfrmRetProdAcab::completeItem()
                 item(QString::fromLatin1(name)).setString(QStringLiteral(" "));
         }
         Vd_Quantidade(true);
+        // just checked and priced: the grid's own check of a clerk's edit need not run again
+        boVerificaItem = false;
         cdsItemRetAcab.post();
         return;
     }
