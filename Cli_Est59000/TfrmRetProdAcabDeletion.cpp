@@ -34,12 +34,12 @@ void TfrmRetProdAcab::sbtExcluirClick()
         return;
     }
     const QString withdrawal = header(QStringLiteral("NRCTRLMOVEST")).asString();
-    QVariant lineChanges, itemChanges;
-    removeCurrentWithdrawal(lineChanges, itemChanges);
-    if (cdsErros.active() && !cdsErros.isEmpty())
-        cdsErros.emptyDataSet();
-    const QVariant headerChanges = pendingChanges(cdsRetiProdAcab);
     try {
+        QVariant lineChanges, itemChanges;
+        removeCurrentWithdrawal(lineChanges, itemChanges);
+        if (cdsErros.active() && !cdsErros.isEmpty())
+            cdsErros.emptyDataSet();
+        const QVariant headerChanges = pendingChanges(cdsRetiProdAcab);
         sendDeletion(headerChanges, lineChanges, itemChanges, date, false);
         bool deleted = !RetornouErro();
         if (!deleted && handleRefusedDeletion(true)) {
@@ -136,13 +136,14 @@ bool TfrmRetProdAcab::handleRefusedDeletion(bool mayForce)
 void TfrmRetProdAcab::restoreRefusedDeletion(const QString& withdrawal)
 {
     // the removals were never posted: the list and both line sets come back from the server
+    // the line sets first: emptying them needs no server
+    for (RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
+        if (lines->active())
+            lines->emptyDataSet();
     retProdAcabUnit().stNrRetirada = withdrawal;
     setViewErrorsEnabled(false);
     pgcPadrao->SetActivePage(tshFolhaDados);
     pgcPadraoChange();
     sbtVerificarClick();
-    for (RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
-        if (lines->active())
-            lines->emptyDataSet();
     loadItemsOfCurrentWithdrawal();
 }

@@ -6,6 +6,7 @@
 #include "platform/data/Abort.h"
 
 #include <QUuid>
+#include <utility>
 
 using erpclient::session;
 using platform::data::Field;
@@ -288,12 +289,13 @@ void TfrmRetProdAcab::sendConfirmation(bool forced)
             withdrawal, exitPosting, entryPosting, date, session().DataProc(branch),
             retProdAcabUnit().dtEvolEstoq, session().Operador, forced, QStringLiteral("N"),
             dbeProdAcab->text(), medCdTipoReti->text(), confirmationKey_);
-        // an answer came: a new confirmation is a new request
-        confirmationKey_.clear();
         loadPostingAnswer(answer);
+        // the server may have posted it: a retry with this key gets the same answer again
         if (!RetornouErro() && withdrawal.isEmpty() && retProdAcabUnit().stNrRetirada.isEmpty())
             throw platform::Error(
                 QStringLiteral("O servidor não informou o número da retirada lançada."));
+        // the server kept this answer under the key: a new confirmation is a new request
+        confirmationKey_.clear();
     } catch (const platform::Error&) {
         // the withdrawal stays pending and can be corrected or confirmed again
         cdsRetiProdAcab.edit();

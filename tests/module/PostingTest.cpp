@@ -2,6 +2,7 @@
 #include "ModuleFixture.h"
 #include "erpclient/HttpTransport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -451,6 +452,38 @@ TEST_F(BrowsePageDeletionTest, AMesaDeletedFromTheBrowsePageTakesItsOwnLines)
     EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
     EXPECT_FALSE(pending(screen));
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+}
+
+// Its own suite: the server posts the withdrawal whose number it then leaves out.
+class AnswerWithoutNumberTest : public PostingTest {};
+
+TEST_F(AnswerWithoutNumberTest, ASuccessWithoutTheNewNumberIsAFailureThatPostsNothingMore)
+{
+    watchCalls(
+        [](const QString& method, const auto& send) -> std::optional<erpclient::TransportReply> {
+            if (method != "ConfirmaProdAcab")
+                return {};
+            erpclient::TransportReply reply = send();
+            QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+            QJsonArray result = answer.value("result").toArray();
+            result[1] = QString();
+            answer.insert("result", result);
+            reply.body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+            return reply;
+        });
+    const int before = withdrawals();
+    TfrmRetProdAcab& screen = include("0001", mesa, "1");
+
+    app->click(*screen.sbtConfirmar);
+    EXPECT_EQ(backend.errors(),
+              QStringList{"O servidor não informou o número da retirada lançada."});
+    EXPECT_TRUE(pending(screen));
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+
+    // the retry is the same request: the server answers it again without posting twice
+    app->click(*screen.sbtConfirmar);
+    EXPECT_EQ(backend.errors().size(), 2);
+    EXPECT_EQ(withdrawals(), before + 1);
 }
 
 // Deletions have suites of their own: each removes the Mesa of three days ago.
