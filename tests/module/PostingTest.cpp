@@ -17,6 +17,7 @@ using platform::ui::DialogResult::Yes;
 
 const char* const mesa = "030010001";
 const char* const cadeira = "030010002";
+const char* const prateleira = "030010004";
 const char* const kit = "030010006";
 const char* const kitPacote = "030010007";
 const char* const painel = "030010008";
@@ -264,6 +265,21 @@ TEST_F(PostingTest, AFinishedProductWithoutStockControlIsAskedForThenRefused)
     EXPECT_EQ(backend.errors(), QStringList{"Produto acabado não controla estoque."});
     EXPECT_EQ(withdrawals(), before);
     EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+}
+
+TEST_F(PostingTest, AComponentWithoutStockControlStopsTheConfirmationBeforeTheServer)
+{
+    const int before = withdrawals();
+    TfrmRetProdAcab& screen = include("0001", prateleira, "1");
+    ASSERT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+
+    app->click(*screen.sbtConfirmar);
+
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.lastError().startsWith("Produto "));
+    EXPECT_TRUE(backend.lastError().endsWith(" não controla estoque."));
+    EXPECT_EQ(withdrawals(), before);
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Insert);
 }
 
 TEST_F(PostingTest, APendingInventoryIsShownWithoutAskingToForce)
