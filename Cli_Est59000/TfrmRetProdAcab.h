@@ -189,9 +189,6 @@ public:
     void Vd_Almoxarife(bool final);
     /// Checks the header's storage location (final: also a blank one is refused).
     void Vd_Localizacao(bool final);
-    /// Stand-ins of the header checks still to come (TfrmRetProdAcabHeaderStandIns.cpp).
-    void bindHeaderStandIns();
-    void standInProductCheck();
 
     // --- private values ------------------------------------------------------------------
     QDateTime dtFiltroIni, dtFiltroFim; ///< invalid = the date 0
@@ -252,6 +249,10 @@ private:
     void explodeComposition();
     void addComponentItem();
     void rescaleItems();
+
+    /// Stand-ins of the header checks still to come (TfrmRetProdAcabHeaderStandIns.cpp).
+    void bindHeaderStandIns();
+    void standInProductCheck();
 
     void checkBeforeConfirming();
     void showItemsForExplosion();
