@@ -1,7 +1,7 @@
 // Confirming a new withdrawal of ten components through the screen model against a real server
 // on SQLite: the checks, the item pass, the packets, the call, the merge and the refresh. The
 // ratio compares with the server's posting alone: the same request sent again over HTTP with a
-// new idempotency key, in the same run.
+// new idempotency key right after each confirmation, under the same load.
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
@@ -147,8 +147,10 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
     Desk& d = desk();
     d.open(QStringLiteral("0002"));
     const QString before = retProdAcabUnit().stNrRetirada;
+    erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), d.server.port(),
+                                       d.server.token(), {});
     QElapsedTimer timer;
-    qint64 screenNs = 0;
+    qint64 screenNs = 0, directNs = 0;
     int items = 0, calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -160,6 +162,12 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
         d.app->click(*d.screen->sbtConfirmar);
         screenNs += timer.nsecsElapsed();
         calls = RecordingTransport::calls - callsBefore;
+        state.PauseTiming();
+        // the limit under the same load, right after the screen's own
+        timer.start();
+        d.postDirectly(transport);
+        directNs += timer.nsecsElapsed();
+        state.ResumeTiming();
     }
     if (items != componentCount || !d.backend.errors().isEmpty() ||
         d.screen->cdsRetiProdAcab.changeCount() != 0 || retProdAcabUnit().stNrRetirada == before)
@@ -167,14 +175,7 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
                                        d.backend.errors().join(QLatin1Char(' '))));
     state.counters["items"] = items;
     state.counters["server_calls"] = calls;
-
-    erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), d.server.port(),
-                                       d.server.token(), {});
-    constexpr int rounds = 20;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        d.postDirectly(transport);
-    const double limit = double(timer.nsecsElapsed()) / rounds;
+    const double limit = double(directNs) / double(state.iterations());
     const double measured = double(screenNs) / double(state.iterations());
     state.counters["limit_ms"] = limit / 1e6;
     state.counters["ratio"] = measured / limit;
