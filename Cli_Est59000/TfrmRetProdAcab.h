@@ -223,6 +223,12 @@ public:
     void mnuErrosLancClick();
     void mnuErrosItemClick();
 
+    // --- confirmation and deletion (TfrmRetProdAcabPosting.cpp, TfrmRetProdAcabDeletion.cpp) --
+    /// Checks and completes the withdrawal, sends it to the server and acts on the answer.
+    void sbtConfirmarClick() override;
+    /// Removes the current withdrawal through the server, which reverses its postings.
+    void sbtExcluirClick() override;
+
     RetProdAcabValues values;
 
 private:
@@ -285,6 +291,43 @@ private:
     void explodeComposition();
     void addComponentItem();
     void rescaleItems();
+
+    void checkBeforeConfirming();
+    void showItemsForExplosion();
+    void refuseComponentsWithoutStockControl();
+    /// The item pass: dates, origins, quantities and prices; answers the items' value total.
+    double completeItems();
+    void completeItem();
+    double finishedProductFactor();
+    void valueFinishedProductLine(double componentsTotal);
+    void completeHeaderForPosting();
+    /// The change packet of a record set, or null without pending changes.
+    static QVariant pendingChanges(const platform::data::RecordSet& rows);
+    /// One call of ConfirmaProdAcab for the withdrawal being confirmed; its answer loaded.
+    void sendConfirmation(bool forced);
+    /// Loads an answer of ConfirmaProdAcab into cdsErros and stNrRetirada.
+    void loadPostingAnswer(const QVariant& answer);
+    void acceptConfirmation();
+    void handleRefusedConfirmation(bool mayForce);
+    void refuseOnComponentOrProductErrors();
+    bool hasErrorCode(const QString& code);
+    /// The forced call is asked for only where it can pass: irregular stock alone.
+    bool mayForceIrregularStock();
+    void showErrorKey(const QString& key);
+    void mergePostedChanges();
+    void sendDeletion(const QVariant& headerChanges, const QVariant& lineChanges,
+                      const QVariant& itemChanges, QDateTime& date, bool forced);
+    void removeCurrentWithdrawal(QVariant& lineChanges, QVariant& itemChanges);
+    /// Shows what refused the deletion; true when the clerk has it forced.
+    bool handleRefusedDeletion(bool mayForce);
+    /// After a refused deletion: the withdrawal back in the list with its lines, nothing pending.
+    void restoreRefusedDeletion(const QString& withdrawal);
+    /// The list request of the refresh; its answer through CheckResultServ.
+    /// The list as the filter dialog last asked for it, through CheckResultServ.
+    platform::data::DataPacket requestListAsFiltered();
+
+    /// Key of the confirmation whose answer never came: a retry must not post it twice.
+    QString confirmationKey_;
 
     /// What the items were last built or rescaled from.
     struct ExplosionBasis {

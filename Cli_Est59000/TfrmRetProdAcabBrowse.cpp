@@ -71,25 +71,28 @@ void TfrmRetProdAcab::sbtVerificarClick()
     {
         const erpclient::BusyNotice busy(this, erpclient::AviKind::Server,
                                          msgPadrao.Msg(QStringLiteral("AtuaDados")));
-        values.stSegmento = branchSegment();
-
-        // the dialog exists once a list was loaded; without it every withdrawal is asked for
-        WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
-        if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
-            filter = dialog->listFilter();
-        values.dtFiltroIni = filter.dtInicial;
-        values.dtFiltroFim = filter.dtFinal;
-        values.stTodasDatas = filter.todasDatas;
-
-        const QVariant answer =
-            requestWithdrawalList(*this, filter.produto, values.dtFiltroIni, values.dtFiltroFim,
-                                  values.stTodasDatas, values.stSegmento);
-        cdsRetiProdAcab.setData(erpclient::CheckResultServ(answer, true, 0));
+        cdsRetiProdAcab.setData(requestListAsFiltered());
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
         cdsRetiProdAcab.locate(column::NRCTRLMOVEST, remembered, true);
     pgcPadraoChange();
+}
+
+platform::data::DataPacket TfrmRetProdAcab::requestListAsFiltered()
+{
+    values.stSegmento = branchSegment();
+    // the dialog exists once a list was loaded; without it every withdrawal is asked for
+    WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
+    if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
+        filter = dialog->listFilter();
+    values.dtFiltroIni = filter.dtInicial;
+    values.dtFiltroFim = filter.dtFinal;
+    values.stTodasDatas = filter.todasDatas;
+    const QVariant answer =
+        requestWithdrawalList(*this, filter.produto, values.dtFiltroIni, values.dtFiltroFim,
+                              values.stTodasDatas, values.stSegmento);
+    return erpclient::CheckResultServ(answer, true, 0);
 }
 
 void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()

@@ -141,7 +141,7 @@ void TfrmRetProdAcab::sbtIncluirClick()
     for (platform::data::RecordSet* lines : {&cdsItemAcabado, &cdsItemRetAcab}) {
         if (!lines->active())
             lines->createDataSet();
-        else if (!lines->isEmpty())
+        else if (!lines->isEmpty() || lines->changeCount() > 0)
             lines->emptyDataSet();
     }
     TfrmPadrao::sbtIncluirClick();

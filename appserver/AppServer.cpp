@@ -4,6 +4,8 @@
 #include "CallError.h"
 #include "DatabaseUrl.h"
 #include "EstoqueMethods.h"
+#include "HttpServer.h"
+#include "LoginThrottle.h"
 #include "MethodRegistry.h"
 #include "OperatorAccounts.h"
 #include "PacketQuery.h"
@@ -12,28 +14,26 @@
 #include "RetProdAcabMethods.h"
 #include "Schema.h"
 #include "SessionStore.h"
+#include "StockRevaluator.h"
 #include "ThreadConnection.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QUuid>
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <malloc.h>
 #include <platform/data/Abort.h>
 #include <platform/data/WireValue.h>
-#include <sys/socket.h>
-#include <thread>
 
 namespace appserver {
 namespace {
 
-// calls on one connection before the server closes it, so waiting connections get a worker too
-constexpr size_t keepAliveCalls = 100;
-
-const char* const jsonType = "application/json; charset=utf-8";
+constexpr int largeBlockBytes = 256 * 1024;
 
 std::string errorBody(const QString& message)
 {
@@ -42,25 +42,23 @@ std::string errorBody(const QString& message)
     return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
 }
 
-void reply(httplib::Response& res, int status, const QJsonObject& body)
+void reply(HttpResponse& res, int status, const QJsonObject& body)
 {
     res.status = status;
-    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    res.set_content(bytes.constData(), size_t(bytes.size()), jsonType);
+    res.body = QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
 }
 
 // the answer's bytes go into the response once, with no document in between
-void replyBytes(httplib::Response& res, const QByteArray& bytes)
+void replyBytes(HttpResponse& res, const QByteArray& bytes)
 {
     res.status = 200;
     res.body.assign(bytes.constData(), size_t(bytes.size()));
-    res.set_header("Content-Type", jsonType);
 }
 
-void replyError(httplib::Response& res, int status, const QString& message)
+void replyError(HttpResponse& res, int status, const QString& message)
 {
     res.status = status;
-    res.set_content(errorBody(message), jsonType);
+    res.body = errorBody(message);
 }
 
 QString defaultMessage(int status)
@@ -81,7 +79,38 @@ QString defaultMessage(int status)
     }
 }
 
-QJsonObject parseObject(const httplib::Request& req)
+// a code as typed may hold anything; the log gets it on one line
+QByteArray printable(const QString& text)
+{
+    QString line = text.left(64);
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return line.toUtf8();
+}
+
+bool isLoopback(const QString& host)
+{
+    const std::string text = host.toStdString();
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+std::string pemFile(const QString& path, const char* what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::Error(QStringLiteral("Não foi possível ler %1 TLS %2: %3.")
+                                  .arg(QLatin1String(what), path, file.errorString()));
+    return file.readAll().toStdString();
+}
+
+QJsonObject parseObject(const HttpRequest& req)
 {
     QJsonParseError error{};
     const QJsonDocument document =
@@ -91,9 +120,9 @@ QJsonObject parseObject(const httplib::Request& req)
     return document.object();
 }
 
-QString bearerToken(const httplib::Request& req)
+QString bearerToken(const HttpRequest& req)
 {
-    const QString header = QString::fromStdString(req.get_header_value("Authorization"));
+    const QString header = QString::fromStdString(req.authorization);
     static const QString prefix = QStringLiteral("Bearer ");
     return header.startsWith(prefix, Qt::CaseInsensitive) ? header.mid(prefix.size()).trimmed()
                                                           : QString();
@@ -132,7 +161,7 @@ struct CallRequest {
     QString idempotencyKey;
 };
 
-CallRequest callRequestFromTree(const httplib::Request& req)
+CallRequest callRequestFromTree(const HttpRequest& req)
 {
     const QJsonObject body = parseObject(req);
     CallRequest request{requiredText(body, "module"),
@@ -148,7 +177,7 @@ CallRequest callRequestFromTree(const httplib::Request& req)
 
 // the request as clients write it is read in one pass; anything else goes through the tree
 // reader, which words what is wrong with it
-CallRequest callRequest(const httplib::Request& req)
+CallRequest callRequest(const HttpRequest& req)
 {
     const auto members = platform::data::wireMembersFromJsonBytes(req.body);
     if (!members)
@@ -172,25 +201,24 @@ struct AppServer::Impl {
     QString ownerId = QUuid::createUuid().toString(QUuid::Id128).left(12);
     MethodRegistry registry;
     CallDispatcher dispatcher{registry, options.idempotencyRetentionDays};
+    StockRevaluator revaluator{[this] { return db(); }};
     SessionStore sessions;
-    httplib::Server http;
-    std::thread listener;
-    int boundPort = 0;
-    socket_t listeningSocket = INVALID_SOCKET;
+    LoginThrottle loginThrottle;
+    std::unique_ptr<HttpServer> http;
 
     explicit Impl(AppServerOptions o)
         : options(std::move(o)), url(DatabaseUrl::parse(options.databaseUrl)),
-          sessions(qint64(options.sessionIdleMinutes) * 60 * 1000)
+          sessions(qint64(options.sessionIdleMinutes) * 60 * 1000, options.sessionsPerOperator)
     {
         addRetProdAcabMethods(registry);
-        addPostingMethods(registry);
+        addPostingMethods(registry, options.maxPostingLines, revaluator);
         addEstoqueMethods(registry);
     }
 
     QSqlDatabase db() const { return threadConnection(url, ownerId); }
 
     // runs a route body; every failure becomes an error answer and the server keeps serving
-    void guarded(httplib::Response& res, const std::function<void()>& body, bool businessErrors)
+    void guarded(HttpResponse& res, const std::function<void()>& body, bool businessErrors)
     {
         try {
             body();
@@ -212,7 +240,7 @@ struct AppServer::Impl {
         }
     }
 
-    QString sessionOperator(const httplib::Request& req)
+    QString sessionOperator(const HttpRequest& req)
     {
         QSqlDatabase connection = db();
         const std::optional<QString> operatorCode =
@@ -222,20 +250,36 @@ struct AppServer::Impl {
         return *operatorCode;
     }
 
-    void login(const httplib::Request& req, httplib::Response& res)
+    void login(const HttpRequest& req, HttpResponse& res)
     {
         const QJsonObject body = parseObject(req);
         const QString operatorCode = OperatorAccounts::normalCode(requiredText(body, "operator"));
         const QString password = requiredText(body, "password");
+        const qint64 wait = loginThrottle.admit(operatorCode, req.clientAddress,
+                                                QDateTime::currentMSecsSinceEpoch());
+        if (wait > 0) {
+            const qint64 seconds = (wait + 999) / 1000;
+            qWarning("appserver: login of operator %s from %s held back for %lld s",
+                     printable(operatorCode).constData(), qUtf8Printable(req.clientAddress),
+                     seconds);
+            res.headers.emplace_back("Retry-After", std::to_string(seconds));
+            throw CallError(429,
+                            QStringLiteral("Tentativas de entrada demais; tente de novo em %1 s.")
+                                .arg(seconds));
+        }
         QSqlDatabase connection = db();
-        if (!OperatorAccounts::verify(connection, operatorCode, password))
+        if (!OperatorAccounts::verify(connection, operatorCode, password)) {
+            qWarning("appserver: login failed for operator %s from %s",
+                     printable(operatorCode).constData(), qUtf8Printable(req.clientAddress));
             throw CallError(401, QStringLiteral("Operador ou senha inválidos."));
+        }
+        loginThrottle.succeeded(operatorCode, req.clientAddress);
         reply(res, 200,
               QJsonObject{{QStringLiteral("token"), sessions.open(connection, operatorCode)},
                           {QStringLiteral("operator"), operatorCode}});
     }
 
-    void session(const httplib::Request& req, httplib::Response& res)
+    void session(const HttpRequest& req, HttpResponse& res)
     {
         const QString operatorCode = sessionOperator(req);
         QSqlDatabase connection = db();
@@ -254,7 +298,15 @@ struct AppServer::Impl {
                   {QStringLiteral("productPicture"), ProductPicture::load(connection).mask()}});
     }
 
-    void call(const httplib::Request& req, httplib::Response& res)
+    void logout(const HttpRequest& req, HttpResponse& res)
+    {
+        QSqlDatabase connection = db();
+        if (!sessions.close(connection, bearerToken(req)))
+            throw CallError(401, defaultMessage(401));
+        reply(res, 200, QJsonObject{});
+    }
+
+    void call(const HttpRequest& req, HttpResponse& res)
     {
         const QString operatorCode = sessionOperator(req);
         const CallRequest request = callRequest(req);
@@ -263,32 +315,62 @@ struct AppServer::Impl {
                                         request.args, request.idempotencyKey));
     }
 
-    void routes()
+    HttpResponse route(const HttpRequest& req)
     {
-        http.new_task_queue = [threads = options.threads] {
-            return new httplib::ThreadPool(threads);
+        HttpResponse res;
+        const auto handledBy = [&](const char* method,
+                                   void (Impl::*handler)(const HttpRequest&, HttpResponse&),
+                                   bool businessErrors) {
+            if (req.method != method)
+                return false;
+            guarded(
+                res, [&] { (this->*handler)(req, res); }, businessErrors);
+            return true;
         };
-        http.set_payload_max_length(size_t(options.maxBodyBytes));
-        // a client keeps its connection for many calls; small answers leave at once
-        http.set_keep_alive_max_count(keepAliveCalls);
-        http.set_tcp_nodelay(true);
-        http.Post("/v1/login", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(
-                res, [&] { login(req, res); }, false);
-        });
-        http.Get("/v1/session", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(
-                res, [&] { session(req, res); }, false);
-        });
-        http.Post("/v1/call", [this](const httplib::Request& req, httplib::Response& res) {
-            guarded(
-                res, [&] { call(req, res); }, true);
-        });
-        // statuses the library sets itself (404, 413, ...) still answer in our error shape
-        http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty())
-                res.set_content(errorBody(defaultMessage(res.status)), jsonType);
-        });
+        if (req.path == "/v1/call") {
+            if (!handledBy("POST", &Impl::call, true))
+                replyError(res, 405, defaultMessage(405));
+        } else if (req.path == "/v1/session") {
+            if (!handledBy("GET", &Impl::session, false) &&
+                !handledBy("DELETE", &Impl::logout, false))
+                replyError(res, 405, defaultMessage(405));
+        } else if (req.path == "/v1/login") {
+            if (!handledBy("POST", &Impl::login, false))
+                replyError(res, 405, defaultMessage(405));
+        } else {
+            replyError(res, 404, defaultMessage(404));
+        }
+        return res;
+    }
+
+    HttpServerOptions httpOptions() const
+    {
+        HttpServerOptions http;
+        http.host = options.host;
+        http.port = options.port;
+        http.workers = options.threads;
+        http.maxBodyBytes = size_t(options.maxBodyBytes);
+        http.connectionsPerAddress = options.connectionsPerAddress;
+        http.connections = options.connections;
+        http.idleSeconds = options.idleSeconds;
+        http.connectionMemoryBytes = size_t(options.maxHeaderBytes);
+        if (options.tlsCertificateFile.isEmpty() != options.tlsKeyFile.isEmpty())
+            throw platform::Error(
+                QStringLiteral("TLS pede o certificado e a chave (--tls-cert e --tls-key)."));
+        if (!options.tlsCertificateFile.isEmpty()) {
+            http.tlsCertificate = pemFile(options.tlsCertificateFile, "o certificado");
+            http.tlsKey = pemFile(options.tlsKeyFile, "a chave");
+        } else if (!isLoopback(options.host)) {
+            if (!options.insecure)
+                throw platform::Error(
+                    QStringLiteral("Escutar em %1 sem TLS exige --insecure (ou --tls-cert e "
+                                   "--tls-key): senhas e dados passariam pela rede às claras.")
+                        .arg(options.host));
+            qWarning("appserver: listening on %s without TLS (--insecure): passwords and data "
+                     "cross the network in clear",
+                     qUtf8Printable(options.host));
+        }
+        return http;
     }
 };
 
@@ -302,44 +384,33 @@ AppServer::~AppServer()
 
 void AppServer::start()
 {
+    // a fixed threshold: blocks of a large request are mapped apart and unmapped once freed,
+    // where the adaptive one would leave them in the arenas of the threads that used them
+    mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
     {
         QSqlDatabase connection = impl_->db();
         migrateSchema(connection);
     }
-    impl_->routes();
-    impl_->http.set_socket_options([impl = impl_.get()](socket_t sock) {
-        httplib::default_socket_options(sock);
-        impl->listeningSocket = sock;
-    });
-    const std::string host = impl_->options.host.toStdString();
-    impl_->boundPort =
-        impl_->options.port == 0
-            ? impl_->http.bind_to_any_port(host)
-            : (impl_->http.bind_to_port(host, impl_->options.port) ? impl_->options.port : -1);
-    if (impl_->boundPort <= 0)
-        throw platform::Error(QStringLiteral("Não foi possível escutar em %1:%2.")
-                                  .arg(impl_->options.host)
-                                  .arg(impl_->options.port));
-    // the library listens with a backlog of 5: clients connecting at once beyond that (16 in a
-    // burst, or a few desktops starting together) had connections reset before they were accepted
-    ::listen(impl_->listeningSocket, SOMAXCONN);
-    impl_->listener = std::thread([this] { impl_->http.listen_after_bind(); });
-    // a stop() before the loop runs would be lost, and the join would wait for ever
-    while (!impl_->http.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->revaluator.start();
+    impl_->http = std::make_unique<HttpServer>(
+        impl_->httpOptions(),
+        [impl = impl_.get()](const HttpRequest& req) { return impl->route(req); },
+        [](int status) { return errorBody(defaultMessage(status)); });
+    impl_->http->start();
 }
 
 int AppServer::port() const
 {
-    return impl_->boundPort;
+    return impl_->http ? impl_->http->port() : 0;
 }
 
 void AppServer::stop()
 {
-    if (!impl_->listener.joinable())
+    if (!impl_->http)
         return;
-    impl_->http.stop();
-    impl_->listener.join();
+    impl_->http->stop();
+    impl_->http.reset();
+    impl_->revaluator.stop();
     releaseThreadConnection(impl_->ownerId);
 }
 

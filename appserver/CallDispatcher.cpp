@@ -129,6 +129,8 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
     if (keyed)
         storeAnswer(db, operatorCode, idempotencyKey, response);
     transaction->commit();
+    if (context.afterCommit)
+        context.afterCommit();
     return response;
 }
 

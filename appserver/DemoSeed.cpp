@@ -5,12 +5,14 @@
 #include "Schema.h"
 #include "StockLedger.h"
 #include "StockPosition.h"
+#include "StockRevaluation.h"
 #include "WriteTransaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <limits>
 #include <platform/data/Abort.h>
 
 namespace appserver {
@@ -488,6 +490,7 @@ void seedDemo(QSqlDatabase& db, const DemoSeedOptions& options)
     WriteTransaction transaction(db);
     Seeder(db, options).run();
     transaction.commit();
+    StockRevaluation::catchUp(db, std::numeric_limits<int>::max());
 }
 
 } // namespace appserver

@@ -184,21 +184,16 @@ QDate databaseDate(const QVariant& value)
 
 void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records)
 {
-    // rows per statement: well under both databases' limits on parameters
-    constexpr qsizetype rowsPerInsert = 500;
-    if (records.size() > rowsPerInsert) {
-        for (qsizetype start = 0; start < records.size(); start += rowsPerInsert)
-            insertRecords(db, table, records.mid(start, rowsPerInsert));
-        return;
+    qsizetype start = 0;
+    for (const qsizetype rows : fixedBatches(records.size())) {
+        SqlStatement insert(db, insertText(table, rows));
+        for (qsizetype i = start; i < start + rows; ++i) {
+            for (const PostingColumn& column : table.columns)
+                insert.add(records[i].value(column.name));
+        }
+        insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
+        start += rows;
     }
-    if (records.isEmpty())
-        return;
-    SqlStatement insert(db, insertText(table, records.size()));
-    for (const PostingRecord& record : records) {
-        for (const PostingColumn& column : table.columns)
-            insert.add(record.value(column.name));
-    }
-    insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
 QList<PostingRecord> selectRecords(QSqlDatabase& db, const PostingTable& table,

@@ -200,11 +200,13 @@ void checkPlacesExist(QSqlDatabase& db, const PostingBranch& facts, const QStrin
                        .arg(place.location, place.warehouse, branch));
         if (place.stockProduct.isEmpty())
             continue; // the header's entry place has no lot
+        // the lot is optional where lots are used: a blank one is the position without a lot
+        const bool noLot = place.lot.trimmed().isEmpty() && place.subLot.trimmed().isEmpty();
         if (!facts.usesLots) {
             requireBlank(place.lot, QStringLiteral("lotes"), branch);
             requireBlank(place.subLot, QStringLiteral("sublotes"), branch);
-        } else if (!lots.contains(place.stockProduct + QLatin1Char('/') + place.lot +
-                                  QLatin1Char('/') + place.subLot)) {
+        } else if (!noLot && !lots.contains(place.stockProduct + QLatin1Char('/') + place.lot +
+                                            QLatin1Char('/') + place.subLot)) {
             refuse(QStringLiteral("Lote \"%1\" / \"%2\" do produto %3 não cadastrado na filial %4.")
                        .arg(place.lot, place.subLot, place.stockProduct, branch));
         }

@@ -122,7 +122,6 @@ QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& chan
     PostingAccess::checkOperator(sessionOperator_, request.operatorCode);
     branch_ = PostingBranch::load(db_, request.branch, request.sessionBranch, sessionOperator_);
     PostingRules::checkBranches(branch_, request);
-    PostingNumbers::lockBranch(db_, request.branch);
     const Outcome outcome = request.reversal ? reverse(request) : confirm(request);
     if (outcome.movedFrom.isValid())
         changedArgs[PostingRequest::evolutionDateArgument] = outcome.movedFrom.startOfDay();
@@ -134,8 +133,10 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     if (!request.date.isValid())
         throw platform::Error(QStringLiteral("Data da retirada não informada."));
     std::optional<PostingWithdrawal> posted;
-    if (!request.withdrawalNumber.isEmpty())
+    if (!request.withdrawalNumber.isEmpty()) {
+        PostingNumbers::lockWithdrawal(db_, request.branch, request.withdrawalNumber);
         posted = PostingStore::findByNumber(db_, request.branch, request.withdrawalNumber);
+    }
     const QDate lastDay =
         posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
                : request.date;
@@ -194,6 +195,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
         PostingStore::insert(db_, draft, sessionOperator_);
     }
     ledger.write(db_);
+    leavesPending_ = ledger.leavesPending();
     return {{}, textOf(draft.header, QStringLiteral("NRCTRLMOVEST")), ledger.firstDay()};
 }
 

@@ -30,6 +30,9 @@ public:
     /// argument 11 becomes the first day whose balances moved.
     QVariant run(const QVariantList& args, QMap<int, QVariant>& changedArgs);
 
+    /// Whether the posting left later balance rows to recompute (StockRevaluation).
+    bool leavesPending() const { return leavesPending_; }
+
 private:
     struct Outcome {
         QList<PostingError> errors;
@@ -59,6 +62,7 @@ private:
     QHash<QString, PostingProduct> products_;
     PostingFacts facts_;
     PostingBranch branch_;
+    bool leavesPending_ = false;
 };
 
 } // namespace appserver

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <platform/data/Abort.h>
@@ -35,9 +36,10 @@ void run(QSqlQuery& query)
 
 } // namespace
 
-SessionStore::SessionStore(qint64 idleTimeoutMs)
+SessionStore::SessionStore(qint64 idleTimeoutMs, int perOperator)
     : idleTimeoutMs_(idleTimeoutMs),
-      touchIntervalMs_(std::min(longestTouchIntervalMs, idleTimeoutMs / 4))
+      touchIntervalMs_(std::min(longestTouchIntervalMs, idleTimeoutMs / 4)),
+      perOperator_(perOperator)
 {}
 
 QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode)
@@ -61,7 +63,42 @@ QString SessionStore::open(QSqlDatabase& db, const QString& operatorCode)
     insert.addBindValue(operatorCode);
     insert.addBindValue(now);
     run(insert);
+    endOldestBeyondLimit(db, operatorCode);
     return token;
+}
+
+bool SessionStore::close(QSqlDatabase& db, const QString& token)
+{
+    if (token.isEmpty())
+        return false;
+    const QString hash = tokenHash(token);
+    forget(hash);
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM SESSAO WHERE DSTOKENHASH = ?"));
+    remove.addBindValue(hash);
+    run(remove);
+    return remove.numRowsAffected() > 0;
+}
+
+void SessionStore::endOldestBeyondLimit(QSqlDatabase& db, const QString& operatorCode)
+{
+    QSqlQuery sessions(db);
+    sessions.prepare(QStringLiteral(
+        "SELECT DSTOKENHASH FROM SESSAO WHERE CDOPERADOR = ? ORDER BY DTULTIMOUSO DESC"));
+    sessions.addBindValue(operatorCode);
+    run(sessions);
+    QStringList ended;
+    for (int kept = 0; sessions.next(); ++kept)
+        if (kept >= perOperator_)
+            ended << sessions.value(0).toString();
+    sessions.finish();
+    for (const QString& hash : std::as_const(ended)) {
+        forget(hash);
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral("DELETE FROM SESSAO WHERE DSTOKENHASH = ?"));
+        remove.addBindValue(hash);
+        run(remove);
+    }
 }
 
 std::optional<QString> SessionStore::operatorFor(QSqlDatabase& db, const QString& token)
@@ -103,6 +140,12 @@ std::optional<SessionStore::Known> SessionStore::remembered(const QString& hash,
     if (it == known_.cend() || now - it->checkedAt > trustMs)
         return std::nullopt;
     return *it;
+}
+
+void SessionStore::forget(const QString& hash)
+{
+    const std::lock_guard lock(mutex_);
+    known_.remove(hash);
 }
 
 void SessionStore::remember(const QString& hash, const Known& known, qint64 now)

@@ -15,10 +15,13 @@ namespace appserver {
 /// back at most about once a minute, so a call costs no database round trip for its session.
 class SessionStore {
 public:
-    explicit SessionStore(qint64 idleTimeoutMs);
+    /// An operator keeps at most `perOperator` sessions: a new one ends the least recently used.
+    SessionStore(qint64 idleTimeoutMs, int perOperator);
 
     /// A new random token for the operator.
     QString open(QSqlDatabase& db, const QString& operatorCode);
+    /// Ends the token's session at once; false when there was none.
+    bool close(QSqlDatabase& db, const QString& token);
     /// The session's operator, or nothing for an unknown or expired token; a hit counts as use.
     std::optional<QString> operatorFor(QSqlDatabase& db, const QString& token);
 
@@ -31,9 +34,12 @@ private:
 
     std::optional<Known> remembered(const QString& hash, qint64 now);
     void remember(const QString& hash, const Known& known, qint64 now);
+    void forget(const QString& hash);
+    void endOldestBeyondLimit(QSqlDatabase& db, const QString& operatorCode);
 
     qint64 idleTimeoutMs_;
     qint64 touchIntervalMs_;
+    int perOperator_;
     std::mutex mutex_;
     QHash<QString, Known> known_; // by token hash
 };

@@ -126,6 +126,15 @@ qsizetype roundedListLength(qsizetype count)
 
 } // namespace
 
+QList<qsizetype> fixedBatches(qsizetype count)
+{
+    QList<qsizetype> batches;
+    for (const qsizetype size : {64, 8, 1})
+        for (; count >= size; count -= size)
+            batches.append(size);
+    return batches;
+}
+
 QString listPlaceholders(qsizetype count)
 {
     QString marks = QStringLiteral("?");

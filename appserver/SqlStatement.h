@@ -24,7 +24,7 @@ public:
     SqlStatement& operator=(SqlStatement&&) = delete;
     ~SqlStatement();
 
-    /// For binding values; a value bound in an earlier run stays until bound again.
+    /// For binding values; a run starts with none bound.
     QSqlQuery& query() { return *query_; }
     /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
     /// name for each value: the marks were named when the text was prepared.
@@ -47,6 +47,10 @@ QString withNamedMarks(const QString& sql);
 
 /// Prepares (or reuses) and runs a statement with named parameters; raises DatabaseFault.
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
+
+/// Rows per statement for `count` rows, largest first, in the fixed sizes 64, 8 and 1: a text
+/// written for a number of rows then has three forms, not one per count.
+QList<qsizetype> fixedBatches(qsizetype count);
 
 /// "?,?,?" for an IN list of `count` values, rounded up to a power of two so that lists of
 /// similar length share one prepared statement; bind them with `bindList`.

@@ -19,17 +19,24 @@ public:
     ~StatementCache();
 
     /// A prepared statement for the text, not in use elsewhere; nullptr when the text does not
-    /// prepare (the caller prepares its own and reports why) or its statement is in use.
+    /// prepare (the caller prepares its own and reports why), is too long to keep, or its
+    /// statement is in use. Keeps at most 64 statements and 256 KiB of their texts.
     /// Hand it back with `giveBack` once its rows are read.
     QSqlQuery* borrow(const QSqlDatabase& db, const QString& sql);
     void giveBack(const QString& sql);
 
+    qsizetype size() const;      ///< statements kept
+    qsizetype textBytes() const; ///< of their texts
+
 private:
+    void dropIdle();
+
     struct Kept {
         std::unique_ptr<QSqlQuery> query;
         bool busy = false;
     };
     std::unordered_map<QString, Kept> statements_;
+    qsizetype textBytes_ = 0;
 };
 
 } // namespace appserver

@@ -115,7 +115,7 @@ QString setting(const QCommandLineParser& parser, const QCommandLineOption& opti
     return parser.isSet(option) || configured.isEmpty() ? parser.value(option) : configured;
 }
 
-int serve(const QString& url, const QString& listen, int idempotencyDays)
+int serve(const QString& url, const QString& listen, appserver::AppServerOptions options)
 {
     const int colon = int(listen.lastIndexOf(QLatin1Char(':')));
     bool portOk = false;
@@ -131,11 +131,9 @@ int serve(const QString& url, const QString& listen, int idempotencyDays)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    appserver::AppServerOptions options;
     options.databaseUrl = url;
     options.host = listen.left(colon);
     options.port = port;
-    options.idempotencyRetentionDays = idempotencyDays;
     appserver::AppServer server(options);
     server.start();
     std::cout << "listening on " << options.host.toStdString() << ':' << server.port() << std::endl;
@@ -185,7 +183,18 @@ int main(int argc, char** argv)
         QStringLiteral("Dias em que a resposta de uma chamada com chave de idempotência fica "
                        "guardada."),
         QStringLiteral("dias"), QStringLiteral("7"));
-    parser.addOptions({config, listen, db, seedOption, password, idempotencyDays});
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Certificado TLS (PEM): o servidor fala só HTTPS."),
+        QStringLiteral("arquivo"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("Chave privada do certificado TLS (PEM)."),
+                                    QStringLiteral("arquivo"));
+    const QCommandLineOption insecure(
+        QStringLiteral("insecure"),
+        QStringLiteral("Permite escutar fora do loopback sem TLS (senhas e dados às claras)."));
+    parser.addOptions(
+        {config, listen, db, seedOption, password, idempotencyDays, tlsCert, tlsKey, insecure});
     parser.process(app);
 
     try {
@@ -200,7 +209,12 @@ int main(int argc, char** argv)
         if (!daysOk || days < 1)
             throw platform::Error(QStringLiteral("--idempotency-days deve ser um número de dias "
                                                  "a partir de 1."));
-        return serve(url, setting(parser, listen, file.listen), days);
+        appserver::AppServerOptions options;
+        options.idempotencyRetentionDays = days;
+        options.tlsCertificateFile = parser.value(tlsCert);
+        options.tlsKeyFile = parser.value(tlsKey);
+        options.insecure = parser.isSet(insecure);
+        return serve(url, setting(parser, listen, file.listen), options);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;
         return 1;

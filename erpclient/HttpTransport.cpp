@@ -39,8 +39,14 @@ template <class Duration> void splitTime(Duration d, time_t& sec, time_t& usec)
 
 HttpTransport::HttpTransport(const QString& host, int port, const QString& token,
                              const TransportTimeouts& timeouts)
-    : client_(std::make_unique<httplib::Client>(host.toStdString(), port))
+    // "https://host" asks for TLS; the server's certificate is checked against the system's
+    // authorities (SSL_CERT_FILE or SSL_CERT_DIR name others)
+    : client_(host.startsWith(QLatin1String("https://"))
+                  ? std::make_unique<httplib::Client>(
+                        QStringLiteral("%1:%2").arg(host).arg(port).toStdString())
+                  : std::make_unique<httplib::Client>(host.toStdString(), port))
 {
+    client_->enable_server_certificate_verification(true);
     time_t sec = 0, usec = 0;
     splitTime(timeouts.connect, sec, usec);
     client_->set_connection_timeout(sec, usec);
@@ -64,6 +70,11 @@ TransportReply HttpTransport::get(const QString& path)
 TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBody)
 {
     return replyOf(client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
+}
+
+TransportReply HttpTransport::remove(const QString& path)
+{
+    return replyOf(client_->Delete(path.toStdString()));
 }
 
 } // namespace erpclient

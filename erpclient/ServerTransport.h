@@ -35,6 +35,11 @@ public:
     virtual ~ServerTransport() = default;
     virtual TransportReply get(const QString& path) = 0;
     virtual TransportReply post(const QString& path, const QByteArray& jsonBody) = 0;
+    /// DELETE; a transport that carries only calls cannot.
+    virtual TransportReply remove(const QString&)
+    {
+        throw TransportFailure("pedido não suportado por este transporte");
+    }
 };
 
 using TransportFactory = std::function<std::unique_ptr<ServerTransport>(

@@ -89,6 +89,19 @@ void Session::loadFromServer(const QString& host, int port, const QString& token
         setDBPict(0, picture);
 }
 
+void Session::logout()
+{
+    if (Token.isEmpty() || WebURL.isEmpty())
+        return;
+    // the desktop is closing: it waits on the server only briefly
+    const TransportTimeouts brief{std::chrono::milliseconds(2000), std::chrono::milliseconds(2000)};
+    try {
+        makeTransport(WebURL, WebPort, Token, brief)->remove(QStringLiteral("/v1/session"));
+    } catch (const TransportFailure&) {
+    }
+    Token.clear();
+}
+
 void Session::clear()
 {
     *this = Session();

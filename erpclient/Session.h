@@ -43,6 +43,10 @@ public:
     /// platform::Error with its text ("Operador ou senha inválidos.").
     void login(const QString& host, int port, const QString& operatorCode, const QString& password);
 
+    /// Ends the session on the server, when there is one; a server out of reach is left to
+    /// expire it. The token is forgotten either way.
+    void logout();
+
     /// Back to an empty session.
     void clear();
 

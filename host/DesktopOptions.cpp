@@ -17,7 +17,9 @@ DesktopOptions DesktopOptions::parse(const QStringList& arguments)
     parser.addVersionOption();
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("Servidor de aplicação compartilhado (http://host:porta)."),
+        QStringLiteral(
+            "Servidor de aplicação compartilhado (http://host:porta, ou https://host:porta "
+            "para TLS; o certificado é conferido com as autoridades do sistema)."),
         QStringLiteral("url"));
     const QCommandLineOption database(
         QStringLiteral("database"),

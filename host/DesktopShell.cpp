@@ -42,6 +42,7 @@ DesktopShell::~DesktopShell()
     application_.reset();
     // the module's unit values pointed at those forms
     module_.reset();
+    erpclient::session().logout();
     erpclient::session().clear();
     QSqlDatabase::removeDatabase(QString::fromLatin1(SessionSetup::databaseConnection));
 }
@@ -75,17 +76,22 @@ QString DesktopShell::startEmbedded()
 QString DesktopShell::connectToServer()
 {
     QUrl url = QUrl::fromUserInput(options_.serverUrl);
-    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0)
+    const bool tls = url.scheme() == QLatin1String("https");
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 ||
+        (!tls && url.scheme() != QLatin1String("http")))
         throw platform::Error(
-            QStringLiteral("Endereço de servidor inválido: %1 (use http://host:porta).")
+            QStringLiteral("Endereço de servidor inválido: %1 (use http://host:porta ou "
+                           "https://host:porta).")
                 .arg(options_.serverUrl));
+    // the transport reads TLS from the host's scheme
+    const QString host = tls ? QStringLiteral("https://") + url.host() : url.host();
     SessionSetup::openSharedDatabase(options_.databaseUrl);
     const QString branch =
         options_.branch.isEmpty() ? SessionSetup::firstBranch() : options_.branch;
-    LoginDialog login(url.host(), url.port(), branch);
+    LoginDialog login(host, url.port(), branch);
     if (login.exec() != QDialog::Accepted)
         return {};
-    return QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    return QStringLiteral("%1:%2").arg(host).arg(url.port());
 }
 
 bool DesktopShell::openModule(bool quiet)

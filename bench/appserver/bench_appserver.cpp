@@ -240,6 +240,18 @@ void BM_StockPosition(benchmark::State& state)
 }
 BENCHMARK(BM_StockPosition)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// the transport's own cost: a call that reads a few rows, over a kept connection
+void BM_SmallCall(benchmark::State& state)
+{
+    Fixture fixture;
+    fixture.startServer();
+    httplib::Client client("127.0.0.1", fixture.port());
+    client.set_read_timeout(120, 0);
+    for (auto _ : state)
+        fixture.call(client, "Est59000.rdmRetProdAcab", "GetTipoReti", {});
+}
+BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

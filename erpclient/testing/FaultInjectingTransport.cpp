@@ -59,6 +59,11 @@ TransportReply FaultInjectingTransport::post(const QString& path, const QByteArr
     return {500, QJsonDocument(error).toJson(QJsonDocument::Compact)};
 }
 
+TransportReply FaultInjectingTransport::remove(const QString& path)
+{
+    return inner_->remove(path);
+}
+
 TransportFactory FaultInjectingTransport::factory(std::shared_ptr<FaultPlan> plan)
 {
     return [plan](const QString& host, int port, const QString& token,

@@ -16,6 +16,7 @@ public:
 
     TransportReply get(const QString& path) override;
     TransportReply post(const QString& path, const QByteArray& jsonBody) override;
+    TransportReply remove(const QString& path) override;
 
     /// Every connection made from now on goes over HTTP through the plan:
     ///     auto plan = std::make_shared<FaultPlan>();

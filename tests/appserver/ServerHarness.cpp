@@ -129,12 +129,24 @@ ServerHarness::ServerHarness(Backend backend, AppServerOptions options)
     estoqueToken = server_->addTrustedToken(QStringLiteral("ESTOQUE"));
 }
 
+ServerHarness::ServerHarness(const ServerHarness& first, AppServerOptions options)
+    : password(first.password), backend_(first.backend_), url_(first.url_),
+      connectionName_(QStringLiteral("harness-") + uniqueName()), ownsDatabase_(false)
+{
+    db_ = DatabaseUrl::parse(url_).open(connectionName_);
+    options.databaseUrl = url_;
+    server_ = std::make_unique<AppServer>(options);
+    server_->start();
+    adminToken = server_->addTrustedToken(QStringLiteral("ADMIN"));
+    estoqueToken = server_->addTrustedToken(QStringLiteral("ESTOQUE"));
+}
+
 ServerHarness::~ServerHarness()
 {
     forgetKeptClient(this, port());
     server_->stop();
     server_.reset();
-    if (backend_ == Backend::Postgresql) {
+    if (backend_ == Backend::Postgresql && ownsDatabase_) {
         const QString schema = DatabaseUrl::parse(url_).schema();
         QSqlQuery(db_).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
     }
@@ -155,6 +167,11 @@ HttpAnswer ServerHarness::post(const std::string& path, const std::string& body,
 HttpAnswer ServerHarness::get(const std::string& path, const QString& token) const
 {
     return toAnswer(keptClient(this, port()).Get(path.c_str(), bearer(token)));
+}
+
+HttpAnswer ServerHarness::remove(const std::string& path, const QString& token) const
+{
+    return toAnswer(keptClient(this, port()).Delete(path.c_str(), bearer(token)));
 }
 
 HttpAnswer ServerHarness::call(const QString& module, const QString& method,

@@ -43,10 +43,14 @@ struct HttpAnswer {
 class ServerHarness {
 public:
     explicit ServerHarness(Backend backend, AppServerOptions options = {});
+    /// Another server on the database of `first`, with sessions of its own; the database stays
+    /// `first`'s to drop.
+    explicit ServerHarness(const ServerHarness& first, AppServerOptions options = {});
     ~ServerHarness();
 
     HttpAnswer post(const std::string& path, const std::string& body, const QString& token) const;
     HttpAnswer get(const std::string& path, const QString& token) const;
+    HttpAnswer remove(const std::string& path, const QString& token) const; ///< DELETE
     /// POST /v1/call with the values turned into wire form.
     HttpAnswer call(const QString& module, const QString& method, const QVariantList& args,
                     const QString& token = {}) const;
@@ -69,6 +73,7 @@ private:
     QSqlDatabase db_;
     std::unique_ptr<AppServer> server_;
     QString folder_;
+    bool ownsDatabase_ = true;
 };
 
 /// The value of a field in a row of a packet, by name.

@@ -218,6 +218,40 @@ TEST(Sessions, ATokenExpiresAfterItsIdleTime)
     EXPECT_EQ(server.call("Est59000.rdmRetProdAcab", "GetTipoReti", {}).status, 401);
 }
 
+TEST(Sessions, ALogoutEndsTheSessionAtOnce)
+{
+    ServerHarness server(Backend::Sqlite);
+    const QString token = server.adminToken;
+    ASSERT_EQ(server.call("Est59000.rdmRetProdAcab", "GetTipoReti", {}, token).status, 200);
+    const HttpAnswer logout = server.remove("/v1/session", token);
+    EXPECT_EQ(logout.status, 200);
+    EXPECT_EQ(logout.body, QJsonObject());
+    // the token was trusted from memory a moment ago: the logout ends that too
+    EXPECT_EQ(server.call("Est59000.rdmRetProdAcab", "GetTipoReti", {}, token).status, 401);
+    EXPECT_EQ(server.remove("/v1/session", token).status, 401);
+    EXPECT_EQ(server.get("/v1/session", server.estoqueToken).status, 200);
+}
+
+TEST(Sessions, ALoginBeyondTheOperatorsLimitEndsTheLeastRecentlyUsedSession)
+{
+    appserver::AppServerOptions options;
+    options.sessionsPerOperator = 2;
+    ServerHarness server(Backend::Sqlite, options);
+    QStringList tokens{server.adminToken};
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const QJsonObject body{{"operator", "ADMIN"}, {"password", server.password}};
+        tokens << server.post("/v1/login", QJsonDocument(body).toJson().toStdString(), {})
+                      .body.value("token")
+                      .toString();
+    }
+    QList<int> statuses;
+    for (const QString& token : tokens)
+        statuses << server.get("/v1/session", token).status;
+    EXPECT_EQ(statuses, (QList<int>{401, 200, 200}));
+    EXPECT_EQ(server.get("/v1/session", server.estoqueToken).status, 200);
+}
+
 TEST(TestServerFixture, ServesTheDemoDataWithTrustedTokens)
 {
     appserver::testing::TestServer server;

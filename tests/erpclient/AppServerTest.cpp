@@ -1,4 +1,7 @@
+#include "appserver/AppServer.h"
+
 #include "HeadlessFixture.h"
+#include "appserver/testing/SelfSignedCertificate.h"
 #include "appserver/testing/TestServer.h"
 #include "erpclient/Consiste.h"
 #include "erpclient/ServerError.h"
@@ -60,6 +63,42 @@ TEST_F(AppServerTest, LoginFillsTheSessionFromTheServer)
         EXPECT_EQ(error.message(), "Operador ou senha inválidos.");
     }
     EXPECT_TRUE(other.Token.isEmpty());
+}
+
+TEST_F(AppServerTest, LogoutEndsTheSessionOnTheServer)
+{
+    const QString token = session().Token;
+    session().logout();
+    EXPECT_TRUE(session().Token.isEmpty());
+    Session other;
+    try {
+        other.loadFromServer("127.0.0.1", server.port(), token);
+        FAIL() << "the token still opens a session";
+    } catch (const platform::Error& error) {
+        EXPECT_EQ(error.message(), "Sessão inválida ou expirada; entre novamente.");
+    }
+    session().logout(); // nothing left to end
+}
+
+TEST_F(AppServerTest, AnHttpsServerIsReachedOverTlsWhenItsCertificateIsTrusted)
+{
+    const appserver::testing::SelfSignedCertificate certificate;
+    appserver::AppServerOptions options;
+    options.databaseUrl = server.databaseUrl();
+    options.tlsCertificateFile = certificate.certificateFile();
+    options.tlsKeyFile = certificate.keyFile();
+    appserver::AppServer tlsServer(options);
+    tlsServer.start();
+    qputenv("SSL_CERT_FILE", certificate.certificateFile().toLocal8Bit());
+    Session overTls;
+    EXPECT_NO_THROW(
+        overTls.login("https://127.0.0.1", tlsServer.port(), "ADMIN", server.password()));
+    EXPECT_EQ(overTls.Operador, "ADMIN");
+    qunsetenv("SSL_CERT_FILE");
+    Session untrusting;
+    EXPECT_THROW(
+        untrusting.login("https://127.0.0.1", tlsServer.port(), "ADMIN", server.password()),
+        platform::Error);
 }
 
 TEST_F(AppServerTest, CallsByNameWithArgumentsByReference)
