@@ -20,7 +20,7 @@ int daysAllowed(const QString& branchFlag, int branchDays, const QString& compan
 
 } // namespace
 
-bool liesInDateWindow(const QDate& processing, const QDate& date, const DateWindowRules& rules)
+bool liesInDateWindow(const QDate& processing, const QDate& date, const WithdrawalDateRules& rules)
 {
     if (!processing.isValid() || !date.isValid())
         return false;

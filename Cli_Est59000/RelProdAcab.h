@@ -1,4 +1,4 @@
 #pragma once
 
-/// Opens the report dialog of the list of withdrawals.
-void CriaRelProdAcab();
+// The report dialog's entry routine, CriaRelProdAcab, lives with the dialog.
+#include "Cli_Est59200/TfrmRelRetProdAcab.h"

@@ -1,6 +1,11 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 
+#include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59200/RelRetProdAcabUnit.h"
+#include "Cli_Est59300/VisualErrosUnit.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/ui/Application.h"
@@ -23,25 +28,34 @@ TfrmRetProdAcab::TfrmRetProdAcab(platform::ui::Application& application)
     declareFormPage();
     declareLookupButtons();
     declareScreenCommands();
-    bindListHandlers();
+    declareErrorMenu();
 
     netRetProdAcab.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
     netEstoque.ServerName = QStringLiteral("Est00000.rdmEstoque");
     netInfoProd.ServerName = QStringLiteral("Est00000.rdmEstoque");
     for (erpclient::TNetConnection* net : {&netRetProdAcab, &netEstoque, &netInfoProd})
         net->ThrowException = false;
-    netRetProdAcab.OnBeforeConnect = [this](auto& c) { netRetProdAcabBeforeConnect(c); };
-    netEstoque.OnBeforeConnect = [this](auto& c) { netEstoqueBeforeConnect(c); };
-    netInfoProd.OnBeforeConnect = [this](auto& c) { netInfoProdBeforeConnect(c); };
 
-    onActivate = [this] { FormActivate(); };
+    bindEvents();
+    filtroProdAcabUnit().listOwner = this;
+    visualErrosUnit().errorRecords = &cdsErros;
+    relRetProdAcabUnit().source = this;
 }
 
 TfrmRetProdAcab::~TfrmRetProdAcab()
 {
-    // the unit must not keep pointing at a released screen
+    // the units must not keep pointing at a released screen
     if (retProdAcabUnit().frmRetProdAcab == this)
         retProdAcabUnit().frmRetProdAcab = nullptr;
+    if (filtroProdAcabUnit().listOwner == this)
+        filtroProdAcabUnit().listOwner = nullptr;
+    if (visualErrosUnit().errorRecords == &cdsErros)
+        visualErrosUnit().errorRecords = nullptr;
+    if (relRetProdAcabUnit().source == this)
+        relRetProdAcabUnit().source = nullptr;
+    // the header inputs let go of the list while the record sets their change handlers touch
+    // still exist
+    dtsPadrao.setDataSet(nullptr);
 }
 
 void TfrmRetProdAcab::FormCreate()
@@ -54,8 +68,8 @@ void TfrmRetProdAcab::FormCreate()
     RetProdAcabUnit& unit = retProdAcabUnit();
     unit.boInsere = false;
     unit.boDelete = true;
-    cdsItemRetAcab.fieldByName(QStringLiteral("CDPRODUTO")).def().tag = 1;
-    cdsItemRetAcab.fieldByName(QStringLiteral("VRUNILANCTO")).def().tag = 1;
+    cdsItemRetAcab.fieldByName(column::CDPRODUTO).def().tag = 1;
+    cdsItemRetAcab.fieldByName(column::VRUNILANCTO).def().tag = 1;
 
     // cdsErros starts empty and without fields: they come with the first error packet
     cdsTipoReti.setData(
@@ -65,8 +79,8 @@ void TfrmRetProdAcab::FormCreate()
 void TfrmRetProdAcab::FormActivate()
 {
     const QString productMask = session().DBPict(0);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = productMask;
-    cdsItemRetAcab.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = productMask;
+    cdsRetiProdAcab.fieldByName(column::CDARVPROD).def().editMask = productMask;
+    cdsItemRetAcab.fieldByName(column::CDARVPROD).def().editMask = productMask;
 
     session().MsgEventForm.set(this, [this](platform::ui::KeyMessage& message, bool& handled) {
         OnMessage(message, handled);
@@ -90,7 +104,7 @@ void TfrmRetProdAcab::FormActivate()
     medCdFilial->setText(session().FiliProc);
     openBranchQuery(session().FiliProc, false);
     if (!qryFilial.IsEmpty())
-        edtNmFilial->setText(qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
+        edtNmFilial->setText(qryFilial.FieldByName(column::NMFILIAL).asString());
     if (session().ModuFili)
         panFiltroExit();
 }
@@ -101,6 +115,7 @@ void TfrmRetProdAcab::FormClose(platform::ui::CloseAction& action)
     netRetProdAcab.Disconnect();
     netEstoque.Disconnect();
     netInfoProd.Disconnect();
+    LiberaRelProdAcab();
     retProdAcabUnit().boIdCriado = false;
     session().MsgEventForm.clear();
 }

@@ -1,9 +1,8 @@
 #include "Cli_Est59000/FiltroRetProd.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
-
-#include <QScopedValueRollback>
 
 using erpclient::Ajusta;
 using erpclient::EmptyString;
@@ -44,12 +43,7 @@ void TfrmRetProdAcab::panFiltroExit()
         medCdFilial->setFocus();
     adaptHeaderToBranch();
     setPageEnabled(tshFormulario, cdsRetiProdAcab.active() && !cdsRetiProdAcab.isEmpty());
-    {
-        // the branch code still holds the focus while the panel's exit runs
-        const QScopedValueRollback leaving(leavingBranchPanel_, !backToBranchCode);
-        ControlaBotoes(dtsPadrao);
-    }
-    applyDateWindowToAlterDelete();
+    ControlaBotoes(dtsPadrao);
 }
 
 void TfrmRetProdAcab::Vd_Filial(bool final)
@@ -66,9 +60,8 @@ void TfrmRetProdAcab::Vd_Filial(bool final)
         if (qryFilial.IsEmpty())
             MensErro(msgPadrao.Msg(QStringLiteral("Filial_cad")), true);
         erpclient::ValidaFilial(code, true);
-        edtNmFilial->setText(qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
-        if (cdsParamFilial.fieldByName(QStringLiteral("IDCTRLESTQ")).asString() ==
-            QLatin1String("N"))
+        edtNmFilial->setText(qryFilial.FieldByName(column::NMFILIAL).asString());
+        if (cdsParamFilial.fieldByName(column::IDCTRLESTQ).asString() == QLatin1String("N"))
             MensErro(msgPadrao.Msg(QStringLiteral("Filial_NEst")), true);
     } catch (...) {
         if (medCdFilial->canFocus())
@@ -88,23 +81,22 @@ void TfrmRetProdAcab::openBranchQuery(const QString& code, bool all)
 
 void TfrmRetProdAcab::adaptHeaderToBranch()
 {
-    auto uses = [this](const char* flag) {
-        return cdsParamFilial.fieldByName(QString::fromLatin1(flag)).asString() ==
-               QLatin1String("S");
+    auto uses = [this](QLatin1StringView flag) {
+        return cdsParamFilial.fieldByName(flag).asString() == QLatin1String("S");
     };
     auto colourFor = [](bool used) { return used ? Color::InfoBk : Color::BtnFace; };
 
-    const bool warehouses = uses("IDUTILALMOX");
+    const bool warehouses = uses(column::IDUTILALMOX);
     dbeCdAlmox->setEnabled(warehouses);
     btpAlmox->setEnabled(warehouses);
     dbeCdAlmox->setColor(colourFor(warehouses));
 
-    const bool locations = uses("IDUTILLCESTQ");
+    const bool locations = uses(column::IDUTILLCESTQ);
     dbeCdLocal->setEnabled(locations);
     btpLocal->setEnabled(locations);
     dbeCdLocal->setColor(colourFor(locations));
 
-    const bool lots = uses("IDUTILLOTE");
+    const bool lots = uses(column::IDUTILLOTE);
     dbeNrLote->setEnabled(lots);
     btnLote->setEnabled(lots);
     dbeSubLote->setEnabled(lots);
@@ -119,8 +111,8 @@ void TfrmRetProdAcab::btpFilialBeforePesq()
 
 void TfrmRetProdAcab::btpFilialAfterPesq()
 {
-    medCdFilial->setText(qryFilial.FieldByName(QStringLiteral("CDFILIAL")).asString());
-    edtNmFilial->setText(qryFilial.FieldByName(QStringLiteral("NMFILIAL")).asString());
+    medCdFilial->setText(qryFilial.FieldByName(column::CDFILIAL).asString());
+    edtNmFilial->setText(qryFilial.FieldByName(column::NMFILIAL).asString());
 }
 
 void TfrmRetProdAcab::medCdFilialChange()

@@ -2,8 +2,11 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
+#include "Cli_Est59100/WithdrawalListRequest.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
+#include "platform/data/Abort.h"
 
 using erpclient::session;
 using platform::data::RecordState;
@@ -28,12 +31,32 @@ private:
 
 } // namespace
 
-void TfrmRetProdAcab::bindListHandlers()
+QString TfrmRetProdAcab::branchCode() const
 {
-    cdsRetiProdAcab.afterScroll = [this](auto&) { cdsRetiProdAcabAfterScroll(); };
-    cdsRetiProdAcab.beforeEdit = [this](auto&) { cdsRetiProdAcabBeforeEdit(); };
-    cdsRetiProdAcab.beforePost = [this](auto&) { cdsRetiProdAcabBeforePost(); };
-    cdsRetiProdAcab.beforeDelete = [this](auto&) { cdsRetiProdAcabBeforeDelete(); };
+    return medCdFilial->text();
+}
+
+bool TfrmRetProdAcab::branchChoosable() const
+{
+    return lblFilial->enabled();
+}
+
+QString TfrmRetProdAcab::branchSegment()
+{
+    if (!qryFilial.Active() || qryFilial.IsEmpty())
+        return QStringLiteral("T");
+    const QString code = qryFilial.FieldByName(column::CDSEGMER).asString();
+    return erpclient::EmptyString(code) ? QStringLiteral("T") : code;
+}
+
+erpclient::TNetConnection& TfrmRetProdAcab::listConnection()
+{
+    return netRetProdAcab;
+}
+
+platform::data::RecordSet& TfrmRetProdAcab::withdrawalList()
+{
+    return cdsRetiProdAcab;
 }
 
 void TfrmRetProdAcab::sbtProcurarClick()
@@ -48,27 +71,28 @@ void TfrmRetProdAcab::sbtVerificarClick()
     {
         const erpclient::BusyNotice busy(this, erpclient::AviKind::Server,
                                          msgPadrao.Msg(QStringLiteral("AtuaDados")));
-        const QString segment = qryFilial.FieldByName(QStringLiteral("CDSEGMER")).asString();
-        stSegmento = erpclient::EmptyString(segment) ? QStringLiteral("T") : segment;
-
-        // the dialog exists once a list was loaded; without it every withdrawal is asked for
-        WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
-        if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
-            filter = dialog->listFilter();
-        dtFiltroIni = filter.dtInicial;
-        dtFiltroFim = filter.dtFinal;
-        stTodasDatas = filter.todasDatas;
-        session().stProduto = filter.produto;
-
-        const QVariant answer = Rdm::GetRetiProdAcab(
-            netRetProdAcab, session().stProduto, dtFiltroIni, dtFiltroFim, stTodasDatas,
-            medCdFilial->text(), stSegmento, QString::number(session().DBPictObj(0).GetTtNiveis()));
-        cdsRetiProdAcab.setData(erpclient::CheckResultServ(answer, true, 0));
+        cdsRetiProdAcab.setData(requestListAsFiltered());
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
-        cdsRetiProdAcab.locate(QStringLiteral("NRCTRLMOVEST"), remembered, true);
+        cdsRetiProdAcab.locate(column::NRCTRLMOVEST, remembered, true);
     pgcPadraoChange();
+}
+
+platform::data::DataPacket TfrmRetProdAcab::requestListAsFiltered()
+{
+    values.stSegmento = branchSegment();
+    // the dialog exists once a list was loaded; without it every withdrawal is asked for
+    WithdrawalListFilter filter{QStringLiteral("T"), {}, {}, QStringLiteral("T")};
+    if (const TfrmFiltroProdAcab* dialog = filtroProdAcabUnit().frmFiltroProdAcab)
+        filter = dialog->listFilter();
+    values.dtFiltroIni = filter.dtInicial;
+    values.dtFiltroFim = filter.dtFinal;
+    values.stTodasDatas = filter.todasDatas;
+    const QVariant answer =
+        requestWithdrawalList(*this, filter.produto, values.dtFiltroIni, values.dtFiltroFim,
+                              values.stTodasDatas, values.stSegmento);
+    return erpclient::CheckResultServ(answer, true, 0);
 }
 
 void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
@@ -76,19 +100,23 @@ void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
     RetProdAcabUnit& unit = retProdAcabUnit();
     setCommandEnabled(sbtVerificar, sbtFiltro->enabled() && !cdsRetiProdAcab.isEmpty());
     setViewErrorsEnabled(false);
-    const QDateTime date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime();
+    const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid())
         unit.dtEvolEstoq = date;
-    applyDateWindowToAlterDelete();
+    ControlaBotoes(dtsPadrao);
     if (pgcPadrao->activePage() == tshFormulario)
         pgcPadraoChange();
-    unit.stNrRetirada = cdsRetiProdAcab.fieldByName(QStringLiteral("NRCTRLMOVEST")).asString();
+    unit.stNrRetirada = cdsRetiProdAcab.fieldByName(column::NRCTRLMOVEST).asString();
 }
 
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 {
+    // whatever opens it (a key in a bound input, an item, a lookup), a withdrawal the date
+    // window forbids altering never becomes pending: the server has no window check
+    if (!currentDateInWindow())
+        throw platform::Abort();
     RetProdAcabUnit& unit = retProdAcabUnit();
-    const QDateTime date = cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime();
+    const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid() || date < unit.dtEvolEstoq)
         unit.dtEvolEstoq = date;
 }
@@ -96,8 +124,7 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforePost()
 {
     Vd_DtLancamento(true);
-    const platform::data::Field& quantity =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("QTTOTLANCTO"));
+    const platform::data::Field& quantity = cdsRetiProdAcab.fieldByName(column::QTTOTLANCTO);
     if (quantity.isNull() || quantity.asFloat() == 0) {
         dbQuantidade->setFocus();
         erpclient::MensErro(msgPadrao.Msg(QStringLiteral("Qtd_Inf")), true);
@@ -107,8 +134,8 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforePost()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeDelete()
 {
     RetProdAcabUnit& unit = retProdAcabUnit();
-    unit.stNrEnt = cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString();
-    unit.stNrSaid = cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
+    unit.stNrEnt = cdsRetiProdAcab.fieldByName(column::NRLANESTENTR).asString();
+    unit.stNrSaid = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
 }
 
 void TfrmRetProdAcab::pgcPadraoChange()
@@ -132,28 +159,30 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 {
     if (!cdsRetiProdAcab.active())
         return;
-    const QString exitPosting =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTSAID")).asString();
+    const QString exitPosting = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
     const QString shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
-                              ? cdsItemRetAcab.fieldByName(QStringLiteral("NRLANCESTQ")).asString()
+                              ? cdsItemRetAcab.fieldByName(column::NRLANCESTQ).asString()
                               : QString();
     if (exitPosting == shown || cdsItemRetAcab.state() == RecordState::Insert)
         return;
-    auto header = [this](const char* name) {
-        return cdsRetiProdAcab.fieldByName(QString::fromLatin1(name)).asString();
+    auto header = [this](QLatin1StringView name) {
+        return cdsRetiProdAcab.fieldByName(name).asString();
     };
     cdsItemRetAcab.setData(collaborators::packetOf(
-        Rdm::GetItemRetAcab(netRetProdAcab, header("CDFILIALSAID"), exitPosting)));
-    cdsItemAcabado.setData(collaborators::packetOf(
-        Rdm::GetItemAcabado(netRetProdAcab, header("CDFILIALENTR"), header("NRLANESTENTR"))));
+        Rdm::GetItemRetAcab(netRetProdAcab, header(column::CDFILIALSAID), exitPosting)));
+    cdsItemAcabado.setData(collaborators::packetOf(Rdm::GetItemAcabado(
+        netRetProdAcab, header(column::CDFILIALENTR), header(column::NRLANESTENTR))));
 }
 
 void TfrmRetProdAcab::showWithdrawalType()
 {
-    SuspendedChange suspended(*medCdTipoReti);
-    medCdTipoReti->setText(
-        cdsRetiProdAcab.active()
-            ? cdsRetiProdAcab.fieldByName(QStringLiteral("CDTIPORETI")).asString()
-            : QString());
-    Vd_TipoReti(false);
+    {
+        SuspendedChange suspended(*medCdTipoReti);
+        const QString code = cdsRetiProdAcab.active()
+                                 ? cdsRetiProdAcab.fieldByName(column::CDTIPORETI).asString()
+                                 : QString();
+        medCdTipoReti->setText(erpclient::EmptyString(code) ? code : erpclient::Ajusta(code, 2));
+    }
+    // a type no longer listed shows its code alone, rather than an error on every page change
+    showWithdrawalTypeName();
 }

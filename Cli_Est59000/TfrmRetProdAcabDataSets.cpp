@@ -1,4 +1,5 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 
 using platform::data::FieldDef;
 using platform::data::FieldType;
@@ -9,75 +10,56 @@ namespace {
 constexpr double itemQuantityMaximum = 999999999.999;
 constexpr double headerMaximum = 9999999999.999;
 
-FieldDef field(const char* name, FieldType type, const QString& label, bool visible)
-{
-    FieldDef def;
-    def.name = QString::fromLatin1(name);
-    def.type = type;
-    def.label = label;
-    def.visible = visible;
-    return def;
-}
-
-FieldDef text(const char* name, int size, const QString& label = {}, bool visible = true)
-{
-    FieldDef def = field(name, FieldType::String, label, visible);
-    def.size = size;
-    return def;
-}
-
-FieldDef real(const char* name, const QString& label = {}, const QString& format = {},
-              std::optional<double> maximum = {}, bool visible = true)
-{
-    FieldDef def = field(name, FieldType::Float, label, visible);
-    def.displayFormat = format;
-    def.maximum = maximum;
-    return def;
-}
-
-FieldDef dateTime(const char* name, const QString& label = {}, bool visible = true)
-{
-    return field(name, FieldType::DateTime, label, visible);
-}
-
 void declare(RecordSet& rows, const QList<FieldDef>& fields)
 {
     for (const FieldDef& field : fields)
         rows.addField(field);
 }
 
-constexpr bool hidden = false;
-
 // The 23 data fields shared by the component items and the finished-product line, as the
 // items show them.
 QList<FieldDef> postingLineFields()
 {
     return {
-        text("CDPRODUTO", 10, {}, hidden),
-        text("CDARVPROD", 20, QStringLiteral("Código")),
-        text("NMPRODUTO", 50, QStringLiteral("Nome")),
-        text("CDPRODESTO", 10, {}, hidden),
-        text("CDFILIAL", 4, {}, hidden),
-        text("NRLANCESTQ", 10, {}, hidden),
-        text("SGUNIDADE", 10, QStringLiteral("UN")),
-        real("QTLANCTOEST", QStringLiteral("Quantidade"), QStringLiteral("#,##0.00")),
-        real("QTTOTLANCTO", QStringLiteral("Qtde"), QStringLiteral("#,##0.000"),
-             itemQuantityMaximum, hidden),
-        text("CDFILIMOVI", 4, {}, hidden),
-        text("NRSEQUITEM", 4, {}, hidden),
-        text("IDTIPOMOVI", 1, {}, hidden),
-        text("IDORDEMCLC", 1, {}, hidden),
-        dateTime("DTLANCMOVI", {}, hidden),
-        text("CDALMOXARIFE", 6, {}, hidden),
-        text("CDLOCALESTOQ", 6, {}, hidden),
-        text("NRLOTEESTQ", 20, {}, hidden),
-        text("NRSUBLOTE", 4, {}, hidden),
-        real("VRTOTLANCTO", QStringLiteral("Valor Total"), QStringLiteral("#,##0.00"), {}, hidden),
-        real("VRUNILANCTO", QStringLiteral("Valor Unitário"), QStringLiteral("#,##0.00"), {},
-             hidden),
-        real("VRLANCTOBRUT", {}, {}, {}, hidden),
-        real("VRLANCTOEST", {}, {}, {}, hidden),
-        text("CDPRODMOVI", 10, {}, hidden),
+        {.name = column::CDPRODUTO, .size = 10, .visible = false},
+        {.name = column::CDARVPROD, .size = 20, .label = QStringLiteral("Código")},
+        {.name = column::NMPRODUTO, .size = 50, .label = QStringLiteral("Nome")},
+        {.name = column::CDPRODESTO, .size = 10, .visible = false},
+        {.name = column::CDFILIAL, .size = 4, .visible = false},
+        {.name = column::NRLANCESTQ, .size = 10, .visible = false},
+        {.name = column::SGUNIDADE, .size = 10, .label = QStringLiteral("UN")},
+        {.name = column::QTLANCTOEST,
+         .type = FieldType::Float,
+         .label = QStringLiteral("Quantidade"),
+         .displayFormat = QStringLiteral("#,##0.00")},
+        {.name = column::QTTOTLANCTO,
+         .type = FieldType::Float,
+         .label = QStringLiteral("Qtde"),
+         .displayFormat = QStringLiteral("#,##0.000"),
+         .maximum = itemQuantityMaximum,
+         .visible = false},
+        {.name = column::CDFILIMOVI, .size = 4, .visible = false},
+        {.name = column::NRSEQUITEM, .size = 4, .visible = false},
+        {.name = column::IDTIPOMOVI, .size = 1, .visible = false},
+        {.name = column::IDORDEMCLC, .size = 1, .visible = false},
+        {.name = column::DTLANCMOVI, .type = FieldType::DateTime, .visible = false},
+        {.name = column::CDALMOXARIFE, .size = 6, .visible = false},
+        {.name = column::CDLOCALESTOQ, .size = 6, .visible = false},
+        {.name = column::NRLOTEESTQ, .size = 20, .visible = false},
+        {.name = column::NRSUBLOTE, .size = 4, .visible = false},
+        {.name = column::VRTOTLANCTO,
+         .type = FieldType::Float,
+         .label = QStringLiteral("Valor Total"),
+         .displayFormat = QStringLiteral("#,##0.00"),
+         .visible = false},
+        {.name = column::VRUNILANCTO,
+         .type = FieldType::Float,
+         .label = QStringLiteral("Valor Unitário"),
+         .displayFormat = QStringLiteral("#,##0.00"),
+         .visible = false},
+        {.name = column::VRLANCTOBRUT, .type = FieldType::Float, .visible = false},
+        {.name = column::VRLANCTOEST, .type = FieldType::Float, .visible = false},
+        {.name = column::CDPRODMOVI, .size = 10, .visible = false},
     };
 }
 
@@ -88,7 +70,7 @@ QList<FieldDef> finishedProductLineFields()
     for (FieldDef& field : fields) {
         field.label.clear();
         field.displayFormat.clear();
-        field.visible = field.name != QLatin1String("CDPRODMOVI");
+        field.visible = field.name != column::CDPRODMOVI;
     }
     return fields;
 }
@@ -97,111 +79,131 @@ QList<FieldDef> finishedProductLineFields()
 
 void TfrmRetProdAcab::declareDataSets()
 {
-    declare(cdsRetiProdAcab, {
-                                 text("CDFILIAL", 4, {}, hidden),
-                                 text("NRCTRLMOVEST", 10, QStringLiteral("Nº Retirada")),
-                                 text("NRLANESTENTR", 10, QStringLiteral("Nº Lanc.Entrada")),
-                                 text("CDFILIALSAID", 4, {}, hidden),
-                                 text("NRLANESTSAID", 10, QStringLiteral("Nº Lanc.Saida")),
-                                 dateTime("DTMOVIESTQ", QStringLiteral("Data Retirada"), hidden),
-                                 text("CDALMOXENTR", 6, {}, hidden),
-                                 text("CDLCESTENTR", 6, {}, hidden),
-                                 text("CDPRODUTO", 10, {}, hidden),
-                                 text("CDARVPROD", 20, QStringLiteral("Código")),
-                                 text("NMPRODUTO", 50, QStringLiteral("Nome")),
-                                 text("CDFILIALENTR", 4, {}, hidden),
-                                 text("CDALMOXSAID", 6, {}, hidden),
-                                 text("CDLCESTSAID", 6, {}, hidden),
-                                 text("DSALMOXARIFE", 30, {}, hidden),
-                                 text("DSLOCALESTOQ", 30, {}, hidden),
-                                 real("QTTOTLANCTO", QStringLiteral("Quantidade"),
-                                      QStringLiteral("#,##0.000"), headerMaximum, hidden),
-                                 text("CDPRODMOVI", 10, {}, hidden),
-                                 real("VRTOTLANCTO", {}, QStringLiteral("#,##0.00"), {}, hidden),
-                                 real("VRUNILANCTO", QStringLiteral("Valor Unit."),
-                                      QStringLiteral("#,##0.00"), headerMaximum, hidden),
-                                 text("CDFILIMOVI", 4, {}, hidden),
-                                 text("CDTIPORETI", 2, {}, hidden),
-                             });
+    declare(
+        cdsRetiProdAcab,
+        {
+            {.name = column::CDFILIAL, .size = 4, .visible = false},
+            {.name = column::NRCTRLMOVEST, .size = 10, .label = QStringLiteral("Nº Retirada")},
+            {.name = column::NRLANESTENTR, .size = 10, .label = QStringLiteral("Nº Lanc.Entrada")},
+            {.name = column::CDFILIALSAID, .size = 4, .visible = false},
+            {.name = column::NRLANESTSAID, .size = 10, .label = QStringLiteral("Nº Lanc.Saida")},
+            {.name = column::DTMOVIESTQ,
+             .type = FieldType::DateTime,
+             .label = QStringLiteral("Data Retirada"),
+             .visible = false},
+            {.name = column::CDALMOXENTR, .size = 6, .visible = false},
+            {.name = column::CDLCESTENTR, .size = 6, .visible = false},
+            {.name = column::CDPRODUTO, .size = 10, .visible = false},
+            {.name = column::CDARVPROD, .size = 20, .label = QStringLiteral("Código")},
+            {.name = column::NMPRODUTO, .size = 50, .label = QStringLiteral("Nome")},
+            {.name = column::CDFILIALENTR, .size = 4, .visible = false},
+            {.name = column::CDALMOXSAID, .size = 6, .visible = false},
+            {.name = column::CDLCESTSAID, .size = 6, .visible = false},
+            {.name = column::DSALMOXARIFE, .size = 30, .visible = false},
+            {.name = column::DSLOCALESTOQ, .size = 30, .visible = false},
+            {.name = column::QTTOTLANCTO,
+             .type = FieldType::Float,
+             .label = QStringLiteral("Quantidade"),
+             .displayFormat = QStringLiteral("#,##0.000"),
+             .maximum = headerMaximum,
+             .visible = false},
+            {.name = column::CDPRODMOVI, .size = 10, .visible = false},
+            {.name = column::VRTOTLANCTO,
+             .type = FieldType::Float,
+             .displayFormat = QStringLiteral("#,##0.00"),
+             .visible = false},
+            {.name = column::VRUNILANCTO,
+             .type = FieldType::Float,
+             .label = QStringLiteral("Valor Unit."),
+             .displayFormat = QStringLiteral("#,##0.00"),
+             .maximum = headerMaximum,
+             .visible = false},
+            {.name = column::CDFILIMOVI, .size = 4, .visible = false},
+            {.name = column::CDTIPORETI, .size = 2, .visible = false},
+        });
 
     QList<FieldDef> items = postingLineFields();
-    FieldDef status = field("STATUS", FieldType::Boolean, QStringLiteral("OK"), true);
-    status.calculated = true;
-    items.append(status);
+    items.append({.name = QStringLiteral("STATUS"),
+                  .type = FieldType::Boolean,
+                  .calculated = true,
+                  .label = QStringLiteral("OK")});
     declare(cdsItemRetAcab, items);
     declare(cdsItemAcabado, finishedProductLineFields());
 
-    declare(cdsProdAcabado, {
-                                text("CDARVPROD", 20, QStringLiteral("Código")),
-                                text("NMPRODUTO", 50, QStringLiteral("Nome")),
-                                text("CDPRODUTO", 10, {}, hidden),
-                                text("SGUNIDADE", 10, QStringLiteral("UN")),
-                                real("VRFATOCONV", {}, {}, {}, hidden),
-                                text("CDPRODESTO", 10, {}, hidden),
-                            });
+    declare(cdsProdAcabado,
+            {
+                {.name = column::CDARVPROD, .size = 20, .label = QStringLiteral("Código")},
+                {.name = column::NMPRODUTO, .size = 50, .label = QStringLiteral("Nome")},
+                {.name = column::CDPRODUTO, .size = 10, .visible = false},
+                {.name = column::SGUNIDADE, .size = 10, .label = QStringLiteral("UN")},
+                {.name = column::VRFATOCONV, .type = FieldType::Float, .visible = false},
+                {.name = column::CDPRODESTO, .size = 10, .visible = false},
+            });
 
-    declare(cdslote, {
-                         text("NRLOTEESTQ", 20, QStringLiteral("Nº Lote")),
-                         text("NRSUBLOTE", 4, QStringLiteral("Sub-Lote")),
-                         text("CDFILIAL", 4, {}, hidden),
-                         text("CDPRODUTO", 10, {}, hidden),
-                         text("DTVALILOTE", 20, QStringLiteral("Validade")),
-                     });
+    declare(cdslote,
+            {
+                {.name = column::NRLOTEESTQ, .size = 20, .label = QStringLiteral("Nº Lote")},
+                {.name = column::NRSUBLOTE, .size = 4, .label = QStringLiteral("Sub-Lote")},
+                {.name = column::CDFILIAL, .size = 4, .visible = false},
+                {.name = column::CDPRODUTO, .size = 10, .visible = false},
+                {.name = column::DTVALILOTE, .size = 20, .label = QStringLiteral("Validade")},
+            });
 
     declare(cdsParamFilial, {
-                                text("CDFILIAL", 4),
-                                text("IDESTONLINE", 1),
-                                text("IDPERMESTNEG", 1),
-                                text("IDORDIMPLANT", 1),
-                                text("IDCTRLESTQ", 1),
-                                text("IDUTILLCESTQ", 1),
-                                text("IDUTILLOTE", 1),
-                                text("IDUTCODBARFI", 1),
-                                text("IDUTILALMOX", 1),
-                                text("CDTIPCUSTEST", 2),
-                                real("NRDIASSAIDPDFIL"),
-                                text("IDLANCDTMAIFIL", 1),
-                                real("NRDIASSAIDFIL"),
-                                text("IDLANCDTMENFIL", 1),
-                                text("IDPERMVISPOSEST", 1),
+                                {.name = column::CDFILIAL, .size = 4},
+                                {.name = column::IDESTONLINE, .size = 1},
+                                {.name = column::IDPERMESTNEG, .size = 1},
+                                {.name = column::IDORDIMPLANT, .size = 1},
+                                {.name = column::IDCTRLESTQ, .size = 1},
+                                {.name = column::IDUTILLCESTQ, .size = 1},
+                                {.name = column::IDUTILLOTE, .size = 1},
+                                {.name = column::IDUTCODBARFI, .size = 1},
+                                {.name = column::IDUTILALMOX, .size = 1},
+                                {.name = column::CDTIPCUSTEST, .size = 2},
+                                {.name = column::NRDIASSAIDPDFIL, .type = FieldType::Float},
+                                {.name = column::IDLANCDTMAIFIL, .size = 1},
+                                {.name = column::NRDIASSAIDFIL, .type = FieldType::Float},
+                                {.name = column::IDLANCDTMENFIL, .size = 1},
+                                {.name = column::IDPERMVISPOSEST, .size = 1},
                             });
 
     declare(cdsParamEstoque, {
-                                 text("IDLANCDTMEN", 1),
-                                 real("NRDIASAJUS"),
-                                 text("IDLANCDTMAI", 1),
-                                 real("NRDIASAJUSPD"),
-                                 real("NRDIASSAID"),
-                                 real("NRDIASSAIDPD"),
+                                 {.name = column::IDLANCDTMEN, .size = 1},
+                                 {.name = column::NRDIASAJUS, .type = FieldType::Float},
+                                 {.name = column::IDLANCDTMAI, .size = 1},
+                                 {.name = column::NRDIASAJUSPD, .type = FieldType::Float},
+                                 {.name = column::NRDIASSAID, .type = FieldType::Float},
+                                 {.name = column::NRDIASSAIDPD, .type = FieldType::Float},
                              });
 
     declare(cdsPosEstdia, {
-                              text("CDPRODUTO", 10),
-                              text("NMPRODUTO", 50),
-                              text("SGUNIDADE", 10),
-                              text("IDCNTRESTOQ", 1),
-                              real("VRFATOCONV"),
-                              real("QTESTOQDIA"),
-                              text("CDPRODESTO", 10),
-                              real("VRCUSTOPROD"),
-                              real("VRCUSTOBRUT"),
+                              {.name = column::CDPRODUTO, .size = 10},
+                              {.name = column::NMPRODUTO, .size = 50},
+                              {.name = column::SGUNIDADE, .size = 10},
+                              {.name = column::IDCNTRESTOQ, .size = 1},
+                              {.name = column::VRFATOCONV, .type = FieldType::Float},
+                              {.name = column::QTESTOQDIA, .type = FieldType::Float},
+                              {.name = column::CDPRODESTO, .size = 10},
+                              {.name = column::VRCUSTOPROD, .type = FieldType::Float},
+                              {.name = column::VRCUSTOBRUT, .type = FieldType::Float},
                           });
 
     declare(cdsItemCompos, {
-                               text("CDPRODUTO", 10),
-                               text("CDARVPROD", 20),
-                               real("QTITEMCOMPOS"),
-                               text("NRHRFABPROD", 6),
-                               text("NRSEQUE", 4),
-                               text("IDIMPPRODROT", 1),
-                               text("NMPRODUTO", 50),
-                               text("SGUNIDADE", 10),
-                               real("VRFATOCONV"),
-                               text("IDCNTRESTOQ", 1, {}, hidden),
+                               {.name = column::CDPRODUTO, .size = 10},
+                               {.name = column::CDARVPROD, .size = 20},
+                               {.name = column::QTITEMCOMPOS, .type = FieldType::Float},
+                               {.name = column::NRHRFABPROD, .size = 6},
+                               {.name = column::NRSEQUE, .size = 4},
+                               {.name = column::IDIMPPRODROT, .size = 1},
+                               {.name = column::NMPRODUTO, .size = 50},
+                               {.name = column::SGUNIDADE, .size = 10},
+                               {.name = column::VRFATOCONV, .type = FieldType::Float},
+                               {.name = column::IDCNTRESTOQ, .size = 1, .visible = false},
                            });
 
-    declare(cdsTipoReti, {
-                             text("CDTIPORETI", 2, QStringLiteral("Código")),
-                             text("NMTIPORETI", 40, QStringLiteral("Nome")),
-                         });
+    declare(cdsTipoReti,
+            {
+                {.name = column::CDTIPORETI, .size = 2, .label = QStringLiteral("Código")},
+                {.name = column::NMTIPORETI, .size = 40, .label = QStringLiteral("Nome")},
+            });
 }

@@ -1,4 +1,6 @@
+#include "Cli_Est59000/StatusImages.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 #include "platform/ui/Label.h"
 
 using platform::ui::addLabel;
@@ -49,23 +51,20 @@ void TfrmRetProdAcab::declareBranchPanel()
     medCdFilial->setMaxLength(4);
     btpFilial = panFiltro->add<erpclient::TBtnPesquisa>(QStringLiteral("btpFilial"));
     edtNmFilial = addCompanion<platform::ui::Edit>(*panFiltro, QStringLiteral("edtNmFilial"));
-
-    panFiltro->onEnter = [this] { panFiltroEnter(); };
-    panFiltro->onExit = [this] { panFiltroExit(); };
-    medCdFilial->onChange = [this] { medCdFilialChange(); };
 }
 
 void TfrmRetProdAcab::declareBrowsePage()
 {
-    for (const char* field :
-         {"NRCTRLMOVEST", "NRLANESTENTR", "NRLANESTSAID", "DTMOVIESTQ", "CDARVPROD", "NMPRODUTO"})
-        dbgPadrao->addColumn(QString::fromLatin1(field));
+    for (QLatin1StringView field :
+         {column::NRCTRLMOVEST, column::NRLANESTENTR, column::NRLANESTSAID, column::DTMOVIESTQ,
+          column::CDARVPROD, column::NMPRODUTO})
+        dbgPadrao->addColumn(field);
 
     panNavegador = add<platform::ui::Panel>(QStringLiteral("panNavegador"));
     panNavegador->setTabOrder(3);
     dbeNmProdNavegador =
         bind(addCompanion<DBEdit>(*panNavegador, QStringLiteral("dbeNmProdNavegador")), dtsPadrao,
-             QStringLiteral("NMPRODUTO"));
+             column::NMPRODUTO);
 }
 
 void TfrmRetProdAcab::declareFormPage()
@@ -82,28 +81,28 @@ void TfrmRetProdAcab::declareHeaderGroup()
     lblDtReti = addLabel(g, QStringLiteral("lblDtReti"), QStringLiteral("Data Retirada"));
     dbdDtMoviEstq =
         addInput<erpclient::TDBDateEditPlus>(g, QStringLiteral("dbdDtMoviEstq"), 0, Color::InfoBk);
-    bind(dbdDtMoviEstq, dtsPadrao, QStringLiteral("DTMOVIESTQ"));
+    bind(dbdDtMoviEstq, dtsPadrao, column::DTMOVIESTQ);
 
     lblProdAcab = addLabel(g, QStringLiteral("lblProdAcab"), QStringLiteral("Produto Acabado"));
     dbeProdAcab = bind(addInput<DBEdit>(g, QStringLiteral("dbeProdAcab"), 1, Color::InfoBk),
-                       dtsPadrao, QStringLiteral("CDARVPROD"));
+                       dtsPadrao, column::CDARVPROD);
     btnProdAcab = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btnProdAcab"));
     dbeNmProdAcab = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeNmProdAcab")), dtsPadrao,
-                         QStringLiteral("NMPRODUTO"));
+                         column::NMPRODUTO);
 
     lblAlmox = addLabel(g, QStringLiteral("lblAlmox"), QStringLiteral("Almoxarifado "));
     dbeCdAlmox = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdAlmox"), 2, Color::InfoBk),
-                      dtsPadrao, QStringLiteral("CDALMOXENTR"));
+                      dtsPadrao, column::CDALMOXENTR);
     btpAlmox = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btpAlmox"));
     dbeDsAlmox = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeDsAlmox")), dtsPadrao,
-                      QStringLiteral("DSALMOXARIFE"));
+                      column::DSALMOXARIFE);
 
     lblLocal = addLabel(g, QStringLiteral("lblLocal"), QStringLiteral("Localização"));
     dbeCdLocal = bind(addInput<DBEdit>(g, QStringLiteral("dbeCdLocal"), 3, Color::Window),
-                      dtsPadrao, QStringLiteral("CDLCESTENTR"));
+                      dtsPadrao, column::CDLCESTENTR);
     btpLocal = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btpLocal"));
     dbeDsLocal = bind(addCompanion<DBEdit>(g, QStringLiteral("dbeDsLocal")), dtsPadrao,
-                      QStringLiteral("DSLOCALESTOQ"));
+                      column::DSLOCALESTOQ);
 
     lblTipoReti = addLabel(g, QStringLiteral("lblTipoReti"), QStringLiteral("Tipo de Retirada"));
     medCdTipoReti =
@@ -115,26 +114,26 @@ void TfrmRetProdAcab::declareHeaderGroup()
 
     lblNrLote = addLabel(g, QStringLiteral("lblNrLote"), QStringLiteral("Lote"));
     dbeNrLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeNrLote"), 5, Color::Window),
-                     dtsItemAcabado, QStringLiteral("NRLOTEESTQ"));
+                     dtsItemAcabado, column::NRLOTEESTQ);
     btnLote = g.add<erpclient::TBtnPesquisa>(QStringLiteral("btnLote"));
 
     lblSubLote = addLabel(g, QStringLiteral("lblSubLote"), QStringLiteral("Sub-Lote"));
     dbeSubLote = bind(addInput<DBEdit>(g, QStringLiteral("dbeSubLote"), 6, Color::Window),
-                      dtsItemAcabado, QStringLiteral("NRSUBLOTE"));
+                      dtsItemAcabado, column::NRSUBLOTE);
 
     lblQuantidade = addLabel(g, QStringLiteral("lblQuantidade"), QStringLiteral("Quantidade"));
     dbQuantidade = bind(addInput<DBEdit>(g, QStringLiteral("dbQuantidade"), 7, Color::InfoBk),
-                        dtsPadrao, QStringLiteral("QTTOTLANCTO"));
+                        dtsPadrao, column::QTTOTLANCTO);
     dbQuantidade->setMaxLength(100);
 
     lblVrUnitRet = addLabel(g, QStringLiteral("lblVrUnitRet"), QStringLiteral("Valor Unit."));
     dbeVrUnitRet = bind(addInput<DBEdit>(g, QStringLiteral("dbeVrUnitRet"), 15, Color::InfoBk),
-                        dtsPadrao, QStringLiteral("VRUNILANCTO"));
+                        dtsPadrao, column::VRUNILANCTO);
     dbeVrUnitRet->setMaxLength(100);
 
     lblVrTotal = addLabel(g, QStringLiteral("lblVrTotal"), QStringLiteral("Total"));
-    dbVrTotal = bind(addCompanion<DBEdit>(g, QStringLiteral("dbVrTotal")), dtsPadrao,
-                     QStringLiteral("VRTOTLANCTO"));
+    dbVrTotal =
+        bind(addCompanion<DBEdit>(g, QStringLiteral("dbVrTotal")), dtsPadrao, column::VRTOTLANCTO);
 }
 
 void TfrmRetProdAcab::declareItemGroup()
@@ -151,11 +150,21 @@ void TfrmRetProdAcab::declareItemGroup()
     dbgItens->showIndicator = false;
     // only the quantity is typed in the grid
     const bool readOnly = true;
-    dbgItens->addColumn(QStringLiteral("CDARVPROD"), {}, readOnly);
-    dbgItens->addColumn(QStringLiteral("NMPRODUTO"), {}, readOnly);
-    dbgItens->addColumn(QStringLiteral("SGUNIDADE"), {}, readOnly);
-    dbgItens->addColumn(QStringLiteral("QTTOTLANCTO"));
-    dbgItens->addColumn(QStringLiteral("VRUNILANCTO"), {}, readOnly);
-    dbgItens->addColumn(QStringLiteral("VRTOTLANCTO"), {}, readOnly);
+    dbgItens->addColumn(column::CDARVPROD, {}, readOnly);
+    dbgItens->addColumn(column::NMPRODUTO, {}, readOnly);
+    dbgItens->addColumn(column::SGUNIDADE, {}, readOnly);
+    dbgItens->addColumn(column::QTTOTLANCTO);
+    dbgItens->addColumn(column::VRUNILANCTO, {}, readOnly);
+    dbgItens->addColumn(column::VRTOTLANCTO, {}, readOnly);
     dbgItens->addColumn(QStringLiteral("STATUS"), {}, readOnly);
+
+    auto addStatusImage = [this](const QString& name, const QImage& picture) {
+        auto* image = grbItens->add<platform::ui::Image>(name);
+        image->setPicture(picture);
+        image->transparentColor = statusImageBackground;
+        image->setVisible(false);
+        return image;
+    };
+    imgComErro = addStatusImage(QStringLiteral("imgComErro"), documentWithErrorImage());
+    imgSemErro = addStatusImage(QStringLiteral("imgSemErro"), documentWithoutErrorImage());
 }

@@ -1,6 +1,7 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
+#include "collaborators/PlaceLookups.h"
 
-using platform::data::FieldDef;
 using platform::data::FieldType;
 
 namespace {
@@ -19,78 +20,9 @@ const QStringList filialText = {
     QStringLiteral("ORDER BY"),
     QStringLiteral("   CDFILIAL")};
 
-const QStringList almoxarifadoText = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextMssql = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = ISNULL(:P_CDALMOXARIFE, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList almoxarifadoTextIb = {
-    QStringLiteral("SELECT CDALMOXARIFE, DSALMOXARIFE"),
-    QStringLiteral("FROM ALMOXARIFADO, PARAM(:P_CDALMOXARIFE) P_CDALMOXARIFE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL) AND"),
-    QStringLiteral("      (CDALMOXARIFE <> ' ')                  AND "),
-    QStringLiteral("      (CDALMOXARIFE = NVLSTR(P_CDALMOXARIFE.PARAM, CDALMOXARIFE))"),
-    QStringLiteral("ORDER BY CDALMOXARIFE")};
-
-const QStringList localizacaoText = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextMssql = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = ISNULL(:P_CDLOCALESTOQ, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
-const QStringList localizacaoTextIb = {
-    QStringLiteral("SELECT CDLOCALESTOQ, DSLOCALESTOQ"),
-    QStringLiteral("FROM LOCALESTOQUE, PARAM(:P_CDLOCALESTOQ) P_CDLOCALESTOQ"),
-    QStringLiteral("WHERE (CDFILIAL     = :P_CDFILIAL)     AND"),
-    QStringLiteral("      (CDALMOXARIFE = :P_CDALMOXARIFE) AND"),
-    QStringLiteral("      (CDLOCALESTOQ <>' ')                              AND"),
-    QStringLiteral("      (CDLOCALESTOQ = NVLSTR(P_CDLOCALESTOQ.PARAM, CDLOCALESTOQ))"),
-    QStringLiteral("ORDER BY CDLOCALESTOQ")};
-
 const QStringList produtoText = {QStringLiteral("SELECT CDPRODESTO, VRFATOCONV"),
                                  QStringLiteral("FROM PRODUTO"),
                                  QStringLiteral("WHERE CDPRODUTO = :P_CDPRODUTO")};
-
-FieldDef text(const QString& name, int size, const QString& label = {}, bool visible = true)
-{
-    FieldDef def;
-    def.name = name;
-    def.size = size;
-    def.label = label;
-    def.visible = visible;
-    return def;
-}
-
-FieldDef real(const QString& name)
-{
-    FieldDef def;
-    def.name = name;
-    def.type = FieldType::Float;
-    return def;
-}
 
 } // namespace
 
@@ -100,31 +32,20 @@ void TfrmRetProdAcab::declareQueries()
     qryFilial.SQL_ORACLE = filialText;
     qryFilial.SQL_MSSQL = filialText;
     qryFilial.SQL_IB = filialText;
-    qryFilial.addField(text(QStringLiteral("CDFILIAL"), 4, QStringLiteral("Código")));
-    qryFilial.addField(text(QStringLiteral("NMFILIAL"), 30, QStringLiteral("Nome")));
-    qryFilial.addField(text(QStringLiteral("CDEMPRESA"), 2, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDINSCMUNI"), 16, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDINSCESTA"), 16, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDSERIE"), 5, {}, false));
-    qryFilial.addField(text(QStringLiteral("CDSEGMER"), 5, {}, false));
+    qryFilial.addField({.name = column::CDFILIAL, .size = 4, .label = QStringLiteral("Código")});
+    qryFilial.addField({.name = column::NMFILIAL, .size = 30, .label = QStringLiteral("Nome")});
+    qryFilial.addField({.name = column::CDEMPRESA, .size = 2, .visible = false});
+    qryFilial.addField({.name = column::CDINSCMUNI, .size = 16, .visible = false});
+    qryFilial.addField({.name = column::CDINSCESTA, .size = 16, .visible = false});
+    qryFilial.addField({.name = column::CDSERIE, .size = 5, .visible = false});
+    qryFilial.addField({.name = column::CDSEGMER, .size = 5, .visible = false});
 
-    qryAlmoxarifado.SQL = almoxarifadoText;
-    qryAlmoxarifado.SQL_ORACLE = almoxarifadoText;
-    qryAlmoxarifado.SQL_MSSQL = almoxarifadoTextMssql;
-    qryAlmoxarifado.SQL_IB = almoxarifadoTextIb;
-    qryAlmoxarifado.addField(text(QStringLiteral("CDALMOXARIFE"), 6, QStringLiteral("Código")));
-    qryAlmoxarifado.addField(text(QStringLiteral("DSALMOXARIFE"), 30, QStringLiteral("Descrição")));
-
-    qryLocalizacao.SQL = localizacaoText;
-    qryLocalizacao.SQL_ORACLE = localizacaoText;
-    qryLocalizacao.SQL_MSSQL = localizacaoTextMssql;
-    qryLocalizacao.SQL_IB = localizacaoTextIb;
-    qryLocalizacao.addField(text(QStringLiteral("CDLOCALESTOQ"), 6, QStringLiteral("Código")));
-    qryLocalizacao.addField(text(QStringLiteral("DSLOCALESTOQ"), 30, QStringLiteral("Descrição")));
+    collaborators::declareWarehouseLookup(qryAlmoxarifado);
+    collaborators::declareLocationLookup(qryLocalizacao);
 
     qryProduto.SQL = produtoText;
-    qryProduto.addField(real(QStringLiteral("VRFATOCONV")));
-    qryProduto.addField(text(QStringLiteral("CDPRODESTO"), 10));
+    qryProduto.addField({.name = column::VRFATOCONV, .type = FieldType::Float});
+    qryProduto.addField({.name = column::CDPRODESTO, .size = 10});
 }
 
 void TfrmRetProdAcab::declareLookupButtons()
@@ -156,6 +77,4 @@ void TfrmRetProdAcab::declareLookupButtons()
         lookup.button->DataSource = lookup.source;
         lookup.button->EmptyError = lookup.emptyError;
     }
-    btpFilial->OnBeforePesq = [this] { btpFilialBeforePesq(); };
-    btpFilial->OnAfterPesq = [this] { btpFilialAfterPesq(); };
 }

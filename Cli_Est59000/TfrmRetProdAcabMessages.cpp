@@ -45,6 +45,8 @@ void TfrmRetProdAcab::declareMessages()
         QStringLiteral("Compos_NEst|não controla estoque."),
         QStringLiteral(
             "ValorInvalido|Valor digitado não é um valor válido para o campo Quantidade."),
+        QStringLiteral("VrUni_Invalido|Valor digitado não é um valor válido para o campo Valor "
+                       "Unitário."),
         QStringLiteral("Quant_Est|Quantidade informada não disponível no estoque. "),
         QStringLiteral("TipoReti_Deve|Tipo de Retirada deve ser informado."),
         QStringLiteral("TipoReti_NCad|Tipo de Retirada não cadastrada."),

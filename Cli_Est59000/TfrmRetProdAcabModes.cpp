@@ -1,8 +1,10 @@
+#include "Cli_Est59000/CommandStates.h"
 #include "Cli_Est59000/DateWindow.h"
 #include "Cli_Est59000/FiltroRetProd.h"
 #include "Cli_Est59000/RelProdAcab.h"
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "collaborators/ColumnNames.h"
 
 using erpclient::session;
 using platform::data::DataSource;
@@ -48,10 +50,6 @@ void TfrmRetProdAcab::declareScreenCommands()
     mnuVisualizaErros =
         addMenu(QStringLiteral("mnuVisualizaErros"), QStringLiteral("&Visualizar Erros"), QString(),
                 QStringLiteral("Ctrl+E"));
-
-    sbtFiltro->onClick = [this] { sbtFiltroClick(); };
-    mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
-    sbtImprimir->onClick = [this] { sbtImprimirClick(); };
 }
 
 void TfrmRetProdAcab::setFilterEnabled(bool enabled)
@@ -66,9 +64,10 @@ void TfrmRetProdAcab::setViewErrorsEnabled(bool enabled)
     mnuVisualizaErros->setEnabled(enabled);
 }
 
-bool TfrmRetProdAcab::branchCodeHasFocus() const
+bool TfrmRetProdAcab::branchCodeKeepsFocus() const
 {
-    return medCdFilial->focused() && !leavingBranchPanel_;
+    // while the branch panel's exit runs the branch code still holds the focus, but is losing it
+    return focusTarget() == medCdFilial;
 }
 
 bool TfrmRetProdAcab::currentDateInWindow()
@@ -76,63 +75,46 @@ bool TfrmRetProdAcab::currentDateInWindow()
     if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active() ||
         cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
         return false;
-    auto branch = [this](const char* name) {
-        return &cdsParamFilial.fieldByName(QString::fromLatin1(name));
-    };
-    auto company = [this](const char* name) {
-        return &cdsParamEstoque.fieldByName(QString::fromLatin1(name));
-    };
-    DateWindowRules rules;
-    rules.branchBeforeFlag = branch("IDLANCDTMENFIL")->asString();
-    rules.branchDaysBefore = branch("NRDIASSAIDFIL")->asInteger();
-    rules.companyBeforeFlag = company("IDLANCDTMEN")->asString();
-    rules.companyDaysBefore = company("NRDIASSAID")->asInteger();
-    rules.branchAfterFlag = branch("IDLANCDTMAIFIL")->asString();
-    rules.branchDaysAfter = branch("NRDIASSAIDPDFIL")->asInteger();
-    rules.companyAfterFlag = company("IDLANCDTMAI")->asString();
-    rules.companyDaysAfter = company("NRDIASSAIDPD")->asInteger();
     const QDate processing = session().DataProc(medCdFilial->text()).date();
-    const QDate date =
-        cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ")).asDateTime().date();
-    return liesInDateWindow(processing, date, rules);
+    const QDate date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime().date();
+    return liesInDateWindow(processing, date, withdrawalDateRules());
+}
+
+ScreenFacts TfrmRetProdAcab::screenFacts(DataSource& source)
+{
+    const platform::data::RecordSet* rows = source.dataSet();
+    ScreenFacts facts;
+    facts.state = source.state();
+    facts.listOpen = cdsRetiProdAcab.active();
+    facts.listEmpty = cdsRetiProdAcab.isEmpty();
+    facts.sourceRowsEmpty = !rows || rows->isEmpty();
+    facts.itemsEmpty = cdsItemRetAcab.isEmpty();
+    facts.listBrowsing = dtsPadrao.state() == RecordState::Browse;
+    facts.currentDateInWindow = currentDateInWindow();
+    facts.branchCodeKeepsFocus = branchCodeKeepsFocus();
+    facts.branchBound = session().ModuFili;
+    facts.formPageShown = pgcPadrao->activePage() == tshFormulario;
+    return facts;
 }
 
 void TfrmRetProdAcab::ControlaBotoes(DataSource& source)
 {
-    const RecordState state = source.state();
-    const bool browsing = state == RecordState::Browse;
-    const bool changing = editing(state);
-    // no list request yet: only the filter command can open one
-    const bool listOpen = cdsRetiProdAcab.active();
-    const bool listEmpty = cdsRetiProdAcab.isEmpty();
-    const platform::data::RecordSet* open = source.dataSet();
-
-    setCommandEnabled(sbtConfirmar, changing && !cdsItemRetAcab.isEmpty());
-    // a withdrawal begun by mistake can be dropped before it has items
-    setCommandEnabled(sbtCancelar, changing);
-    setCommandEnabled(sbtIncluir, browsing && listOpen);
-    setCommandEnabled(sbtProcurar, browsing && listOpen && open && !open->isEmpty());
-    setCommandEnabled(sbtVerificar, browsing && listOpen);
-    setFilterEnabled(!changing && !branchCodeHasFocus());
-    dbnPadrao->setEnabled(browsing);
-    erpclient::SetChildEnabled(*panFiltro, !changing && !session().ModuFili);
-    setPageEnabled(tshFolhaDados, !changing);
-    if (!changing)
-        setPageEnabled(tshFormulario, !listEmpty);
-
-    const bool alter = browsing && listOpen && currentDateInWindow();
-    setCommandEnabled(sbtAlterar, alter);
-    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse && !listEmpty);
-    if (pgcPadrao->activePage() == tshFormulario)
-        setViewErrorsEnabled(false);
-}
-
-void TfrmRetProdAcab::applyDateWindowToAlterDelete()
-{
-    const bool alter = cdsRetiProdAcab.active() && currentDateInWindow();
-    setCommandEnabled(sbtAlterar, alter);
-    setCommandEnabled(sbtExcluir, alter && dtsPadrao.state() == RecordState::Browse &&
-                                      !cdsRetiProdAcab.isEmpty());
+    const CommandStates commands = commandStates(screenFacts(source));
+    setCommandEnabled(sbtConfirmar, commands.confirmar);
+    setCommandEnabled(sbtCancelar, commands.cancelar);
+    setCommandEnabled(sbtIncluir, commands.incluir);
+    setCommandEnabled(sbtProcurar, commands.procurar);
+    setCommandEnabled(sbtVerificar, commands.verificar);
+    setFilterEnabled(commands.filtro);
+    dbnPadrao->setEnabled(commands.navigator);
+    erpclient::SetChildEnabled(*panFiltro, commands.branchPanel);
+    setPageEnabled(tshFolhaDados, commands.browsePage);
+    if (commands.formPage)
+        setPageEnabled(tshFormulario, *commands.formPage);
+    setCommandEnabled(sbtAlterar, commands.alterar);
+    setCommandEnabled(sbtExcluir, commands.excluir);
+    if (commands.visualizaErros)
+        setViewErrorsEnabled(*commands.visualizaErros);
 }
 
 void TfrmRetProdAcab::dtsPadraoStateChange()
@@ -147,6 +129,11 @@ void TfrmRetProdAcab::dtsPadraoStateChange()
     if (cdsRetiProdAcab.state() == RecordState::Insert)
         retProdAcabUnit().dtEvolEstoq = wholeDay(session().DataProc(medCdFilial->text()));
     ControlaBotoes(dtsPadrao);
+    // an empty list leaves the form page nothing to show, and it is disabled now
+    if (!editing(state) && cdsRetiProdAcab.isEmpty() && pgcPadrao->activePage() == tshFormulario) {
+        pgcPadrao->SetActivePage(tshFolhaDados);
+        pgcPadraoChange();
+    }
 }
 
 void TfrmRetProdAcab::sbtIncluirClick()
@@ -154,7 +141,7 @@ void TfrmRetProdAcab::sbtIncluirClick()
     for (platform::data::RecordSet* lines : {&cdsItemAcabado, &cdsItemRetAcab}) {
         if (!lines->active())
             lines->createDataSet();
-        else if (!lines->isEmpty())
+        else if (!lines->isEmpty() || lines->changeCount() > 0)
             lines->emptyDataSet();
     }
     TfrmPadrao::sbtIncluirClick();
@@ -164,16 +151,16 @@ void TfrmRetProdAcab::sbtIncluirClick()
     pgcPadrao->SetActivePage(tshFormulario);
 
     const QString branch = medCdFilial->text();
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIAL")).setString(branch);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIALSAID")).setString(session().FiliProc);
-    cdsRetiProdAcab.fieldByName(QStringLiteral("CDFILIALENTR")).setString(session().FiliProc);
+    cdsRetiProdAcab.fieldByName(column::CDFILIAL).setString(branch);
+    cdsRetiProdAcab.fieldByName(column::CDFILIALSAID).setString(session().FiliProc);
+    cdsRetiProdAcab.fieldByName(column::CDFILIALENTR).setString(session().FiliProc);
     ControlaBotoes(dtsPadrao);
 
     dbdDtMoviEstq->setEnabled(true);
     lblDtReti->setEnabled(true);
     dbdDtMoviEstq->setFocus();
     // a bound date edit's date is its field's value
-    cdsRetiProdAcab.fieldByName(QStringLiteral("DTMOVIESTQ"))
+    cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ)
         .setDateTime(wholeDay(session().DataProc(branch)));
 
     startFinishedProductLine();
@@ -182,23 +169,24 @@ void TfrmRetProdAcab::sbtIncluirClick()
 void TfrmRetProdAcab::startFinishedProductLine()
 {
     cdsItemAcabado.insert();
-    auto line = [this](const char* name) -> platform::data::Field& {
-        return cdsItemAcabado.fieldByName(QString::fromLatin1(name));
-    };
-    line("DTLANCMOVI").setDateTime(QDateTime(dbdDtMoviEstq->date(), QTime(0, 0)));
-    line("CDFILIAL").setString(session().FiliProc);
-    line("NRLANCESTQ")
-        .setString(cdsRetiProdAcab.fieldByName(QStringLiteral("NRLANESTENTR")).asString());
-    line("CDFILIMOVI").setString(medCdFilial->text());
-    line("NRSEQUITEM").setString(QStringLiteral("0001"));
-    line("IDTIPOMOVI").setString(QStringLiteral("2"));
-    line("IDORDEMCLC").setString(QStringLiteral("2"));
+    cdsItemAcabado.fieldByName(column::DTLANCMOVI)
+        .setDateTime(QDateTime(dbdDtMoviEstq->date(), QTime(0, 0)));
+    cdsItemAcabado.fieldByName(column::CDFILIAL).setString(session().FiliProc);
+    cdsItemAcabado.fieldByName(column::NRLANCESTQ)
+        .setString(cdsRetiProdAcab.fieldByName(column::NRLANESTENTR).asString());
+    cdsItemAcabado.fieldByName(column::CDFILIMOVI).setString(medCdFilial->text());
+    cdsItemAcabado.fieldByName(column::NRSEQUITEM).setString(QStringLiteral("0001"));
+    cdsItemAcabado.fieldByName(column::IDTIPOMOVI).setString(QStringLiteral("2"));
+    cdsItemAcabado.fieldByName(column::IDORDEMCLC).setString(QStringLiteral("2"));
     cdsItemAcabado.post();
 }
 
 void TfrmRetProdAcab::sbtAlterarClick()
 {
     TfrmPadrao::sbtAlterarClick();
+    // the page change shows the type only while browsing: an alter begun on the list would
+    // leave the type input empty, or another withdrawal's
+    showWithdrawalType();
     pgcPadrao->SetActivePage(tshFormulario);
     dbdDtMoviEstq->setEnabled(true);
     dbdDtMoviEstq->setFocus();

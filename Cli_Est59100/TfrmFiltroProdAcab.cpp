@@ -1,8 +1,9 @@
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 
-#include "Cli_Est59000/RetProdAcabUnit.h"
-#include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59100/WithdrawalListOwner.h"
+#include "Cli_Est59100/WithdrawalListRequest.h"
+#include "collaborators/ColumnNames.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/data/Abort.h"
@@ -51,7 +52,19 @@ TfrmFiltroProdAcab::TfrmFiltroProdAcab(platform::ui::Application& application)
     declareControls();
     declareDataSet();
     declareMessages();
+    bindEvents();
+}
+
+// The base dialog binds creation, closing, confirm and cancel to the overrides.
+void TfrmFiltroProdAcab::bindEvents()
+{
     onActivate = [this] { FormActivate(); };
+    medProcAcab->onExit = [this] { medProcAcabExit(); };
+    medProcAcab->onChange = [this] { medProcAcabChange(); };
+    btnProdAcab->OnBeforePesq = [this] { btnProdAcabBeforePesq(); };
+    btnProdAcab->OnAfterPesq = [this] { btnProdAcabAfterPesq(); };
+    depLancIni->onExit = [this] { depLancIniExit(); };
+    depLancFim->onExit = [this] { depLancFimExit(); };
 }
 
 TfrmFiltroProdAcab::~TfrmFiltroProdAcab()
@@ -78,18 +91,12 @@ void TfrmFiltroProdAcab::sbtConfirmaClick()
     Vd_ProdAcabado(true);
     Vd_Datas(true);
 
-    const WithdrawalListFilter filter = listFilter();
-    // the dates go by value: the server may not change the dialog's entries
-    QDateTime dtInicial = filter.dtInicial;
-    QDateTime dtFinal = filter.dtFinal;
-    QString todasDatas = filter.todasDatas;
-    QString segmento = segment();
-    session().stProduto = filter.produto;
-
-    TfrmRetProdAcab& entry = entryScreen();
-    entry.cdsRetiProdAcab.setData(collaborators::packetOf(
-        Rdm::GetRetiProdAcab(entry.netRetProdAcab, session().stProduto, dtInicial, dtFinal,
-                             todasDatas, branchCode(), segmento, pictureLevels())));
+    // a copy: the dates go by value, the server may not change the dialog's entries
+    WithdrawalListFilter filter = listFilter();
+    WithdrawalListOwner& owner = listOwner();
+    QString segmento = owner.branchSegment();
+    owner.withdrawalList().setData(collaborators::packetOf(requestWithdrawalList(
+        owner, filter.produto, filter.dtInicial, filter.dtFinal, filter.todasDatas, segmento)));
     // only a list really loaded counts as confirmed
     filtroProdAcabUnit().boConfirma = true;
     TfrmFiltroPadrao::sbtConfirmaClick();
@@ -123,16 +130,17 @@ void TfrmFiltroProdAcab::depLancFimExit()
 
 void TfrmFiltroProdAcab::btnProdAcabBeforePesq()
 {
-    cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).def().editMask = session().DBPict(0);
-    TfrmRetProdAcab& entry = entryScreen();
-    cdsProdAcabado.setData(CheckResultServ(Rdm::GetProdAcab(
-        entry.netRetProdAcab, QString(), pictureLevels(), branchCode(), segment())));
+    cdsProdAcabado.fieldByName(column::CDARVPROD).def().editMask = session().DBPict(0);
+    WithdrawalListOwner& owner = listOwner();
+    cdsProdAcabado.setData(
+        CheckResultServ(Rdm::GetProdAcab(owner.listConnection(), QString(), pictureLevels(),
+                                         owner.branchCode(), owner.branchSegment())));
 }
 
 void TfrmFiltroProdAcab::btnProdAcabAfterPesq()
 {
-    medProcAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("CDARVPROD")).asString());
-    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+    medProcAcab->setText(cdsProdAcabado.fieldByName(column::CDARVPROD).asString());
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(column::NMPRODUTO).asString());
 }
 
 void TfrmFiltroProdAcab::Vd_ProdAcabado(bool /*final*/)
@@ -141,14 +149,14 @@ void TfrmFiltroProdAcab::Vd_ProdAcabado(bool /*final*/)
     const QString code = medProcAcab->text();
     if (EmptyString(code))
         return;
-    TfrmRetProdAcab& entry = entryScreen();
-    cdsProdAcabado.setData(CheckResultServ(
-        Rdm::GetProdAcab(entry.netRetProdAcab, code, pictureLevels(), branchCode(), segment())));
+    WithdrawalListOwner& owner = listOwner();
+    cdsProdAcabado.setData(CheckResultServ(Rdm::GetProdAcab(
+        owner.listConnection(), code, pictureLevels(), owner.branchCode(), owner.branchSegment())));
     if (cdsProdAcabado.isEmpty()) {
         medProcAcab->setFocus();
         MensErro(msgPadrao.Msg(QStringLiteral("Prod_Comp")), true);
     }
-    edtProdAcab->setText(cdsProdAcabado.fieldByName(QStringLiteral("NMPRODUTO")).asString());
+    edtProdAcab->setText(cdsProdAcabado.fieldByName(column::NMPRODUTO).asString());
 }
 
 void TfrmFiltroProdAcab::Vd_Datas(bool final)
@@ -188,27 +196,13 @@ WithdrawalListFilter TfrmFiltroProdAcab::listFilter() const
     return filter;
 }
 
-TfrmRetProdAcab& TfrmFiltroProdAcab::entryScreen() const
+WithdrawalListOwner& TfrmFiltroProdAcab::listOwner() const
 {
-    TfrmRetProdAcab* entry = retProdAcabUnit().frmRetProdAcab;
-    if (!entry)
+    WithdrawalListOwner* owner = filtroProdAcabUnit().listOwner;
+    if (!owner)
         throw platform::Error(
             QStringLiteral("A tela de retirada para produto acabado não está aberta."));
-    return *entry;
-}
-
-QString TfrmFiltroProdAcab::branchCode() const
-{
-    return entryScreen().medCdFilial->text();
-}
-
-QString TfrmFiltroProdAcab::segment() const
-{
-    erpclient::TADOIBQuery& branch = entryScreen().qryFilial;
-    if (!branch.Active() || branch.IsEmpty())
-        return all;
-    const QString code = branch.FieldByName(QStringLiteral("CDSEGMER")).asString();
-    return EmptyString(code) ? all : code;
+    return *owner;
 }
 
 void TfrmFiltroProdAcab::resetDates()

@@ -9,13 +9,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
 
-class TfrmRetProdAcab;
+class WithdrawalListOwner;
 
 /// The filter dialog "Filtro Produto Acabado" (EST59100): which withdrawals of the entry
 /// screen's branch are listed, one finished product or all, a date range or every date.
-/// Confirming asks the server for the list and loads it into the entry screen, so the dialog
-/// works only while the entry screen exists. Closing only hides it: its entries stay for the
-/// entry screen's refresh and for the next entry screen.
+/// Confirming asks the server for the list and loads it into the entry screen (its
+/// WithdrawalListOwner), so the dialog works only while the entry screen exists. Closing only hides
+/// it: its entries stay for the entry screen's refresh and for the next entry screen.
 ///
 /// Member definitions: TfrmFiltroProdAcab.cpp (handlers), TfrmFiltroProdAcabLayout.cpp
 /// (controls, record set, messages).
@@ -60,12 +60,11 @@ private:
     void declareControls();
     void declareDataSet();
     void declareMessages();
+    /// Binds every handler of the dialog to its control's event, in one place.
+    void bindEvents();
 
     /// The entry screen the dialog serves; platform::Error when it is not open.
-    TfrmRetProdAcab& entryScreen() const;
-    QString branchCode() const;
-    /// The branch's market segment, "T" when it has none.
-    QString segment() const;
+    WithdrawalListOwner& listOwner() const;
     void resetDates();
 };
 

@@ -1,4 +1,5 @@
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
+#include "collaborators/ColumnNames.h"
 #include "platform/ui/Label.h"
 
 using platform::data::FieldDef;
@@ -16,20 +17,6 @@ Input* addInput(platform::ui::Control& parent, const QString& name, int tabOrder
     input->setTabOrder(tabOrder);
     return input;
 }
-
-FieldDef field(const char* name, FieldType type, int size, const QString& label, bool visible)
-{
-    FieldDef def;
-    def.name = QString::fromLatin1(name);
-    def.type = type;
-    def.size = size;
-    def.label = label;
-    def.visible = visible;
-    return def;
-}
-
-constexpr bool shown = true;
-constexpr bool hidden = false;
 
 } // namespace
 
@@ -56,24 +43,17 @@ void TfrmFiltroProdAcab::declareControls()
     depLancIni = addInput<erpclient::TDateEditPlus>(*GroupBox1, QStringLiteral("depLancIni"), 3);
     lblLancFim = addLabel(*GroupBox1, QStringLiteral("lblLancFim"), QStringLiteral("Data Final"));
     depLancFim = addInput<erpclient::TDateEditPlus>(*GroupBox1, QStringLiteral("depLancFim"), 4);
-
-    medProcAcab->onExit = [this] { medProcAcabExit(); };
-    medProcAcab->onChange = [this] { medProcAcabChange(); };
-    btnProdAcab->OnBeforePesq = [this] { btnProdAcabBeforePesq(); };
-    btnProdAcab->OnAfterPesq = [this] { btnProdAcabAfterPesq(); };
-    depLancIni->onExit = [this] { depLancIniExit(); };
-    depLancFim->onExit = [this] { depLancFimExit(); };
 }
 
 void TfrmFiltroProdAcab::declareDataSet()
 {
     for (const FieldDef& def : {
-             field("CDARVPROD", FieldType::String, 20, QStringLiteral("Código"), shown),
-             field("NMPRODUTO", FieldType::String, 50, QStringLiteral("Nome"), shown),
-             field("CDPRODUTO", FieldType::String, 10, {}, hidden),
-             field("SGUNIDADE", FieldType::String, 10, QStringLiteral("UN"), shown),
-             field("VRFATOCONV", FieldType::Float, 0, {}, hidden),
-             field("CDPRODESTO", FieldType::String, 10, {}, hidden),
+             FieldDef{.name = column::CDARVPROD, .size = 20, .label = QStringLiteral("Código")},
+             FieldDef{.name = column::NMPRODUTO, .size = 50, .label = QStringLiteral("Nome")},
+             FieldDef{.name = column::CDPRODUTO, .size = 10, .visible = false},
+             FieldDef{.name = column::SGUNIDADE, .size = 10, .label = QStringLiteral("UN")},
+             FieldDef{.name = column::VRFATOCONV, .type = FieldType::Float, .visible = false},
+             FieldDef{.name = column::CDPRODESTO, .size = 10, .visible = false},
          })
         cdsProdAcabado.addField(def);
 }

@@ -3,6 +3,8 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
+#include "Cli_Est59200/RelRetProdAcabUnit.h"
+#include "Cli_Est59300/VisualErrosUnit.h"
 
 extern "C" {
 
@@ -15,11 +17,15 @@ void ModuleLoad()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
+    initVisualErrosUnit();
 }
 
 void ModuleUnload()
 {
     initRetProdAcabUnit();
     initFiltroProdAcabUnit();
+    initRelRetProdAcabUnit();
+    initVisualErrosUnit();
 }
 }

@@ -14,6 +14,7 @@
 #include "RetProdAcabMethods.h"
 #include "Schema.h"
 #include "SessionStore.h"
+#include "StockRevaluator.h"
 #include "ThreadConnection.h"
 
 #include <QAtomicInteger>
@@ -201,7 +202,8 @@ struct AppServer::Impl {
     DatabaseUrl url;
     QString ownerId = QUuid::createUuid().toString(QUuid::Id128).left(12);
     MethodRegistry registry;
-    CallDispatcher dispatcher{registry};
+    CallDispatcher dispatcher{registry, options.idempotencyRetentionDays};
+    StockRevaluator revaluator{[this] { return db(); }};
     SessionStore sessions;
     LoginThrottle loginThrottle;
     std::unique_ptr<HttpServer> http;
@@ -211,7 +213,7 @@ struct AppServer::Impl {
           sessions(qint64(options.sessionIdleMinutes) * 60 * 1000, options.sessionsPerOperator)
     {
         addRetProdAcabMethods(registry);
-        addPostingMethods(registry, options.maxPostingLines);
+        addPostingMethods(registry, options.maxPostingLines, revaluator);
         addEstoqueMethods(registry);
     }
 
@@ -391,6 +393,7 @@ void AppServer::start()
         QSqlDatabase connection = impl_->db();
         migrateSchema(connection);
     }
+    impl_->revaluator.start();
     impl_->http = std::make_unique<HttpServer>(
         impl_->httpOptions(),
         [impl = impl_.get()](const HttpRequest& req) { return impl->route(req); },
@@ -409,6 +412,7 @@ void AppServer::stop()
         return;
     impl_->http->stop();
     impl_->http.reset();
+    impl_->revaluator.stop();
     releaseThreadConnection(impl_->ownerId);
 }
 

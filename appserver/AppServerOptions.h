@@ -21,6 +21,7 @@ struct AppServerOptions {
     int sessionIdleMinutes = 30;  ///< a token unused this long expires
     int sessionsPerOperator = 16; ///< a new login beyond this ends the least recently used
     qint64 maxBodyBytes = 16 * 1024 * 1024; ///< larger requests get 413
+    int idempotencyRetentionDays = 7;       ///< answers kept for keyed calls go after this
     int maxPostingLines = 1000;             ///< item lines of one posting; more are refused
 };
 

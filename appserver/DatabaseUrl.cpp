@@ -85,7 +85,8 @@ QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
     }
     if (sqlite) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // a posting the clerk saw confirmed survives a power cut
+        exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
         // statement journals of multi-row writes stay in memory instead of a file made and
         // removed for each one
         exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));

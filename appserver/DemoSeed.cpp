@@ -5,12 +5,14 @@
 #include "Schema.h"
 #include "StockLedger.h"
 #include "StockPosition.h"
+#include "StockRevaluation.h"
 #include "WriteTransaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <limits>
 #include <platform/data/Abort.h>
 
 namespace appserver {
@@ -463,6 +465,12 @@ private:
         withdrawal("0002", -2, "000034", 4, {"0002", "", blank, blank, blank, blank});
         withdrawal("0004", -4, "000031", 2, {"0004", "", "01", blank, blank, blank});
         withdrawal("0005", -8, "000035", 1, {"0005", "", "01", "0102", blank, blank});
+        if (!options_.withdrawalsOnTheProcessingDate)
+            return;
+        withdrawal("0001", 0, "000035", 2, {"0001", "", "02", "0201", "KIT-0001", "01"});
+        withdrawal("0001", 0, "000030", 1, {"0001", "", "02", "0201", "L2026-001", "01"});
+        withdrawal("0002", -1, "000034", 2, {"0002", "", blank, blank, blank, blank});
+        withdrawal("0005", 0, "000035", 1, {"0005", "", "01", "0102", blank, blank});
     }
 
     QSqlDatabase& db_;
@@ -482,6 +490,7 @@ void seedDemo(QSqlDatabase& db, const DemoSeedOptions& options)
     WriteTransaction transaction(db);
     Seeder(db, options).run();
     transaction.commit();
+    StockRevaluation::catchUp(db, std::numeric_limits<int>::max());
 }
 
 } // namespace appserver

@@ -4,6 +4,7 @@
 #include "MethodRegistry.h"
 #include "OperatorAccounts.h"
 #include "PacketQuery.h"
+#include "PostingAccess.h"
 #include "StockPosition.h"
 
 #include <QDateTime>
@@ -104,6 +105,7 @@ QVariant consultaPosEstLanc(CallContext& call)
     // arguments: branch, product, warehouse, location, lot, sub-lot, date, posting number,
     // posting branch, cost type, -1. One moving-average cost is kept: every cost type reads it.
     const QString branch = call.args[0].toString();
+    PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
     DataPacket answer;
     answer.fields = layouts::posEstDia();
     const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
@@ -180,6 +182,7 @@ QVariant descEstoqProdCli(CallContext& call)
     // arguments: branch, product, quantity (product's unit), date, warehouse, location, lot,
     // sub-lot; answers where to take the quantity from
     const QString branch = call.args[0].toString();
+    PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
     const BranchUse use = branchUse(call.db, branch);
     const QString blank = QStringLiteral(" ");
     StockKey wanted{branch,

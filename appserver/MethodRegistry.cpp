@@ -48,6 +48,20 @@ bool isNumber(const QVariant& value)
     }
 }
 
+// beyond 2^53 a double no longer holds every whole number, and past 2^63 the conversion to
+// qlonglong is undefined
+bool isWholeInRange(double number)
+{
+    constexpr double largest = 9007199254740992.0;
+    return std::floor(number) == number && std::abs(number) <= largest;
+}
+
+// a lone surrogate or a NUL reaches no database as text
+bool isStorableText(const QString& text)
+{
+    return text.isValidUtf16() && !text.contains(QChar(0));
+}
+
 // the value as the method reads it, or nothing when it does not fit
 std::optional<QVariant> normalised(const QVariant& value, ArgType type)
 {
@@ -57,7 +71,7 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
     case ArgType::Text:
         if (null)
             return QVariant(QString());
-        if (id == QMetaType::QString)
+        if (id == QMetaType::QString && isStorableText(value.toString()))
             return value;
         break;
     case ArgType::Date:
@@ -73,7 +87,7 @@ std::optional<QVariant> normalised(const QVariant& value, ArgType type)
             return QVariant(value.toDouble());
         break;
     case ArgType::Integer:
-        if (isNumber(value) && std::floor(value.toDouble()) == value.toDouble())
+        if (isNumber(value) && isWholeInRange(value.toDouble()))
             return QVariant(qlonglong(value.toDouble()));
         break;
     case ArgType::Boolean:

@@ -23,6 +23,8 @@ struct CallContext {
     const QVariantList& args;
     /// arguments the method gives back changed, by position; the caller keeps the others as sent
     QMap<int, QVariant> changedArgs;
+    /// work of a writing method that follows its commit (e.g. recomputing later balances)
+    std::function<void()> afterCommit;
 };
 
 using MethodHandler = std::function<QVariant(CallContext&)>;

@@ -67,4 +67,22 @@ bool OperatorAccounts::exists(QSqlDatabase& db, const QString& operatorCode)
     return query.next();
 }
 
+bool OperatorAccounts::addFirstOperator(QSqlDatabase& db, const QString& operatorCode)
+{
+    const QString code = normalCode(operatorCode);
+    if (code.isEmpty() || code.size() > 12)
+        throw platform::Error(
+            QStringLiteral("Código de operador inválido: \"%1\" (de 1 a 12 caracteres).")
+                .arg(code));
+    QSqlQuery insert(db);
+    insert.prepare(
+        QStringLiteral("INSERT INTO OPERADOR (CDOPERADOR, NMOPERADOR, IDACESSOTOTAL, IDATIVO)"
+                       " SELECT ?, ?, 'S', 'S' WHERE NOT EXISTS (SELECT 1 FROM OPERADOR)"));
+    insert.addBindValue(code);
+    insert.addBindValue(code);
+    if (!insert.exec())
+        throw platform::Error(insert.lastError().text());
+    return insert.numRowsAffected() == 1;
+}
+
 } // namespace appserver

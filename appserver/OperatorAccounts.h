@@ -21,6 +21,11 @@ public:
                             int iterations);
 
     static bool exists(QSqlDatabase& db, const QString& operatorCode);
+
+    /// On a database without operators (a fresh install), adds the operator with access to
+    /// every branch, warehouse and location and no password yet; true when it did. Raises
+    /// platform::Error for a code that is empty or longer than the column.
+    static bool addFirstOperator(QSqlDatabase& db, const QString& operatorCode);
 };
 
 } // namespace appserver

@@ -52,4 +52,19 @@ void checkPlaces(QSqlDatabase& db, const PostingFacts& facts, const QString& ope
     }
 }
 
+void checkBranchRead(QSqlDatabase& db, const QString& operatorCode, const QString& branch)
+{
+    SqlStatement query(db, QStringLiteral("SELECT 1 FROM OPERADOR O WHERE O.CDOPERADOR = ?"
+                                          " AND (O.IDACESSOTOTAL = 'S' OR EXISTS (SELECT 1 FROM"
+                                          " OPERALMOX A WHERE A.CDOPERADOR = O.CDOPERADOR"
+                                          " AND A.CDFILIAL = ?))"));
+    query.add(operatorCode);
+    query.add(branch);
+    query.exec();
+    if (!query.next())
+        throw platform::Error(
+            QStringLiteral("Operador %1 sem acesso à filial %2: consulta recusada.")
+                .arg(operatorCode, branch));
+}
+
 } // namespace appserver::PostingAccess

@@ -21,5 +21,9 @@ void checkOperator(const QString& sessionOperator, const QString& namedOperator)
 void checkPlaces(QSqlDatabase& db, const PostingFacts& facts, const QString& operatorCode,
                  const QString& branch, const QList<std::pair<QString, QString>>& places);
 
+/// Reads of a branch's stock and withdrawals need a right in that branch: full access, or a
+/// warehouse grant there.
+void checkBranchRead(QSqlDatabase& db, const QString& operatorCode, const QString& branch);
+
 } // namespace PostingAccess
 } // namespace appserver

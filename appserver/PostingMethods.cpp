@@ -2,7 +2,10 @@
 
 #include "MethodRegistry.h"
 #include "PostingService.h"
+#include "StockRevaluation.h"
+#include "StockRevaluator.h"
 
+#include <exception>
 #include <platform/data/Abort.h>
 #include <platform/data/DataPacket.h>
 
@@ -23,19 +26,34 @@ void refuseTooManyLines(const QVariant& items, int mostLines)
                 .arg(mostLines));
 }
 
+// a history this short is whole again when the answer leaves
+constexpr int rowsBeforeAnswer = 500;
+
 } // namespace
 
-void addPostingMethods(MethodRegistry& registry, int mostLines)
+void addPostingMethods(MethodRegistry& registry, int mostLines, StockRevaluator& revaluator)
 {
     using A = ArgType;
     registry.add({QStringLiteral("Est59000.rdmRetProdAcab"),
                   QStringLiteral("ConfirmaProdAcab"),
                   {A::Packet, A::Packet, A::Packet, A::Text, A::Text, A::Text, A::Text, A::Text,
                    A::Date, A::Date, A::Date, A::Text, A::Boolean, A::Text, A::Text, A::Text},
-                  [mostLines](CallContext& context) {
+                  [mostLines, &revaluator](CallContext& context) {
                       refuseTooManyLines(context.args.value(2), mostLines);
-                      return PostingService(context.db, context.operatorCode)
-                          .run(context.args, context.changedArgs);
+                      PostingService service(context.db, context.operatorCode);
+                      QVariant answer = service.run(context.args, context.changedArgs);
+                      if (service.leavesPending())
+                          context.afterCommit = [&revaluator, &db = context.db] {
+                              // the posting is stored: a failure here is the revaluator's to
+                              // take up again, not the clerk's
+                              try {
+                                  if (StockRevaluation::catchUp(db, rowsBeforeAnswer))
+                                      revaluator.wake();
+                              } catch (const std::exception&) {
+                                  revaluator.wake();
+                              }
+                          };
+                      return answer;
                   },
                   /*writes=*/true});
 }

@@ -55,12 +55,14 @@ QList<bool> takenAmong(QSqlDatabase& db, const QList<std::pair<QString, QString>
 
 } // namespace
 
-void lockBranch(QSqlDatabase& db, const QString& branch)
+void lockWithdrawal(QSqlDatabase& db, const QString& branch, const QString& number)
 {
     if (db.driverName() != QLatin1String("QPSQL"))
         return;
-    runQuery(db, QStringLiteral("SELECT pg_advisory_xact_lock(5959001, hashtext(:branch))"),
-             {{QStringLiteral(":branch"), branch}});
+    runQuery(db,
+             QStringLiteral("SELECT pg_advisory_xact_lock(5959001, hashtext(:branch || '/' ||"
+                            " :number))"),
+             {{QStringLiteral(":branch"), branch}, {QStringLiteral(":number"), number}});
 }
 
 QString next(QSqlDatabase& db, const QString& branch, const QString& kind)

@@ -42,6 +42,7 @@ PostingRequest PostingRequest::fromArguments(const QVariantList& args)
     request.exitPosting = text(args[6]);
     request.entryPosting = text(args[7]);
     request.date = args[8].toDateTime().date();
+    request.processingDate = args[9].toDateTime().date();
     request.operatorCode = text(args[11]);
     request.acceptIrregularStock = args[12].toBool();
     const QString kind = text(args[13]);

@@ -19,6 +19,7 @@ struct PostingRequest {
     QString exitPosting;       ///< 7
     QString entryPosting;      ///< 8
     QDate date;                ///< 9 withdrawal date
+    QDate processingDate;      ///< 10 the branch's, as the client knows it
     QString operatorCode;      ///< 12
     bool acceptIrregularStock; ///< 13
     bool reversal;             ///< 14 "S"

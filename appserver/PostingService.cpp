@@ -2,7 +2,9 @@
 
 #include "PacketQuery.h"
 #include "PostingAccess.h"
+#include "PostingBounds.h"
 #include "PostingNumbers.h"
+#include "PostingRules.h"
 #include "PostingStore.h"
 
 #include <QDateTime>
@@ -96,6 +98,17 @@ void setWhenBlank(PostingRecord& record, const QString& column, const QString& v
         record.insert(column, value);
 }
 
+void checkBounds(const PostingWithdrawal& draft)
+{
+    PostingBounds::checkRecord(draft.header, QStringLiteral("Cabeçalho da retirada"));
+    for (const PostingRecord& line : draft.finished)
+        PostingBounds::checkRecord(line, QStringLiteral("Lançamento do produto acabado"));
+    // the sequence names the item before its own size was checked
+    for (const PostingRecord& line : draft.items)
+        PostingBounds::checkRecord(line, QStringLiteral("Item %1").arg(
+                                             textOf(line, QStringLiteral("NRSEQUITEM")).left(4)));
+}
+
 } // namespace
 
 PostingService::PostingService(QSqlDatabase& db, QString sessionOperator)
@@ -105,8 +118,10 @@ PostingService::PostingService(QSqlDatabase& db, QString sessionOperator)
 QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& changedArgs)
 {
     const PostingRequest request = PostingRequest::fromArguments(args);
+    PostingBounds::checkArguments(request);
     PostingAccess::checkOperator(sessionOperator_, request.operatorCode);
-    PostingNumbers::lockBranch(db_, request.branch);
+    branch_ = PostingBranch::load(db_, request.branch, request.sessionBranch, sessionOperator_);
+    PostingRules::checkBranches(branch_, request);
     const Outcome outcome = request.reversal ? reverse(request) : confirm(request);
     if (outcome.movedFrom.isValid())
         changedArgs[PostingRequest::evolutionDateArgument] = outcome.movedFrom.startOfDay();
@@ -118,8 +133,10 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     if (!request.date.isValid())
         throw platform::Error(QStringLiteral("Data da retirada não informada."));
     std::optional<PostingWithdrawal> posted;
-    if (!request.withdrawalNumber.isEmpty())
+    if (!request.withdrawalNumber.isEmpty()) {
+        PostingNumbers::lockWithdrawal(db_, request.branch, request.withdrawalNumber);
         posted = PostingStore::findByNumber(db_, request.branch, request.withdrawalNumber);
+    }
     const QDate lastDay =
         posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
                : request.date;
@@ -133,8 +150,15 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
                                   .arg(request.withdrawalNumber, request.branch));
     const PostingWithdrawal* before = posted ? &*posted : nullptr;
     PostingWithdrawal draft = draftOf(request, before);
+    checkBounds(draft);
+    PostingRules::checkDate(branch_, request.date);
+    PostingRules::checkClosedInventory(
+        branch_, request.branch,
+        posted ? std::min(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
+               : request.date);
     loadProducts(request, {&draft, before});
     checkAgreement(request, draft, before);
+    PostingRules::checkComposition(db_, draft);
     checkPlaces(request, {&draft, before});
 
     const QString& type = request.withdrawalType;
@@ -144,6 +168,9 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     for (const PostingRecord& item : draft.items)
         components << product(textOf(item, QStringLiteral("CDPRODUTO")), request.branch, type);
     QList<PostingError> errors = PostingChecks::productErrors(finished, components);
+    // a withdrawal already refused for its products is answered with those errors
+    if (errors.isEmpty())
+        PostingRules::checkPlacesExist(db_, branch_, request.branch, draft);
 
     StockLedger ledger;
     if (before) {
@@ -168,6 +195,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
         PostingStore::insert(db_, draft, sessionOperator_);
     }
     ledger.write(db_);
+    leavesPending_ = ledger.leavesPending();
     return {{}, textOf(draft.header, QStringLiteral("NRCTRLMOVEST")), ledger.firstDay()};
 }
 
@@ -183,8 +211,9 @@ PostingWithdrawal PostingService::draftOf(const PostingRequest& request,
     PostingRecord& header = draft.header;
     // the screen never writes the type into the header: it travels as argument 16
     header.insert(QStringLiteral("CDTIPORETI"), request.withdrawalType);
-    if (!posted)
-        header.insert(QStringLiteral("CDOPERADOR"), sessionOperator_);
+    // the operator is the session's, and stays the one who first posted it: never the packet's
+    header.insert(QStringLiteral("CDOPERADOR"),
+                  posted ? textOf(posted->header, QStringLiteral("CDOPERADOR")) : sessionOperator_);
     setWhenBlank(header, QStringLiteral("CDFILIMOVI"), request.branch);
     setWhenBlank(header, QStringLiteral("CDFILIALSAID"), request.sessionBranch);
     setWhenBlank(header, QStringLiteral("CDFILIALENTR"), request.sessionBranch);
@@ -287,7 +316,8 @@ QList<PostingError> PostingService::stockErrors(const PostingRequest& request, S
 {
     QList<PostingError> errors = PostingChecks::inventoryErrors(facts_, request.branch);
     const QList<StockKey> negative = ledger.plan(db_);
-    if (negative.isEmpty() || request.acceptIrregularStock)
+    if (negative.isEmpty() ||
+        PostingRules::acceptsIrregularStock(branch_, request.acceptIrregularStock))
         return errors;
     QList<PostingProduct> concerned;
     QSet<QString> seen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PostingBranch.h"
 #include "PostingChecks.h"
 #include "PostingFacts.h"
 #include "PostingRequest.h"
@@ -16,9 +17,11 @@ namespace appserver {
 
 /// ConfirmaProdAcab: posts a new withdrawal, replaces the postings of an altered one, or
 /// reverses a deleted one, with the stock ledger, inside the caller's write transaction.
-/// A request that does not fit (another operator, a place the operator may not use, packets
-/// that disagree with the arguments) raises platform::Error and writes nothing; a withdrawal
-/// that may not be posted is answered with error records and writes nothing either.
+/// A request that does not fit (another operator, a branch or place the operator may not use or
+/// that does not exist, a date outside the branch's window, products outside the composition,
+/// packets that disagree with the arguments) raises platform::Error and writes nothing; a value
+/// out of bounds raises CallError 422; a withdrawal that may not be posted is answered with error
+/// records and writes nothing either.
 class PostingService {
 public:
     PostingService(QSqlDatabase& db, QString sessionOperator);
@@ -26,6 +29,9 @@ public:
     /// Answers [error records packet, withdrawal number as text]; when something was posted,
     /// argument 11 becomes the first day whose balances moved.
     QVariant run(const QVariantList& args, QMap<int, QVariant>& changedArgs);
+
+    /// Whether the posting left later balance rows to recompute (StockRevaluation).
+    bool leavesPending() const { return leavesPending_; }
 
 private:
     struct Outcome {
@@ -55,6 +61,8 @@ private:
     QString sessionOperator_;
     QHash<QString, PostingProduct> products_;
     PostingFacts facts_;
+    PostingBranch branch_;
+    bool leavesPending_ = false;
 };
 
 } // namespace appserver

@@ -3,6 +3,7 @@
 #include "AnswerLayouts.h"
 #include "MethodRegistry.h"
 #include "PacketQuery.h"
+#include "PostingAccess.h"
 #include "ProductPicture.h"
 
 #include <QDateTime>
@@ -72,6 +73,7 @@ QVariant getRetiProdAcab(CallContext& call)
     const bool allDates = call.args[3].toString() == QLatin1String("T");
     const QString branch = call.args[4].toString();
     const QString segment = call.args[5].toString();
+    PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
 
     QString sql = withdrawalListSql();
     QVariantMap parameters{{QStringLiteral(":branch"), branch}};
@@ -98,6 +100,7 @@ QVariant getRetiProdAcab(CallContext& call)
 
 DataPacket postingLines(CallContext& call)
 {
+    PostingAccess::checkBranchRead(call.db, call.operatorCode, call.args[0].toString());
     return queryPacket(
         call.db, layouts::itemRetAcab(),
         QStringLiteral("SELECT I.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, I.CDFILIAL,"

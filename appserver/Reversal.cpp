@@ -1,4 +1,6 @@
 // PostingService: the reversal of a deleted withdrawal (argument 14 "S").
+#include "PostingNumbers.h"
+#include "PostingRules.h"
 #include "PostingService.h"
 #include "PostingStore.h"
 
@@ -59,8 +61,15 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     requireIfGiven(removed, "NRLANESTSAID", request.exitPosting);
     requireIfGiven(removed, "NRLANESTENTR", request.entryPosting);
 
-    const std::optional<PostingWithdrawal> posted = PostingStore::findByPostings(
+    std::optional<PostingWithdrawal> posted = PostingStore::findByPostings(
         db_, request.branch, request.exitPosting, request.entryPosting);
+    if (posted) {
+        // read again once held: another call may have altered or reversed it meanwhile
+        PostingNumbers::lockWithdrawal(db_, request.branch,
+                                       textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
+        posted = PostingStore::findByPostings(db_, request.branch, request.exitPosting,
+                                              request.entryPosting);
+    }
     if (!posted)
         throw platform::Error(
             QStringLiteral("Retirada dos lançamentos %1 e %2 não encontrada na filial %3.")
@@ -71,6 +80,8 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch,
                                 dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
     checkPlaces(request, {&*posted});
+    PostingRules::checkClosedInventory(branch_, request.branch,
+                                       dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
 
     StockLedger ledger;
     for (const PostingRecord& line : posted->finished)
@@ -83,6 +94,7 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
 
     PostingStore::remove(db_, *posted);
     ledger.write(db_);
+    leavesPending_ = ledger.leavesPending();
     return {{}, request.withdrawalNumber, ledger.firstDay()};
 }
 

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "StockIndex.h"
 #include "WriteTransaction.h"
 
 #include <QSqlDatabase>
@@ -176,6 +177,30 @@ const QStringList version3Steps = {
     "ALTER TABLE FILIAL ADD COLUMN IDATIVO VARCHAR(1) NOT NULL DEFAULT 'S'",
 };
 
+// the request a key was first used with, so the key cannot replay another request's answer
+const QStringList version4Steps = {
+    "ALTER TABLE CHAMADAIDEMP ADD COLUMN DSPEDIDO VARCHAR(64)",
+};
+
+// a back-dated posting no longer rewrites the later balance rows itself: an index of the net
+// movements answers for their quantities, and the rows from a position's pending day on are
+// recomputed after the posting (SCHEMA.md)
+const QStringList version5Tables = {
+    "CREATE TABLE SALDOFAIXA ("
+    " CDFILIAL VARCHAR(4) NOT NULL, CDPRODESTO VARCHAR(10) NOT NULL,"
+    " CDALMOXARIFE VARCHAR(6) NOT NULL, CDLOCALESTOQ VARCHAR(6) NOT NULL,"
+    " NRLOTEESTQ VARCHAR(20) NOT NULL, NRSUBLOTE VARCHAR(4) NOT NULL,"
+    " NRNIVEL INTEGER NOT NULL, NRFAIXA BIGINT NOT NULL,"
+    " QTMOVIMENTO DOUBLE PRECISION NOT NULL, QTMINIMA DOUBLE PRECISION NOT NULL,"
+    " PRIMARY KEY (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+    " NRNIVEL, NRFAIXA))",
+    "CREATE TABLE SALDOPENDENTE ("
+    " CDFILIAL VARCHAR(4) NOT NULL, CDPRODESTO VARCHAR(10) NOT NULL,"
+    " CDALMOXARIFE VARCHAR(6) NOT NULL, CDLOCALESTOQ VARCHAR(6) NOT NULL,"
+    " NRLOTEESTQ VARCHAR(20) NOT NULL, NRSUBLOTE VARCHAR(4) NOT NULL, DTRECALCULO DATE NOT NULL,"
+    " PRIMARY KEY (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE))",
+};
+
 const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
@@ -212,6 +237,10 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
         return version2Steps;
     if (version == 3)
         return version3Steps;
+    if (version == 4)
+        return version4Steps;
+    if (version == 5)
+        return version5Tables + StockIndex::rebuildStatements(db);
     return {};
 }
 
@@ -219,7 +248,7 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
 
 int currentSchemaVersion()
 {
-    return 3;
+    return 5;
 }
 
 int schemaVersion(QSqlDatabase& db)

@@ -1,5 +1,6 @@
 #include "SqlStatement.h"
 
+#include "DatabaseFault.h"
 #include "StatementCache.h"
 #include "ThreadConnection.h"
 
@@ -22,7 +23,7 @@ SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
     owned_ = std::make_unique<QSqlQuery>(db);
     owned_->setForwardOnly(true);
     if (!owned_->prepare(withNamedMarks(sql)))
-        throw platform::Error(owned_->lastError().text());
+        throw DatabaseFault(owned_->lastError(), sql.left(80));
     query_ = owned_.get();
 }
 
@@ -91,9 +92,7 @@ void SqlStatement::exec(const QString& failure)
 {
     if (query_->exec())
         return;
-    const QString reason = query_->lastError().text();
-    throw platform::Error(failure.isEmpty() ? reason
-                                            : QStringLiteral("%1: %2").arg(failure, reason));
+    throw DatabaseFault(query_->lastError(), failure.isEmpty() ? sql_.left(80) : failure);
 }
 
 bool SqlStatement::next()

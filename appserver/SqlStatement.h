@@ -18,7 +18,7 @@ class StatementCache;
 /// with this object and resets the statement, so no read stays open.
 class SqlStatement {
 public:
-    /// Prepares the text; raises platform::Error when it does not prepare.
+    /// Prepares the text; raises DatabaseFault when it does not prepare.
     SqlStatement(QSqlDatabase& db, const QString& sql);
     SqlStatement(SqlStatement&& other) noexcept;
     SqlStatement& operator=(SqlStatement&&) = delete;
@@ -29,7 +29,7 @@ public:
     /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
     /// name for each value: the marks were named when the text was prepared.
     void add(const QVariant& value);
-    /// Raises platform::Error, the database's text after `failure` when given.
+    /// Raises DatabaseFault, logged with `failure` (or the statement) as its context.
     void exec(const QString& failure = {});
     bool next();
     QVariant value(int index) const;
@@ -45,7 +45,7 @@ private:
 /// The text with each `?` mark outside quotes named `:m0`, `:m1`, ... in order, as prepared.
 QString withNamedMarks(const QString& sql);
 
-/// Prepares (or reuses) and runs a statement with named parameters; raises platform::Error.
+/// Prepares (or reuses) and runs a statement with named parameters; raises DatabaseFault.
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters);
 
 /// Rows per statement for `count` rows, largest first, in the fixed sizes 64, 8 and 1: a text

@@ -4,6 +4,8 @@
 
 namespace appserver {
 
+class SqlStatement;
+
 /// A stock position: branch, stock product, warehouse, location, lot and sub-lot.
 /// A code the branch does not use is a single blank.
 struct StockKey {
@@ -21,5 +23,9 @@ struct StockBalance {
     double unitCost = 0; ///< moving average
     double grossUnitCost = 0;
 };
+
+/// The condition on a table keyed by position, six marks bound by `bindPosition`.
+extern const QString positionMarks;
+void bindPosition(SqlStatement& statement, const StockKey& position);
 
 } // namespace appserver

@@ -2,10 +2,12 @@
 
 #include "PacketQuery.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <platform/data/Abort.h>
@@ -49,18 +51,9 @@ bool sameMovement(const DayMovement& a, const DayMovement& b)
            a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
 }
 
-const QString positionMarks = QStringLiteral(
-    "CDFILIAL = ? AND CDPRODESTO = ? AND CDALMOXARIFE = ? AND CDLOCALESTOQ = ? AND NRLOTEESTQ = ?"
-    " AND NRSUBLOTE = ?");
-
-void bindPosition(SqlStatement& query, const StockKey& position)
-{
-    for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
-                                 &position.location, &position.lot, &position.subLot})
-        query.add(*value);
-}
-
-// the read of so many positions' balances, made once per thread
+// the read of so many positions' balances, made once per thread: for each, kind 0 the rows
+// from the last before its first day moved to its last day moved, kind 1 its first row after
+// that, kind 2 its pending day
 const QString& balancesText(qsizetype positions)
 {
     thread_local QHash<qsizetype, QString> texts;
@@ -68,20 +61,23 @@ const QString& balancesText(qsizetype positions)
     if (text.isEmpty()) {
         QStringList parts;
         for (qsizetype i = 0; i < positions; ++i)
-            parts
-                << QStringLiteral(
-                       "SELECT %1, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, "
-                       "VRENTRADA,"
-                       " VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2 AND DTSALDO >= COALESCE("
-                       "(SELECT MAX(DTSALDO) FROM SALDOESTOQUE WHERE %2 AND DTSALDO < ?), ?)")
-                       .arg(i)
-                       .arg(positionMarks);
+            parts << QStringLiteral(
+                         "SELECT %1, 0, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA,"
+                         " VRENTRADA, VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2"
+                         " AND DTSALDO >= COALESCE((SELECT MAX(DTSALDO) FROM SALDOESTOQUE"
+                         " WHERE %2 AND DTSALDO < ?), ?) AND DTSALDO <= ?"
+                         " UNION ALL SELECT %1, 1, MIN(DTSALDO), NULL, NULL, NULL, NULL, NULL,"
+                         " NULL, NULL FROM SALDOESTOQUE WHERE %2 AND DTSALDO > ?"
+                         " UNION ALL SELECT %1, 2, MAX(DTRECALCULO), NULL, NULL, NULL, NULL, NULL,"
+                         " NULL, NULL FROM SALDOPENDENTE WHERE %2")
+                         .arg(i)
+                         .arg(positionMarks);
         text = parts.join(QStringLiteral(" UNION ALL "));
     }
     return text;
 }
 
-// positions per balance read: 14 values each
+// positions per balance read: 28 values each
 constexpr qsizetype positionsPerRead = 64;
 
 // rows per statement: 14 values each, well under both databases' limits on parameters
@@ -111,10 +107,10 @@ const QString& upsertText(qsizetype rows)
     return text;
 }
 
-void upsertBatch(QSqlDatabase& db, const auto& rows)
+void upsertBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
     SqlStatement query(db, upsertText(rows.size()));
-    for (const auto& row : rows) {
+    for (const BalanceRow& row : rows) {
         const StockKey& p = row.position;
         for (const QVariant& value :
              {QVariant(p.branch), QVariant(p.stockProduct), QVariant(p.warehouse),
@@ -203,33 +199,67 @@ QDate StockLedger::firstDay() const
     return first;
 }
 
+void StockLedger::lockPositions(QSqlDatabase& db, const QList<StockKey>& positions)
+{
+    if (db.driverName() != QLatin1String("QPSQL") || positions.isEmpty())
+        return;
+    // one order for every transaction, so two never wait for each other
+    QList<qint32> locks;
+    for (const StockKey& p : positions) {
+        const QByteArray text =
+            QStringList{p.branch, p.stockProduct, p.warehouse, p.location, p.lot, p.subLot}
+                .join(QLatin1Char('\x1f'))
+                .toUtf8();
+        const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+        locks << qFromBigEndian<qint32>(digest.constData());
+    }
+    std::sort(locks.begin(), locks.end());
+    locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
+    // the target list runs left to right: the locks are taken in the order written
+    QStringList calls(locks.size(), QStringLiteral("pg_advisory_xact_lock(5959002, ?)"));
+    SqlStatement query(db, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
+    for (const qint32 lock : std::as_const(locks))
+        query.add(lock);
+    query.exec(QStringLiteral("Falha ao reservar as posições de estoque"));
+}
+
+void StockLedger::storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows)
+{
+    for (qsizetype start = 0; start < rows.size(); start += rowsPerUpsert)
+        upsertBatch(db, rows.mid(start, rowsPerUpsert));
+}
+
 QList<StockKey> StockLedger::plan(QSqlDatabase& db)
 {
     upserts_.clear();
     removals_.clear();
-    shifts_.clear();
+    indexes_.clear();
+    pending_.clear();
     QList<Moving> positions;
+    QList<StockKey> keys;
     for (const auto& [position, days] : changes_) {
-        Moving moving{position, {}, {}, {}};
+        Moving moving{position, {}, {}, {}, {}, false, {}};
         for (auto it = days.cbegin(); it != days.cend(); ++it) {
             if (!it.value().isEmpty())
                 moving.days.insert(it.key(), it.value());
         }
-        if (!moving.days.isEmpty())
+        if (!moving.days.isEmpty()) {
+            keys.append(position);
             positions.append(std::move(moving));
+        }
     }
+    lockPositions(db, keys);
     readBalances(db, positions);
     QList<StockKey> negative;
     for (const Moving& moving : std::as_const(positions)) {
         bool turnsNegative = false;
-        planPosition(moving, &turnsNegative);
+        planPosition(db, moving, &turnsNegative);
         if (turnsNegative)
             negative.append(moving.position);
     }
     return negative;
 }
 
-// per position: the last row before its first day moved, and every row from that day on
 void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
 {
     for (qsizetype start = 0; start < positions.size(); start += positionsPerRead) {
@@ -237,23 +267,41 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
         SqlStatement query(db, balancesText(count));
         for (qsizetype i = 0; i < count; ++i) {
             const Moving& moving = positions[start + i];
-            for (int twice = 0; twice < 2; ++twice)
-                bindPosition(query, moving.position);
-            query.add(moving.days.firstKey());
-            query.add(moving.days.firstKey());
+            const QDate first = moving.days.firstKey();
+            const QDate last = moving.days.lastKey();
+            bindPosition(query, moving.position);
+            bindPosition(query, moving.position);
+            query.add(first);
+            query.add(first);
+            query.add(last);
+            bindPosition(query, moving.position);
+            query.add(last);
+            bindPosition(query, moving.position);
         }
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
         while (query.next()) {
             Moving& moving = positions[start + query.value(0).toInt()];
+            const int kind = query.value(1).toInt();
+            const QDate day = databaseDate(query.value(2));
+            if (kind == 1) {
+                moving.laterRows = day.isValid();
+                continue;
+            }
+            if (kind == 2) {
+                moving.pending = day;
+                continue;
+            }
             const StoredDay row{
-                databaseDate(query.value(1)),
-                {query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toDouble()},
-                {query.value(5).toDouble(), query.value(6).toDouble(), query.value(7).toDouble(),
-                 query.value(8).toDouble()}};
-            if (row.day < moving.days.firstKey())
+                day,
+                {query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble()},
+                {query.value(6).toDouble(), query.value(7).toDouble(), query.value(8).toDouble(),
+                 query.value(9).toDouble()}};
+            if (row.day < moving.days.firstKey()) {
+                moving.previousDay = row.day;
                 moving.previous = row.balance;
-            else
+            } else {
                 moving.stored.append(row);
+            }
         }
     }
     // in date order here: a sort in the statement would cost SQLite a temporary tree
@@ -263,21 +311,20 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
     }
 }
 
-void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
+void StockLedger::planPosition(QSqlDatabase& db, const Moving& moving, bool* turnsNegative)
 {
     const StockKey& position = moving.position;
-    const QDate lastMoved = moving.days.lastKey();
-    double shift = 0;
-    for (const DayMovement& moved : moving.days)
-        shift += moved.entryQuantity - moved.exitQuantity;
-
+    // the stored balance before the first day moved holds unless the position is pending
+    // from that row's day or earlier
+    const bool previousExact = moving.pending.isNull() || moving.previousDay.isNull() ||
+                               moving.previousDay < moving.pending;
     StockBalance state = moving.previous;
-    double oldQuantity = state.quantity;
+    StockIndex index;
+    index.load(db, position, moving.days.keys());
 
     // walks the stored days and the days moved together, in date order
     auto change = moving.days.cbegin();
     auto row = moving.stored.cbegin();
-    bool shifted = false;
     while (row != moving.stored.cend() || change != moving.days.cend()) {
         const bool takeRow = row != moving.stored.cend() &&
                              (change == moving.days.cend() || row->day <= change.key());
@@ -287,40 +334,49 @@ void StockLedger::planPosition(const Moving& moving, bool* turnsNegative)
         if (takeRow) {
             stored = row->balance;
             moved = row->moved;
-            oldQuantity = stored.quantity;
             ++row;
         }
         const DayMovement storedMoved = moved;
-        if (change != moving.days.cend() && change.key() == day) {
+        const bool changed = change != moving.days.cend() && change.key() == day;
+        if (changed) {
             moved += change.value();
             ++change;
+            index.setDay(day, !moved.isEmpty(), moved.entryQuantity - moved.exitQuantity);
         }
-
         if (moved.isEmpty()) {
             // nothing left on that day: the day has no balance row of its own any more
             if (takeRow)
                 removals_.append({position, day});
             continue;
         }
-        StockBalance next = closeDay(state, moved);
-        const bool afterMoves = day > lastMoved;
-        if (afterMoves) {
-            // a later day keeps its movements: its quantity moves by the shift, in one statement
-            next.quantity = stored.quantity + shift;
-            shifted = true;
-        }
-        if (next.quantity < -tolerance && next.quantity < oldQuantity - tolerance)
-            *turnsNegative = true;
-        const bool rewrite =
-            afterMoves
-                ? next.unitCost != stored.unitCost || next.grossUnitCost != stored.grossUnitCost
-                : !takeRow || !sameBalance(next, stored) || !sameMovement(moved, storedMoved);
-        if (rewrite)
+        const StockBalance next = closeDay(state, moved);
+        if (!takeRow || !sameBalance(next, stored) || !sameMovement(moved, storedMoved))
             upserts_.append({position, day, next, moved});
         state = next;
     }
-    if (shifted && shift != 0)
-        shifts_.append({position, lastMoved, shift});
+
+    // from each day moved to the next, the balances move by what has moved so far: where that
+    // lowers them, the lowest of them tells whether one falls below zero
+    double shift = 0;
+    for (auto it = moving.days.cbegin(); it != moving.days.cend(); ++it) {
+        shift += it.value().entryQuantity - it.value().exitQuantity;
+        if (shift >= -tolerance)
+            continue;
+        const auto next = std::next(it);
+        const double before = index.range({}, it.key()).movement;
+        const double lowest =
+            index.range(it.key(), next == moving.days.cend() ? QDate() : next.key()).lowest;
+        if (before + lowest < -tolerance)
+            *turnsNegative = true;
+    }
+    indexes_.append(std::move(index));
+
+    const QDate lastMoved = moving.days.lastKey();
+    if (!previousExact)
+        return; // still pending from before the days moved
+    const QDate pending = moving.laterRows ? lastMoved.addDays(1) : QDate();
+    if (pending != moving.pending)
+        pending_.append({position, pending});
 }
 
 void StockLedger::write(QSqlDatabase& db) const
@@ -331,18 +387,33 @@ void StockLedger::write(QSqlDatabase& db) const
                      .arg(positionCondition),
                  positionParameters(position, day));
     }
-    for (const Shift& shift : shifts_) {
-        QVariantMap parameters = positionParameters(shift.position, shift.after);
-        parameters.insert(QStringLiteral(":quantity"), shift.quantity);
-        runQuery(db,
-                 QStringLiteral("UPDATE SALDOESTOQUE SET QTSALDO = QTSALDO + :quantity"
-                                " WHERE %1 AND DTSALDO > :day")
-                     .arg(positionCondition),
-                 parameters);
+    storeRows(db, upserts_);
+    for (const StockIndex& index : indexes_)
+        index.write(db);
+    for (const Pending& pending : pending_) {
+        if (pending.day.isNull()) {
+            SqlStatement removal(
+                db, QStringLiteral("DELETE FROM SALDOPENDENTE WHERE %1").arg(positionMarks));
+            bindPosition(removal, pending.position);
+            removal.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
+            continue;
+        }
+        SqlStatement mark(
+            db, QStringLiteral("INSERT INTO SALDOPENDENTE (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
+                               " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTRECALCULO)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (CDFILIAL, CDPRODESTO,"
+                               " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE)"
+                               " DO UPDATE SET DTRECALCULO = excluded.DTRECALCULO"));
+        bindPosition(mark, pending.position);
+        mark.add(pending.day);
+        mark.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
     }
-    // after the shift: a rewritten later day holds its whole new balance
-    for (qsizetype start = 0; start < upserts_.size(); start += rowsPerUpsert)
-        upsertBatch(db, upserts_.mid(start, rowsPerUpsert));
+}
+
+bool StockLedger::leavesPending() const
+{
+    return std::any_of(pending_.cbegin(), pending_.cend(),
+                       [](const Pending& pending) { return !pending.day.isNull(); });
 }
 
 } // namespace appserver

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostingRecord.h"
+#include "StockIndex.h"
 #include "StockKey.h"
 
 #include <QDate>
@@ -28,12 +29,19 @@ struct StockKeyLess {
     bool operator()(const StockKey& a, const StockKey& b) const;
 };
 
+/// A balance row: a position's state at the end of a day and what moved that day.
+struct BalanceRow {
+    StockKey position;
+    QDate day;
+    StockBalance balance;
+    DayMovement moved;
+};
+
 /// The daily balances (SALDOESTOQUE) of the positions a posting moves. Movements are added
-/// (a reversal adds them with the opposite sign), `plan` works the new balances out from the
-/// earliest day moved on, and `write` stores them. The rows of the positions from those days on
-/// are read by one query; the days moved and the later days whose average cost changes are
-/// rewritten, and the quantities of the later days shift by one statement over their key range,
-/// so the cost follows the balances moved.
+/// (a reversal adds them with the opposite sign), `plan` works the new balances out and `write`
+/// stores them. Only the rows from the first to the last day moved are read and rewritten; the
+/// quantities of the later days are answered by the index of net movements (StockIndex), and
+/// their rows are left to StockRevaluation from the position's pending day on (SCHEMA.md).
 class StockLedger {
 public:
     /// The day's closing balance: entries change the average cost, exits leave it.
@@ -43,54 +51,61 @@ public:
     /// sub-lot.
     static StockKey keyOfLine(const PostingRecord& line);
 
+    /// Holds the positions' balances for this transaction: a PostgreSQL advisory lock per
+    /// position, taken in one order; SQLite already writes one transaction at a time.
+    static void lockPositions(QSqlDatabase& db, const QList<StockKey>& positions);
+
+    /// Stores whole balance rows, by batches.
+    static void storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows);
+
     /// A posting line's movement: `entry` for an entry posting, `sign` -1 to take it back.
     /// Its value is VRTOTLANCTO; its gross value VRLANCTOBRUT (per stock unit) x QTLANCTOEST.
     void add(const PostingRecord& line, bool entry, int sign);
 
-    /// Reads the balances concerned and works out their new values. Answers the positions
-    /// whose balance the movements make negative (or more negative) on some day.
+    /// Locks the positions moved, reads their balances and works out their new values.
+    /// Answers the positions whose balance the movements make negative (or more negative) on
+    /// some day.
     QList<StockKey> plan(QSqlDatabase& db);
 
     /// Stores what `plan` worked out.
     void write(QSqlDatabase& db) const;
 
+    /// Whether `write` left later rows of a position to recompute.
+    bool leavesPending() const;
+
     /// The earliest day moved; null when nothing moves.
     QDate firstDay() const;
 
 private:
-    struct Row {
-        StockKey position;
-        QDate day;
-        StockBalance balance;
-        DayMovement moved;
-    };
     /// A stored balance row of a position.
     struct StoredDay {
         QDate day;
         StockBalance balance;
         DayMovement moved;
     };
-    /// The positions that move, from their first day moved on.
+    /// The positions that move, from the last row before their first day moved to the last.
     struct Moving {
         StockKey position;
         QMap<QDate, DayMovement> days;
-        StockBalance previous;   ///< the balance before the first day moved
-        QList<StoredDay> stored; ///< the stored rows from the first day moved on
+        QDate previousDay;       ///< of the last row before the first day moved; null: none
+        StockBalance previous;   ///< its balance
+        QList<StoredDay> stored; ///< the stored rows from the first to the last day moved
+        bool laterRows = false;  ///< rows after the last day moved
+        QDate pending;           ///< from which day the stored rows may be stale; null: none
+    };
+    /// What a position's pending day becomes.
+    struct Pending {
+        StockKey position;
+        QDate day; ///< null: nothing pending any more
     };
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
-    void planPosition(const Moving& moving, bool* turnsNegative);
-
-    /// the quantities of a position's rows after `after` move by `quantity`
-    struct Shift {
-        StockKey position;
-        QDate after;
-        double quantity = 0;
-    };
+    void planPosition(QSqlDatabase& db, const Moving& moving, bool* turnsNegative);
 
     std::map<StockKey, QMap<QDate, DayMovement>, StockKeyLess> changes_;
-    QList<Shift> shifts_;
-    QList<Row> upserts_;
+    QList<BalanceRow> upserts_;
     QList<std::pair<StockKey, QDate>> removals_;
+    QList<StockIndex> indexes_;
+    QList<Pending> pending_;
 };
 
 } // namespace appserver

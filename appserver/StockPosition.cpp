@@ -1,6 +1,7 @@
 #include "StockPosition.h"
 
 #include "PacketQuery.h"
+#include "StockLedger.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>
@@ -19,6 +20,10 @@ QVariantMap keyParameters(const StockKey& key, const QDate& date)
             {QStringLiteral(":date"), date}};
 }
 
+const QString rowPositionMarks = QStringLiteral(
+    "S.CDFILIAL = ? AND S.CDPRODESTO = ? AND S.CDALMOXARIFE = ? AND S.CDLOCALESTOQ = ?"
+    " AND S.NRLOTEESTQ = ? AND S.NRSUBLOTE = ?");
+
 bool isExact(const StockKey& key)
 {
     return !key.warehouse.isEmpty() && !key.location.isEmpty() && !key.lot.isEmpty() &&
@@ -27,19 +32,45 @@ bool isExact(const StockKey& key)
 
 } // namespace
 
+// One statement, so one snapshot: the position's pending day, and the rows its balance on the
+// date is worked out from. Without a pending day on or before the date, that is the latest row;
+// with one, the rows from the last exact one before it to the date, walked day by day.
 StockBalance StockPosition::balanceOn(QSqlDatabase& db, const StockKey& key, const QDate& date)
 {
-    SqlStatement query = runQuery(
-        db,
-        QStringLiteral("SELECT QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT FROM SALDOESTOQUE"
-                       " WHERE CDFILIAL = :branch AND CDPRODESTO = :product"
-                       " AND CDALMOXARIFE = :warehouse AND CDLOCALESTOQ = :location"
-                       " AND NRLOTEESTQ = :lot AND NRSUBLOTE = :subLot AND DTSALDO <= :date"
-                       " ORDER BY DTSALDO DESC LIMIT 1"),
-        keyParameters(key, date));
-    if (!query.next())
-        return {};
-    return {query.value(0).toDouble(), query.value(1).toDouble(), query.value(2).toDouble()};
+    SqlStatement query(
+        db, QStringLiteral(
+                "WITH P(M) AS (SELECT MAX(DTRECALCULO) FROM SALDOPENDENTE WHERE %1),"
+                " F(D) AS (SELECT CASE WHEN P.M <= ? THEN COALESCE((SELECT MAX(DTSALDO)"
+                " FROM SALDOESTOQUE WHERE %1 AND DTSALDO < P.M), P.M) ELSE (SELECT MAX(DTSALDO)"
+                " FROM SALDOESTOQUE WHERE %1 AND DTSALDO <= ?) END FROM P)"
+                " SELECT S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
+                " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA, P.M FROM SALDOESTOQUE S, P, F"
+                " WHERE %2 AND S.DTSALDO >= F.D AND S.DTSALDO <= ? ORDER BY S.DTSALDO")
+                .arg(positionMarks, rowPositionMarks));
+    bindPosition(query, key);
+    query.add(date);
+    bindPosition(query, key);
+    bindPosition(query, key);
+    query.add(date);
+    bindPosition(query, key);
+    query.add(date);
+    query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
+    StockBalance balance;
+    bool first = true;
+    while (query.next()) {
+        const QDate day = databaseDate(query.value(0));
+        const QDate pending = databaseDate(query.value(8));
+        if (first && (pending.isNull() || day < pending)) {
+            balance = {query.value(1).toDouble(), query.value(2).toDouble(),
+                       query.value(3).toDouble()};
+        } else {
+            balance = StockLedger::closeDay(balance,
+                                            {query.value(4).toDouble(), query.value(5).toDouble(),
+                                             query.value(6).toDouble(), query.value(7).toDouble()});
+        }
+        first = false;
+    }
+    return balance;
 }
 
 QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const StockKey& filter,
@@ -48,7 +79,13 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
     // the fixed conditions below only choose which parameters take part; no request text
     // reaches the statement
     QString sql = QStringLiteral("SELECT S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
-                                 " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT FROM SALDOESTOQUE S"
+                                 " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, (SELECT P.DTRECALCULO"
+                                 " FROM SALDOPENDENTE P WHERE P.CDFILIAL = S.CDFILIAL"
+                                 " AND P.CDPRODESTO = S.CDPRODESTO"
+                                 " AND P.CDALMOXARIFE = S.CDALMOXARIFE"
+                                 " AND P.CDLOCALESTOQ = S.CDLOCALESTOQ"
+                                 " AND P.NRLOTEESTQ = S.NRLOTEESTQ AND P.NRSUBLOTE = S.NRSUBLOTE)"
+                                 " FROM SALDOESTOQUE S"
                                  " WHERE S.CDFILIAL = :branch AND S.CDPRODESTO = :product");
     if (!filter.warehouse.isEmpty())
         sql += QStringLiteral(" AND S.CDALMOXARIFE = :warehouse");
@@ -83,6 +120,10 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
                      query.value(3).toString()};
         entry.balance = {query.value(4).toDouble(), query.value(5).toDouble(),
                          query.value(6).toDouble()};
+        const QDate pending = databaseDate(query.value(7));
+        // a pending position's rows from that day on are worked out again, on their own
+        if (!pending.isNull() && pending <= date)
+            entry.balance = balanceOn(db, entry.key, date);
         entries.append(entry);
     }
     return entries;

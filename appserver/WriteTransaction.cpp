@@ -1,33 +1,39 @@
 #include "WriteTransaction.h"
 
+#include "DatabaseFault.h"
 #include "SqlStatement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <platform/data/Abort.h>
 
 namespace appserver {
 
 WriteTransaction::WriteTransaction(QSqlDatabase& db) : db_(db)
 {
-    const bool started = sqlite() ? run(QStringLiteral("BEGIN IMMEDIATE")) : db_.transaction();
-    if (!started)
-        throw platform::Error(
-            QStringLiteral("Não foi possível iniciar a transação: %1").arg(db_.lastError().text()));
+    if (sqlite())
+        run(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("início da transação"));
+    else if (!db_.transaction())
+        throw DatabaseFault(db_.lastError(), QStringLiteral("início da transação"));
 }
 
 WriteTransaction::~WriteTransaction()
 {
-    if (open_)
-        sqlite() ? void(run(QStringLiteral("ROLLBACK"))) : void(db_.rollback());
+    if (!open_)
+        return;
+    if (sqlite()) {
+        SqlStatement statement(db_, QStringLiteral("ROLLBACK"));
+        statement.query().exec();
+    } else {
+        db_.rollback();
+    }
 }
 
 void WriteTransaction::commit()
 {
-    const bool done = sqlite() ? run(QStringLiteral("COMMIT")) : db_.commit();
-    if (!done)
-        throw platform::Error(
-            QStringLiteral("Falha ao gravar a transação: %1").arg(db_.lastError().text()));
+    if (sqlite())
+        run(QStringLiteral("COMMIT"), QStringLiteral("gravação da transação"));
+    else if (!db_.commit())
+        throw DatabaseFault(db_.lastError(), QStringLiteral("gravação da transação"));
     open_ = false;
 }
 
@@ -36,10 +42,11 @@ bool WriteTransaction::sqlite() const
     return db_.driverName() == QLatin1String("QSQLITE");
 }
 
-bool WriteTransaction::run(const QString& sql)
+// the failed statement's own error: the connection's last error is empty for a busy BEGIN
+void WriteTransaction::run(const QString& sql, const QString& context)
 {
     SqlStatement statement(db_, sql);
-    return statement.query().exec();
+    statement.exec(context);
 }
 
 } // namespace appserver

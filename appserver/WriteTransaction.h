@@ -5,7 +5,8 @@
 namespace appserver {
 
 /// A write transaction that rolls back unless committed. SQLite takes its write lock at the
-/// start, so two writers wait for each other instead of failing half-way.
+/// start, so two writers wait for each other instead of failing half-way. A transaction that
+/// does not start or commit raises DatabaseFault (503 when the database is busy).
 class WriteTransaction {
 public:
     explicit WriteTransaction(QSqlDatabase& db);
@@ -17,7 +18,7 @@ public:
 
 private:
     bool sqlite() const;
-    bool run(const QString& sql);
+    void run(const QString& sql, const QString& context);
 
     QSqlDatabase& db_;
     bool open_ = true;

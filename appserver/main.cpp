@@ -5,9 +5,12 @@
 #include "OperatorAccounts.h"
 #include "PasswordHash.h"
 #include "Schema.h"
+#include "ServerConfig.h"
+#include "WriteTransaction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QTextStream>
@@ -16,6 +19,8 @@
 #include <iostream>
 #include <platform/data/Abort.h>
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,16 +67,62 @@ int seed(const QString& url, const QString& kind)
     return 0;
 }
 
-int setPassword(const QString& url, const QString& operatorCode)
+// typed at a terminal the password is not shown; piped in, it is read as it comes
+std::string readPasswordLine(const QString& operatorCode)
 {
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios shown{};
+    if (terminal) {
+        std::cerr << "Nova senha de " << operatorCode.toStdString() << ": " << std::flush;
+        tcgetattr(STDIN_FILENO, &shown);
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
     std::string line;
     std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+        std::cerr << std::endl;
+    }
+    return line;
+}
+
+int setPassword(const QString& url, const QString& operatorCode)
+{
+    const std::string line =
+        readPasswordLine(appserver::OperatorAccounts::normalCode(operatorCode));
     QSqlDatabase db = openDatabase(url);
     appserver::migrateSchema(db);
+    appserver::WriteTransaction transaction(db);
+    // a fresh install has no operator: the first one named here gets every right
+    const bool added = appserver::OperatorAccounts::addFirstOperator(db, operatorCode);
     appserver::OperatorAccounts::setPassword(db, operatorCode, QString::fromStdString(line),
                                              appserver::PasswordHash::defaultIterations);
+    transaction.commit();
+    if (added)
+        std::cout << "Operador "
+                  << appserver::OperatorAccounts::normalCode(operatorCode).toStdString()
+                  << " criado com acesso total." << std::endl;
     std::cout << "Senha alterada." << std::endl;
     return 0;
+}
+
+// The packaged service's file is read when present; one named with --config must exist.
+appserver::ServerConfig readConfig(const QCommandLineParser& parser,
+                                   const QCommandLineOption& config)
+{
+    const QString path = parser.value(config);
+    if (!parser.isSet(config) && !QFileInfo::exists(path))
+        return {};
+    return appserver::ServerConfig::read(path);
+}
+
+// the command line wins over the configuration file, which wins over the built-in default
+QString setting(const QCommandLineParser& parser, const QCommandLineOption& option,
+                const QString& configured)
+{
+    return parser.isSet(option) || configured.isEmpty() ? parser.value(option) : configured;
 }
 
 int serve(const QString& url, const QString& listen, appserver::AppServerOptions options)
@@ -108,11 +159,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("erp-appserver"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ERP_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Servidor de aplicação: Est59000.rdmRetProdAcab e Est00000.rdmEstoque sobre HTTP/JSON.\n"
         "A senha do PostgreSQL vem de PGPASSWORD ou do arquivo de senhas do libpq."));
     parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Arquivo de configuração com database= e listen= (lido quando existe); "
+                       "--db e --listen valem mais que ele."),
+        QStringLiteral("arquivo"), QStringLiteral(ERP_SERVER_CONFIG_FILE));
     const QCommandLineOption listen(
         QStringLiteral("listen"),
         QStringLiteral("Endereço de escuta HOST:PORTA (porta 0 = livre)."),
@@ -127,8 +185,14 @@ int main(int argc, char** argv)
                                         QStringLiteral("demo"));
     const QCommandLineOption password(
         QStringLiteral("set-password"),
-        QStringLiteral("Lê da entrada a nova senha do operador e termina."),
+        QStringLiteral("Lê da entrada a nova senha do operador e termina; num banco sem "
+                       "operadores, cria-o com acesso total."),
         QStringLiteral("operador"));
+    const QCommandLineOption idempotencyDays(
+        QStringLiteral("idempotency-days"),
+        QStringLiteral("Dias em que a resposta de uma chamada com chave de idempotência fica "
+                       "guardada."),
+        QStringLiteral("dias"), QStringLiteral("7"));
     const QCommandLineOption tlsCert(
         QStringLiteral("tls-cert"),
         QStringLiteral("Certificado TLS (PEM): o servidor fala só HTTPS."),
@@ -147,22 +211,30 @@ int main(int argc, char** argv)
         QStringLiteral("max-posting-lines"),
         QStringLiteral("Itens de um lançamento; mais são recusados (padrão 1000)."),
         QStringLiteral("n"), QStringLiteral("1000"));
-    parser.addOptions(
-        {listen, db, seedOption, password, tlsCert, tlsKey, insecure, perAddress, postingLines});
+    parser.addOptions({config, listen, db, seedOption, password, idempotencyDays, tlsCert, tlsKey,
+                       insecure, perAddress, postingLines});
     parser.process(app);
 
     try {
+        const appserver::ServerConfig file = readConfig(parser, config);
+        const QString url = setting(parser, db, file.databaseUrl);
         if (parser.isSet(seedOption))
-            return seed(parser.value(db), parser.value(seedOption));
+            return seed(url, parser.value(seedOption));
         if (parser.isSet(password))
-            return setPassword(parser.value(db), parser.value(password));
+            return setPassword(url, parser.value(password));
+        bool daysOk = false;
+        const int days = parser.value(idempotencyDays).toInt(&daysOk);
+        if (!daysOk || days < 1)
+            throw platform::Error(QStringLiteral("--idempotency-days deve ser um número de dias "
+                                                 "a partir de 1."));
         appserver::AppServerOptions options;
+        options.idempotencyRetentionDays = days;
         options.tlsCertificateFile = parser.value(tlsCert);
         options.tlsKeyFile = parser.value(tlsKey);
         options.insecure = parser.isSet(insecure);
         options.connectionsPerAddress = positiveNumber(parser.value(perAddress), perAddress);
         options.maxPostingLines = positiveNumber(parser.value(postingLines), postingLines);
-        return serve(parser.value(db), parser.value(listen), options);
+        return serve(url, setting(parser, listen, file.listen), options);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;
         return 1;

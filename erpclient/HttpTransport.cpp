@@ -54,6 +54,8 @@ HttpTransport::HttpTransport(const QString& host, int port, const QString& token
     client_->set_read_timeout(sec, usec);
     client_->set_write_timeout(sec, usec);
     client_->set_keep_alive(true);
+    // a request goes out as headers and body: without this each call waits for a delayed ack
+    client_->set_tcp_nodelay(true);
     if (!token.isEmpty())
         client_->set_bearer_token_auth(token.toStdString());
 }

@@ -18,8 +18,7 @@ public:
     QString Operador;
     QString WebURL; ///< host of the application server
     int WebPort = 0;
-    QString Token;     ///< bearer token of the login; never shown or logged
-    QString stProduto; ///< product filter the screens send by reference
+    QString Token; ///< bearer token of the login; never shown or logged
     MsgEventFormSlot MsgEventForm;
 
     /// Processing date of a branch; invalid when the session holds none for it.

@@ -17,6 +17,18 @@ using platform::data::FieldDef;
 
 TADOIBQuery::TADOIBQuery(QString name) : rows_(std::move(name)) {}
 
+TADOIBQuery::~TADOIBQuery() = default;
+
+const SqlText& TADOIBQuery::parsedText() const
+{
+    const QString source = activeText().join(QLatin1Char('\n'));
+    if (source != parsedSource_ || parsed_.positional.isEmpty()) {
+        parsed_ = SqlText::parse(source);
+        parsedSource_ = source;
+    }
+    return parsed_;
+}
+
 platform::data::Field& TADOIBQuery::addField(const FieldDef& def)
 {
     return rows_.addField(def);
@@ -50,7 +62,7 @@ const QStringList& TADOIBQuery::activeText() const
 QueryParam& TADOIBQuery::ParamByName(const QString& name)
 {
     const QString key = name.toUpper();
-    if (!SqlText::parse(activeText().join(QLatin1Char('\n'))).paramOrder.contains(key))
+    if (!parsedText().paramOrder.contains(key))
         throw platform::Error(
             QStringLiteral("Parâmetro %1 não existe na consulta %2.").arg(name, rows_.name()));
     return params_[key];
@@ -65,14 +77,20 @@ void TADOIBQuery::Open()
         throw platform::Error(
             QStringLiteral("A conexão com o banco de dados não está aberta (consulta %1).")
                 .arg(rows_.name()));
-    const SqlText text = SqlText::parse(activeText().join(QLatin1Char('\n')));
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(text.positional))
-        throw platform::Error(
-            QStringLiteral("Erro na consulta %1: %2").arg(rows_.name(), query.lastError().text()));
-    for (const QString& name : text.paramOrder)
-        query.addBindValue(params_.value(name).value());
+    const SqlText& text = parsedText();
+    const QString preparedFor = db.connectionName() + QLatin1Char('\n') + text.positional;
+    if (!prepared_ || preparedFor_ != preparedFor) {
+        preparedFor_.clear();
+        prepared_ = std::make_unique<QSqlQuery>(db);
+        prepared_->setForwardOnly(true);
+        if (!prepared_->prepare(text.positional))
+            throw platform::Error(QStringLiteral("Erro na consulta %1: %2")
+                                      .arg(rows_.name(), prepared_->lastError().text()));
+        preparedFor_ = preparedFor;
+    }
+    QSqlQuery& query = *prepared_;
+    for (int i = 0; i < text.paramOrder.size(); ++i)
+        query.bindValue(i, params_.value(text.paramOrder[i]).value());
     if (!query.exec())
         throw platform::Error(
             QStringLiteral("Erro na consulta %1: %2").arg(rows_.name(), query.lastError().text()));
@@ -107,6 +125,8 @@ void TADOIBQuery::Open()
                 platform::data::asFieldType(query.value(columnOfField[i]), packet.fields[i].type));
         packet.rows.append(row);
     }
+    // the statement stays prepared, but holds no read on the database between runs
+    query.finish();
     rows_.setData(packet);
 }
 

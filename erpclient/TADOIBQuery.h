@@ -2,12 +2,16 @@
 
 #include "erpclient/QueryParam.h"
 #include "erpclient/SqlDialect.h"
+#include "erpclient/SqlText.h"
 #include "platform/data/FieldDef.h"
 #include "platform/data/RecordSet.h"
 
 #include <QMap>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <memory>
+
+class QSqlQuery;
 
 namespace erpclient {
 
@@ -28,6 +32,7 @@ namespace erpclient {
 class TADOIBQuery {
 public:
     explicit TADOIBQuery(QString name = {});
+    ~TADOIBQuery();
 
     QStringList SQL, SQL_ORACLE, SQL_MSSQL, SQL_IB;
 
@@ -44,7 +49,7 @@ public:
     void Close();
     bool Active() const { return rows_.active(); }
     bool IsEmpty() const { return rows_.isEmpty(); }
-    platform::data::Field& FieldByName(const QString& name) { return rows_.fieldByName(name); }
+    platform::data::Field& FieldByName(QAnyStringView name) { return rows_.fieldByName(name); }
 
     platform::data::RecordSet& recordSet() { return rows_; }
 
@@ -56,7 +61,15 @@ public:
     const QStringList& activeText() const;
 
 private:
+    /// The active text parsed; parsed again only when the text or the dialect changes.
+    const SqlText& parsedText() const;
+
     QString connectionName_;
+    mutable QString parsedSource_;
+    mutable SqlText parsed_;
+    // a lookup runs the same text on every check: its statement is prepared once per connection
+    QString preparedFor_;
+    std::unique_ptr<QSqlQuery> prepared_;
     QMap<QString, QueryParam> params_;
     platform::data::RecordSet rows_;
 };

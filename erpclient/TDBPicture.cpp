@@ -9,10 +9,12 @@ bool isCodePosition(QChar c)
 }
 } // namespace
 
-TDBPicture::TDBPicture(const QString& pictureMask) : mask_(pictureMask)
+// an edit mask ("99.999.9999;0; ") gives the picture of its first part
+TDBPicture::TDBPicture(const QString& pictureMask)
+    : mask_(pictureMask.section(QLatin1Char(';'), 0, 0))
 {
     int length = 0;
-    for (QChar c : pictureMask) {
+    for (QChar c : mask_) {
         if (isCodePosition(c)) {
             ++length;
         } else if (length > 0) {

@@ -5,7 +5,8 @@
 
 namespace erpclient {
 
-/// A code picture: levels of a tree code, read from a picture mask such as "99.999.9999".
+/// A code picture: levels of a tree code, read from a picture mask such as "99.999.9999" (or
+/// from the edit mask made of it, "99.999.9999;0; ").
 ///
 /// Every character that takes a value (9, 0, #, A, a, L, l, C, c) is a code position; any
 /// other character is a literal that separates two levels and is not part of the code

@@ -10,6 +10,12 @@ TfrmDadosGerRel::PreviewEngine& previewEngine()
     static TfrmDadosGerRel::PreviewEngine engine;
     return engine;
 }
+
+TfrmDadosGerRel::ReportTitles& reportTitles()
+{
+    static TfrmDadosGerRel::ReportTitles titles;
+    return titles;
+}
 } // namespace
 
 TfrmDadosGerRel::TfrmDadosGerRel(platform::ui::Application& application, const QString& name)
@@ -35,7 +41,14 @@ TfrmDadosGerRel::TfrmDadosGerRel(platform::ui::Application& application, const Q
     sbtFechar->onClick = [this] { close(); };
 }
 
-void TfrmDadosGerRel::FormCreate() {}
+void TfrmDadosGerRel::FormCreate()
+{
+    if (!reportTitles())
+        return;
+    cbbReportNames->setItems(reportTitles()(lblCodRel->caption()));
+    if (!cbbReportNames->items().isEmpty())
+        cbbReportNames->setItemIndex(0);
+}
 
 void TfrmDadosGerRel::FormActivate() {}
 
@@ -54,6 +67,11 @@ void TfrmDadosGerRel::sbtPreviewClick()
 void TfrmDadosGerRel::setPreviewEngine(PreviewEngine engine)
 {
     previewEngine() = std::move(engine);
+}
+
+void TfrmDadosGerRel::setReportTitles(ReportTitles titles)
+{
+    reportTitles() = std::move(titles);
 }
 
 } // namespace erpclient

@@ -24,6 +24,8 @@ public:
     TMessages msgPadrao;
 
     virtual void FormCreate();
+    /// Enter moves on like Tab; on the last input it confirms, on a button it presses it.
+    virtual void FormKeyDown(int& key, platform::ui::ShiftState shift);
     virtual void FormClose(platform::ui::CloseAction& action); ///< hides
     virtual void sbtConfirmaClick();                           ///< closes confirmed
     virtual void sbtCancelClick();                             ///< closes unconfirmed

@@ -40,7 +40,12 @@ DesktopOptions DesktopOptions::parse(const QStringList& arguments)
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Porta do servidor embutido (padrão: uma livre)."),
                                   QStringLiteral("porta"), QStringLiteral("0"));
-    parser.addOptions({server, database, branch, screenshot, dataDir, port});
+    const QCommandLineOption reportsDir(
+        QStringLiteral("reports-dir"),
+        QStringLiteral("Pasta das definições de relatório (padrão: ERP_REPORTS_DIR, senão "
+                       "reports ao lado do executável)."),
+        QStringLiteral("pasta"));
+    parser.addOptions({server, database, branch, screenshot, dataDir, port, reportsDir});
     parser.process(arguments);
 
     DesktopOptions options;
@@ -49,6 +54,7 @@ DesktopOptions DesktopOptions::parse(const QStringList& arguments)
     options.branch = parser.value(branch);
     options.screenshotFile = parser.value(screenshot);
     options.dataDir = parser.value(dataDir);
+    options.reportsDir = parser.value(reportsDir);
     bool portOk = false;
     options.port = parser.value(port).toInt(&portOk);
     if (!portOk || options.port < 0 || options.port > 65535)

@@ -14,6 +14,7 @@ struct DesktopOptions {
     QString dataDir;        ///< the embedded default's folder; empty: the user's data folder
     QString modulePath;     ///< the module's library; empty: Est59000 beside the executable
     int port = 0;           ///< the embedded server's port; 0 picks a free one
+    QString reportsDir;     ///< the report definitions; empty: the engine's default folder
 
     /// Reads the command line; --help and --version print and exit. Raises platform::Error
     /// with one sentence for a bad value.

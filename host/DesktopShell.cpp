@@ -7,6 +7,7 @@
 #include "host/ModuleLoader.h"
 #include "host/QtBackend.h"
 #include "host/Renderer.h"
+#include "host/ReportPreviewDialog.h"
 #include "host/SessionSetup.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
@@ -53,6 +54,7 @@ bool DesktopShell::start()
         serverText = startEmbedded();
     else if ((serverText = connectToServer()).isEmpty())
         return false;
+    installReportPreview(options_.reportsDir);
     mainWindow_ = std::make_unique<MainWindow>([this] { openModule(); });
     renderer_->setMdiArea(mainWindow_->mdiArea());
     mainWindow_->showSession(serverText);

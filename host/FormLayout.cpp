@@ -28,11 +28,18 @@ bool isLabel(const Control& c)
     return dynamic_cast<const platform::ui::Label*>(&c);
 }
 
+// Takes the height left: a grid, pages or a list, or a box or panel holding one.
 bool isStretching(const Control& c)
 {
-    return dynamic_cast<const platform::ui::DBGrid*>(&c) ||
-           dynamic_cast<const platform::ui::PageControl*>(&c) ||
-           dynamic_cast<const platform::ui::ListBox*>(&c);
+    if (dynamic_cast<const platform::ui::DBGrid*>(&c) ||
+        dynamic_cast<const platform::ui::PageControl*>(&c) ||
+        dynamic_cast<const platform::ui::ListBox*>(&c))
+        return true;
+    if (!dynamic_cast<const platform::ui::GroupBox*>(&c) &&
+        !dynamic_cast<const platform::ui::Panel*>(&c))
+        return false;
+    return std::any_of(c.children().begin(), c.children().end(),
+                       [](const auto& child) { return child->visible() && isStretching(*child); });
 }
 
 // A read-only input beside another one shows what that one's code stands for.

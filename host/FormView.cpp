@@ -1,6 +1,7 @@
 #include "host/FormView.h"
 
 #include "erpclient/TBtnPesquisa.h"
+#include "erpclient/TButtonFlat.h"
 #include "erpclient/TDBNavigator.h"
 #include "host/FormLayout.h"
 #include "host/GridCellDelegate.h"
@@ -37,6 +38,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -363,6 +366,34 @@ void FormView::handOverText(QLineEdit* line)
                              ? MaskTranslation(masked->mask()).modelText(line->displayText())
                              : line->text();
     renderer_.dispatch([edit, text] { edit->setUserText(text); });
+}
+
+void FormView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    copyToolbarPlacesToModel();
+}
+
+void FormView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    copyToolbarPlacesToModel();
+}
+
+void FormView::copyToolbarPlacesToModel()
+{
+    for (auto it = widgetByControl_.cbegin(); it != widgetByControl_.cend(); ++it) {
+        if (!dynamic_cast<const erpclient::TButtonFlat*>(it.key()))
+            continue;
+        for (Control* c = const_cast<Control*>(it.key()); c && c->parent(); c = c->parent()) {
+            QWidget* widget = widgetByControl_.value(c);
+            QWidget* origin =
+                c->parent()->parent() ? widgetByControl_.value(c->parent()) : content_;
+            if (!widget || !origin || !origin->isAncestorOf(widget))
+                break;
+            c->setBounds(QRect(widget->mapTo(origin, QPoint(0, 0)), widget->size()));
+        }
+    }
 }
 
 } // namespace host

@@ -48,6 +48,8 @@ public:
     QWidget* widgetOf(const platform::ui::Control& control) const;
     QAction* actionOf(const platform::ui::MenuItem& item) const;
     QTabWidget* tabWidgetOf(const platform::ui::Control& pageControl) const;
+    /// Where the form's controls lie, below its menu bar: form points are relative to it.
+    QWidget* clientArea() const { return content_; }
 
     /// Copies the state of every control to its widget.
     void syncAll();
@@ -59,7 +61,14 @@ public:
     bool needsRebuild() const { return needsRebuild_; }
     void rebuild();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    /// Popups open below toolbar buttons at points the model measures in form coordinates:
+    /// the buttons' laid-out places, and those of the containers holding them, go back to it.
+    void copyToolbarPlacesToModel();
     // building (FormView.cpp)
     void build();
     QWidget* createWidget(platform::ui::Control& control, QWidget* parent);

@@ -245,8 +245,9 @@ void FormView::syncText(Control& control)
 void FormView::syncEnabled(Control& control)
 {
     if (auto* sheet = dynamic_cast<TabSheet*>(&control)) {
-        if (const int index = tabIndexOf(*this, *sheet); index >= 0)
-            tabWidgetOf(*sheet->pageControl())->setTabEnabled(index, control.enabled());
+        // a tab widget leaves a tab being disabled: it must go on showing the model's page
+        if (PageControl* pages = sheet->pageControl())
+            syncPage(*pages);
         return;
     }
     if (QWidget* widget = widgetOf(control); widget && widget != this)
@@ -260,8 +261,8 @@ void FormView::syncVisible(Control& control)
         return;
     }
     if (auto* sheet = dynamic_cast<TabSheet*>(&control)) {
-        if (const int index = tabIndexOf(*this, *sheet); index >= 0)
-            tabWidgetOf(*sheet->pageControl())->setTabVisible(index, control.visible());
+        if (PageControl* pages = sheet->pageControl())
+            syncPage(*pages);
         return;
     }
     if (QWidget* widget = widgetOf(control))

@@ -15,7 +15,8 @@ MainWindow::MainWindow(std::function<void()> openModule)
       date_(new QLabel(this)), server_(new QLabel(this))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("Gestão Empresarial — Estoque"));
+    // the window system adds the application's name: "Estoque — Gestão Empresarial"
+    setWindowTitle(QStringLiteral("Estoque"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea_);

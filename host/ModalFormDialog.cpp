@@ -14,10 +14,24 @@ ModalFormDialog::ModalFormDialog(Renderer& renderer, FormView& view, QWidget* pa
     : QDialog(parent), renderer_(renderer), view_(view)
 {
     setWindowTitle(view.form()->caption());
+    // the suite's modal dialogs have a fixed size: no resizing, no maximising
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(&view);
     view.show();
+    const platform::ui::Form& form = *view.form();
+    if (form.borderStyle == platform::ui::BorderStyle::Dialog) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        // its own client size, not the one its layout would ask for
+        if (!form.bounds().isEmpty()) {
+            layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+            setFixedSize(form.bounds().size());
+        }
+    }
 }
 
 void ModalFormDialog::release(FormView& view)

@@ -7,8 +7,9 @@ namespace host {
 class FormView;
 class Renderer;
 
-/// The dialog a modal form runs in. Closing it (Escape on the dialog itself, the window's
-/// close button) asks the model to close the form; the dialog ends when the model hides it.
+/// The dialog a modal form runs in, of a fixed size. Closing it (Escape on the dialog itself, the
+/// window's close button) asks the model to close the form; the dialog ends when the model hides
+/// it.
 class ModalFormDialog : public QDialog {
     Q_OBJECT
 

@@ -2,14 +2,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace host {
+namespace {
+
+// a build tree keeps the module beside the executable, a package in its own library folder
+QString defaultModulePath()
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString beside = bin.filePath(QStringLiteral("libEst59000.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(bin.filePath(QStringLiteral(ERP_MODULE_DIR_FROM_BIN "/libEst59000.so")));
+}
+
+} // namespace
 
 ModuleLoader::ModuleLoader(const QString& path)
-    : library_(
-          path.isEmpty()
-              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Est59000"))
-              : path)
+    : library_(path.isEmpty() ? defaultModulePath() : path)
 {}
 
 ModuleLoader::~ModuleLoader()

@@ -10,7 +10,8 @@ namespace host {
 /// initial state.
 class ModuleLoader {
 public:
-    /// `path` without prefix or suffix; empty: Est59000 beside the executable.
+    /// `path` without prefix or suffix; empty: Est59000 beside the executable, else in the
+    /// installed module folder, ../lib/<multiarch>/erp-retirada from the executable's.
     explicit ModuleLoader(const QString& path = {});
     /// Runs ModuleUnload when the module was loaded: its unit values must not outlive the
     /// application whose forms they point at (the library itself stays mapped).

@@ -7,8 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace host {
 
@@ -34,16 +37,39 @@ PickListDialog::PickListDialog(Kind kind, const QString& title, platform::data::
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    table_->horizontalHeader()->setStretchLastSection(true);
     table_->resizeColumnsToContents();
+    // after sizing: a stretched last section would keep the default width as its least
+    table_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table_);
     addAcceptCancel(*this, *layout, QStringLiteral("OK"));
     connect(table_, &QTableView::doubleClicked, this, &QDialog::accept);
     const int start = rows.recNo() >= 0 ? rows.recNo() : 0;
     if (model_->rowCount() > 0)
         table_->selectRow(start);
-    const int width = table_->horizontalHeader()->length() + 40;
-    resize(qBound(320, width, 900), 360);
+    // the clerk types what to look for at once
+    if (search_)
+        search_->setFocus();
+}
+
+void PickListDialog::showEvent(QShowEvent* event)
+{
+    // measured once shown, with the style and font it is shown in
+    sizeToColumns();
+    QDialog::showEvent(event);
+}
+
+void PickListDialog::sizeToColumns()
+{
+    const QAbstractItemView& cells = *table_; // the view, where the hint is public
+    int columns = 0;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        columns +=
+            std::max(table_->horizontalHeader()->sectionSizeHint(c), cells.sizeHintForColumn(c));
+    const QMargins margins = layout()->contentsMargins();
+    columns += 2 * table_->frameWidth() + table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+               margins.left() + margins.right();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    resize(qBound(320, columns, room.width() * 9 / 10), qMin(360, room.height() * 9 / 10));
 }
 
 std::optional<int> PickListDialog::choose()

@@ -32,8 +32,13 @@ public:
     QTableView* table() const { return table_; }
     QLineEdit* searchLine() const { return search_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void findText(const QString& text);
+    /// Wide enough for every column, within the screen.
+    void sizeToColumns();
 
     RecordSetTableModel* model_;
     QTableView* table_;

@@ -1,6 +1,7 @@
 #include "host/QtBackend.h"
 
 #include "host/BusyWindow.h"
+#include "host/FormView.h"
 #include "host/MultiSelectDialog.h"
 #include "host/PickListDialog.h"
 #include "host/Renderer.h"
@@ -115,7 +116,15 @@ std::optional<int> QtBackend::search(const QString& title, platform::data::Recor
     return dialog.choose();
 }
 
-platform::ui::MenuItem* QtBackend::popup(platform::ui::PopupMenu& menu, const QPoint&)
+QPoint QtBackend::screenPoint(const platform::ui::Form* form, const QPoint& formPoint) const
+{
+    FormView* view = renderer_ && form ? renderer_->viewOf(*form) : nullptr;
+    if (!view || !view->alive() || !view->clientArea())
+        return QCursor::pos();
+    return view->clientArea()->mapToGlobal(formPoint);
+}
+
+platform::ui::MenuItem* QtBackend::popup(platform::ui::PopupMenu& menu, const QPoint& formPoint)
 {
     QMenu qmenu(parentWindow());
     QHash<QAction*, platform::ui::MenuItem*> items;
@@ -127,8 +136,7 @@ platform::ui::MenuItem* QtBackend::popup(platform::ui::PopupMenu& menu, const QP
         action->setEnabled(item->available());
         items.insert(action, item);
     }
-    // the menu opens where the user clicked
-    return items.value(qmenu.exec(QCursor::pos()));
+    return items.value(qmenu.exec(screenPoint(menu.form(), formPoint)));
 }
 
 void QtBackend::showBusy(const QString& text)

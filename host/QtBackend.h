@@ -37,6 +37,7 @@ public:
 
 private:
     QWidget* parentWindow() const;
+    QPoint screenPoint(const platform::ui::Form* form, const QPoint& formPoint) const;
 
     Renderer* renderer_ = nullptr;
     std::unique_ptr<BusyWindow> busy_;

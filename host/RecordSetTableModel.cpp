@@ -1,6 +1,7 @@
 #include "host/RecordSetTableModel.h"
 
 #include "platform/data/RecordSet.h"
+#include "platform/ui/CellText.h"
 
 namespace host {
 
@@ -29,7 +30,8 @@ QVariant RecordSetTableModel::data(const QModelIndex& index, int role) const
         return {};
     const int field = fields_.at(index.column());
     if (role == Qt::DisplayRole)
-        return rows_.displayTextAt(index.row(), field);
+        return platform::ui::cellText(rows_.field(field).def(),
+                                      rows_.displayTextAt(index.row(), field));
     if (role == Qt::TextAlignmentRole &&
         rows_.field(field).type() == platform::data::FieldType::Float)
         return int(Qt::AlignRight | Qt::AlignVCenter);

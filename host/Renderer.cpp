@@ -265,7 +265,8 @@ void Renderer::focusArrived(QObject* watched, int reason)
     Form* form = view->form();
     if (!control || control == form || control == form->activeControl())
         return;
-    if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+    if ((reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
+        control->canFocus())
         dispatch([control] { control->form()->focusControl(control); });
     // the model refused, or the widget took the focus on its own: the model's control has it
     if (view->alive())
@@ -320,8 +321,9 @@ bool Renderer::contextMenu(QObject* watched, QEvent& event)
     PopupMenu* menu = control ? control->popupMenu() : nullptr;
     if (!menu)
         return false;
-    const QPoint local = static_cast<QContextMenuEvent&>(event).pos();
-    const QPoint formPoint = control->mapToForm(local);
+    // measured on the widgets: the model's bounds need not be where the layout put them
+    const QPoint formPoint =
+        view->clientArea()->mapFromGlobal(static_cast<QContextMenuEvent&>(event).globalPos());
     dispatch([this, menu, formPoint] { application_.popup(*menu, formPoint); });
     return true;
 }

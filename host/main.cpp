@@ -4,6 +4,7 @@
 #include "platform/data/Abort.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <iostream>
 
 namespace {
@@ -38,6 +39,9 @@ int run(int argc, char** argv)
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setApplicationDisplayName(QStringLiteral("Gestão Empresarial"));
+    // the menu entry and the icon the package installs
+    QApplication::setDesktopFileName(QStringLiteral("erp-desktop"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("erp-retirada")));
     host::DesktopShell shell(options);
     if (!shell.start())
         return 0;

@@ -33,6 +33,7 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>())
         DemoSeedOptions options;
         options.password = impl_->password;
         options.iterations = testIterations;
+        options.withdrawalsOnTheProcessingDate = false;
         seedDemo(db, options);
         db.close();
     }

@@ -1,5 +1,5 @@
 // Postings per second through HTTP against the physical limit: the same rows written by one
-// direct SQL transaction; and a back-dated posting with 100,000 later ledger lines.
+// direct SQL transaction. Back-dated postings are bench_backdated's.
 #include "PostingFixture.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,6 @@
 
 using namespace appserver;
 using namespace appserver::tests;
-using platform::data::ChangePacket;
 
 namespace {
 
@@ -33,14 +32,16 @@ ServerHarness& harness(Backend backend)
     return *server;
 }
 
-// ten components: the table's eight and two more
-QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate())
+// ten component lines: the table's eight and two more of its MDF and tube
+QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate(),
+                                    const QString& finished = QStringLiteral("000030"))
 {
     WithdrawalDraft draft;
     draft.branch = "0002";
-    draft.finished = "000030";
+    draft.finished = finished;
     draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
-    draft.extraItems = {{"000006", 1}, {"000007", 1}};
+    if (finished == QLatin1String("000030"))
+        draft.extraItems = {{"000003", 1}, {"000002", 1}};
     draft.acceptIrregular = true;
     draft.date = date;
     return newWithdrawalArgs(db, draft);
@@ -189,67 +190,6 @@ void postingThroughHttp(benchmark::State& state, Backend backend)
     state.counters["ratio"] = perPosting / measured;
 }
 
-// 100,000 later ledger lines (one a day) for the component the back-dated posting takes;
-// `samePosition` false puts the posting's line in another lot, so it moves one balance only
-void backDatedPosting(benchmark::State& state, bool samePosition)
-{
-    ServerHarness& server = harness(Backend::Sqlite);
-    static bool filled = false;
-    const QDate start(1700, 1, 1); // the 100,000 days end before the seed's
-    constexpr int laterLines = 100000;
-    if (!filled) {
-        QSqlDatabase& db = server.db();
-        db.transaction();
-        QSqlQuery posting(db), line(db), balance(db);
-        posting.prepare("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC) "
-                        "VALUES ('0002', ?, ?, 'E')");
-        line.prepare("INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO, "
-                     "CDFILIMOVI, DTLANCMOVI,"
-                     " CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, QTLANCTOEST, "
-                     "QTTOTLANCTO, VRTOTLANCTO,"
-                     " CDPRODMOVI) VALUES ('0002', ?, '0001', '000003', '0002', ?, ' ', ' ', ' ', "
-                     "' ', 1, 1, 40, '000003')");
-        balance.prepare("INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, "
-                        "CDLOCALESTOQ, NRLOTEESTQ,"
-                        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, "
-                        "VRENTRADA, VRENTRADABRUT)"
-                        " VALUES ('0002', '000003', ' ', ' ', ' ', ' ', ?, ?, 40, 40, 1, 40, 40)");
-        for (int i = 1; i <= laterLines; ++i) {
-            const QString number = QStringLiteral("H%1").arg(i, 9, 10, QLatin1Char('0'));
-            const QDate day = start.addDays(i);
-            posting.addBindValue(number);
-            posting.addBindValue(day);
-            exec(posting);
-            line.addBindValue(number);
-            line.addBindValue(day);
-            exec(line);
-            balance.addBindValue(day);
-            balance.addBindValue(double(i));
-            exec(balance);
-        }
-        db.commit();
-        filled = true;
-    }
-    QVariantList args = tenComponentWithdrawal(server.db(), start);
-    if (!samePosition) {
-        ChangePacket items = args[2].value<ChangePacket>();
-        for (auto& change : items.changes)
-            change.newValues["NRLOTEESTQ"] = QStringLiteral("OUTRO");
-        args[2] = QVariant::fromValue(items);
-    }
-    for (auto _ : state) {
-        const PostingAnswer answer = confirm(server, args);
-        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty()) {
-            state.SkipWithError(qPrintable(answer.errorMessage + answer.codes().join(",")));
-            break;
-        }
-        state.PauseTiming();
-        confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
-        state.ResumeTiming();
-    }
-    state.counters["later_ledger_lines"] = laterLines;
-}
-
 } // namespace
 
 BENCHMARK_CAPTURE(postingThroughHttp, SQLite, Backend::Sqlite)
@@ -260,13 +200,6 @@ BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)
     ->Threads(1)
     ->Threads(8)
     ->UseRealTime();
-BENCHMARK_CAPTURE(backDatedPosting, SamePositionMoves100kBalances, true)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(backDatedPosting, OtherLotMovesOneBalance, false)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

@@ -230,20 +230,20 @@ Field& RecordSet::field(int index)
     return *d->handles[index];
 }
 
-Field* RecordSet::findField(const QString& name)
+Field* RecordSet::findField(QAnyStringView name)
 {
     for (int i = 0; i < d->defs.size(); ++i)
-        if (d->defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(d->defs[i].name, name, Qt::CaseInsensitive) == 0)
             return d->handles[i].get();
     return nullptr;
 }
 
-Field& RecordSet::fieldByName(const QString& name)
+Field& RecordSet::fieldByName(QAnyStringView name)
 {
     if (Field* found = findField(name))
         return *found;
     throw Error(QStringLiteral("Campo \"%1\" não encontrado no conjunto de registros%2.")
-                    .arg(name, quoted(name_)));
+                    .arg(name.toString(), quoted(name_)));
 }
 
 bool RecordSet::hasPersistentFields() const
@@ -295,13 +295,13 @@ void RecordSet::setData(DataPacket&& packet)
     }
 
     d->atomically([&] {
-        const RecordState before = d->cursor.state;
         d->replaceContent(std::move(defs), std::move(rows));
         d->cursor =
             Cursor{RecordState::Browse, d->rows.empty() ? -1 : 0, -1, true, d->rows.empty(), {}};
         d->calculateCurrent();
-        if (before != RecordState::Browse)
-            d->notifyState();
+        // a load closes and reopens the set even when it was browsing: what depends on the
+        // state must see the new rows
+        d->notifyState();
         d->notifyData();
         d->fire(afterScroll);
     });

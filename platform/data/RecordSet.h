@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "FieldDef.h"
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,13 +39,14 @@ public:
     Field& addField(const FieldDef& def);
     int fieldCount() const;
     Field& field(int index);
-    Field& fieldByName(const QString& name); ///< case-insensitive; platform::Error when absent
-    Field* findField(const QString& name);   ///< nullptr when absent
+    Field& fieldByName(QAnyStringView name); ///< case-insensitive; platform::Error when absent
+    Field* findField(QAnyStringView name);   ///< nullptr when absent
     bool hasPersistentFields() const;
 
     // --- content ---------------------------------------------------------------------------
     /// Replaces all records with the packet's, clears the change log, browses on the first
-    /// record and fires after-scroll (even with no rows). With persistent fields the packet's
+    /// record, reports a state change (also when it was browsing already) and fires
+    /// after-scroll (even with no rows). With persistent fields the packet's
     /// values go to the fields of the same name; without, the packet's fields become the fields.
     void setData(const DataPacket& packet);
     void setData(DataPacket&& packet); ///< takes the rows over instead of sharing them

@@ -200,7 +200,7 @@ void Application::click(Control& control)
     dispatch([&] {
         if (!control.enabledInTree() || !control.showing())
             return;
-        if (control.focusable())
+        if (control.focusedByClick())
             control.form()->focusControl(&control);
         control.clickDefault();
         if (control.onClick)
@@ -210,7 +210,11 @@ void Application::click(Control& control)
 
 void Application::focus(Control& control)
 {
-    dispatch([&] { control.form()->focusControl(&control); });
+    dispatch([&] {
+        // a user cannot reach a disabled or hidden control
+        if (control.canFocus())
+            control.form()->focusControl(&control);
+    });
 }
 
 void Application::typeText(const QString& text)
@@ -278,6 +282,14 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch, KeyOutcome* w
     Control& receiver = target ? *target : *form;
     outcome.receiver = &receiver;
     outcome.widgetInserts = widgetOutcome && receiver.widgetInsertsText();
+    if (form->keyPreview && form->onKeyDown && &receiver != form) {
+        const int before = key;
+        form->onKeyDown(*form, key, shift);
+        if (key == 0)
+            return;
+        if (key != before)
+            ch = charForKey(key, shift);
+    }
     if (receiver.onKeyDown) {
         const int before = key;
         receiver.onKeyDown(receiver, key, shift);

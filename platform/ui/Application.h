@@ -71,6 +71,7 @@ public:
 
     // --- user actions, each dispatched as one event ------------------------------------
     void click(Control& control);
+    /// The user puts the focus on a control; nothing happens when it cannot take it.
     void focus(Control& control);
     /// Types each character into the focused control as a key press (hook, key-down, key-press,
     /// insertion, change).
@@ -80,8 +81,9 @@ public:
     void pressKey(int key, ShiftState shift = {});
     /// For a renderer whose widget edits text itself: runs one key from the desktop, typing
     /// `ch` (null for none) with the modifiers `shift` held, through the same path as pressKey
-    /// and typeText (hook, menu shortcuts, key-down, the model's own key actions, key-press),
-    /// but a text input's insertion is left to the widget and reported instead.
+    /// and typeText (hook, menu shortcuts, the form's key preview, key-down, the model's own key
+    /// actions, key-press), but a text input's insertion is left to the widget and reported
+    /// instead.
     KeyOutcome routeKey(int key, ShiftState shift, QChar ch);
     void chooseMenu(MenuItem& item);
     /// The user picks a page tab: the page changes, then the page control's onChange runs.

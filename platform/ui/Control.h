@@ -77,6 +77,8 @@ public:
 
     /// The kind of control can hold the input focus (inputs, grids, page controls).
     virtual bool focusable() const { return false; }
+    /// A click puts the focus here (when it can take it).
+    virtual bool focusedByClick() const { return focusable(); }
     /// Focusable, and it and every ancestor enabled and showing.
     bool canFocus() const;
     bool focused() const;

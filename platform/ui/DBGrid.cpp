@@ -1,6 +1,6 @@
 #include "DBGrid.h"
 
-#include "EditMask.h"
+#include "CellText.h"
 #include "Form.h"
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
@@ -10,20 +10,6 @@ namespace platform::ui {
 using platform::data::Field;
 using platform::data::RecordSet;
 using platform::data::RecordState;
-
-namespace {
-
-// a text with an edit mask shows in a cell as its input shows it ("03.001.0001")
-QString maskedText(const Field& field, const QString& text)
-{
-    const platform::data::FieldDef& def = field.def();
-    if (def.type != platform::data::FieldType::String || def.editMask.isEmpty() || text.isEmpty())
-        return text;
-    const EditMask mask(def.editMask);
-    return mask.displayText(mask.entriesFromText(text));
-}
-
-} // namespace
 
 void DBGrid::setDataSource(platform::data::DataSource* source)
 {
@@ -115,14 +101,14 @@ QString DBGrid::cellText(const QString& fieldName) const
         return editorText_;
     RecordSet* rs = recordSet();
     Field* f = rs && rs->active() ? rs->findField(fieldName) : nullptr;
-    return f ? maskedText(*f, f->displayText()) : QString();
+    return f ? platform::ui::cellText(f->def(), f->displayText()) : QString();
 }
 
 QString DBGrid::displayText(int row, int column) const
 {
     RecordSet* rs = recordSet();
     Field* f = rs && rs->active() ? rs->findField(columns_.at(column).fieldName) : nullptr;
-    return f ? maskedText(*f, rs->displayTextAt(row, f->index())) : QString();
+    return f ? platform::ui::cellText(f->def(), rs->displayTextAt(row, f->index())) : QString();
 }
 
 void DBGrid::commitEditor()

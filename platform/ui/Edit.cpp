@@ -16,6 +16,8 @@ void Edit::setUserText(const QString& text)
     if (readOnly_ || text == text_)
         return;
     beforeUserChange();
+    // what the user typed replaced the selection: the next key goes after it
+    allSelected_ = false;
     storeText(text);
     modified_ = true;
     runChange();

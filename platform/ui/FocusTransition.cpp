@@ -51,9 +51,10 @@ Control* FocusTransition::hop(Control* to)
 {
     Control* from = form_.activeControl();
     redirected_ = false;
+    target_ = to;
     auto takeRedirect = [&] {
         if (redirected_) {
-            to = redirect_;
+            to = target_ = redirect_;
             redirected_ = false;
         }
     };
@@ -88,7 +89,7 @@ Control* FocusTransition::hop(Control* to)
             from->focusArrived();
             return from;
         }
-        to = redirect_;
+        to = target_ = redirect_;
         redirected_ = false;
     }
     enterPhase(from, to);

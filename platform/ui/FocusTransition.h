@@ -13,6 +13,8 @@ public:
     explicit FocusTransition(Form& form) : form_(form) {}
 
     bool running() const { return running_; }
+    /// The control the running move is heading for, redirects included.
+    Control* target() const { return redirected_ ? redirect_ : target_; }
     /// Starts a move, or redirects the one running.
     void request(Control* target);
 
@@ -29,6 +31,7 @@ private:
     bool running_ = false;
     bool redirected_ = false;
     Control* redirect_ = nullptr;
+    Control* target_ = nullptr;
     std::exception_ptr error_;
 };
 

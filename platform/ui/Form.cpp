@@ -74,6 +74,11 @@ bool Form::inFocusTransition() const
     return transition_->running();
 }
 
+Control* Form::focusTarget() const
+{
+    return transition_->running() ? transition_->target() : activeControl_;
+}
+
 void Form::setActiveControlSilently(Control* control)
 {
     activeControl_ = control;

@@ -15,6 +15,10 @@ class Menu;
 /// What closing a form does with it.
 enum class CloseAction { None, Hide, Free };
 
+/// The window around a form: resizable, or a dialog of fixed size with only the close box
+/// (its client area the form's bounds, when it has them).
+enum class BorderStyle { Sizeable, Dialog };
+
 /// The root of a control tree: a screen or a dialog. Keeps its own focused control.
 ///
 /// Focus moves run, in order: the data-bound input's write into its field, the old control's
@@ -35,6 +39,10 @@ public:
     void focusControl(Control* target);
     /// True while a focus move runs.
     bool inFocusTransition() const;
+    /// Where the focus is going: while a move runs, its target as the handlers have left it
+    /// so far (a control being left is not the target unless a handler put the focus back);
+    /// otherwise the focused control.
+    Control* focusTarget() const;
 
     /// The next (or previous) focusable tab stop after `from`, depth-first by tab order over
     /// the containers, wrapping round; nullptr when the form has none. `from` may be nullptr.
@@ -50,9 +58,13 @@ public:
     void setModalResult(int result) { modalResult_ = result; }
     bool modal() const { return modal_; }
     bool destroying() const { return destroying_; }
+    BorderStyle borderStyle = BorderStyle::Sizeable;
 
     /// Closes from code: runs onClose, then hides or releases the form.
     void close();
+
+    /// The form's onKeyDown sees each key before the focused control's (and may change it).
+    bool keyPreview = false;
 
     std::function<void()> onCreate;
     std::function<void()> onShow;

@@ -160,9 +160,10 @@ std::optional<int> HeadlessBackend::search(const QString& title, platform::data:
     return take(BackendCall::Kind::Search, title).row;
 }
 
-MenuItem* HeadlessBackend::popup(PopupMenu& menu, const QPoint&)
+MenuItem* HeadlessBackend::popup(PopupMenu& menu, const QPoint& formPoint)
 {
     const Expectation e = take(BackendCall::Kind::Popup, menu.name());
+    log_.last().point = formPoint;
     if (e.text.isEmpty())
         return nullptr;
     auto* item = menu.find<MenuItem>(e.text);

@@ -24,7 +24,8 @@ struct BackendCall {
         Cursor
     };
     Kind kind;
-    QString text; ///< message, question, title, form name, or popup menu name
+    QString text;      ///< message, question, title, form name, or popup menu name
+    QPoint point = {}; ///< where a popup menu opened, in form coordinates
 };
 
 /// Thrown when the code opens a dialog the test's script did not expect. It is no

@@ -44,11 +44,17 @@ QVariantMap withDateTimes(PostingRecord record)
     return record;
 }
 
-QVariantList arguments(const QVariant& header, const QVariant& finished, const QVariant& items,
-                       const QString& branch, const QString& number, const QString& exit,
-                       const QString& entry, const QDate& date, const QString& operatorCode,
-                       bool accept, const QString& kind, const QString& product,
-                       const QString& type)
+QDate processingDate(QSqlDatabase& db, const QString& branch)
+{
+    return databaseDate(
+        single(db, "SELECT DTPROCESSA FROM FILIAL WHERE CDFILIAL = :b", {{":b", branch}}));
+}
+
+QVariantList arguments(QSqlDatabase& db, const QVariant& header, const QVariant& finished,
+                       const QVariant& items, const QString& branch, const QString& number,
+                       const QString& exit, const QString& entry, const QDate& date,
+                       const QString& operatorCode, bool accept, const QString& kind,
+                       const QString& product, const QString& type)
 {
     return {header,
             finished,
@@ -59,7 +65,7 @@ QVariantList arguments(const QVariant& header, const QVariant& finished, const Q
             exit,
             entry,
             date.startOfDay(),
-            QDate::currentDate().startOfDay(),
+            processingDate(db, branch).startOfDay(),
             date.startOfDay(),
             operatorCode,
             accept,
@@ -183,7 +189,7 @@ QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
                                {"VRTOTLANCTO", unit * draft.quantity},
                                {"VRUNILANCTO", unit},
                                {"CDFILIMOVI", draft.branch}};
-    return arguments(QVariant::fromValue(packetOf(layouts::retiProdAcab(), {inserted(header)})),
+    return arguments(db, QVariant::fromValue(packetOf(layouts::retiProdAcab(), {inserted(header)})),
                      QVariant::fromValue(packetOf(layouts::itemRetAcab(), {inserted(finished)})),
                      deltaOrNull(packetOf(layouts::itemRetAcab(), items)), draft.branch, "", "", "",
                      draft.date, draft.operatorCode, draft.acceptIrregular, "N", tree, draft.type);
@@ -224,7 +230,7 @@ QVariantList alterQuantityArgs(QSqlDatabase& db, const QString& branch, const QS
         {{"QTTOTLANCTO", quantity}, {"VRTOTLANCTO", numberOf(header, "VRTOTLANCTO") * ratio}}};
     const QString tree = single(db, "SELECT CDARVPROD FROM PRODUTO WHERE CDPRODUTO = :p",
                                 {{":p", textOf(header, "CDPRODUTO")}});
-    return arguments(QVariant::fromValue(packetOf(layouts::retiProdAcab(), {headerChange})),
+    return arguments(db, QVariant::fromValue(packetOf(layouts::retiProdAcab(), {headerChange})),
                      QVariant::fromValue(packetOf(layouts::itemRetAcab(), {finishedChange})),
                      deltaOrNull(packetOf(layouts::itemRetAcab(), items)), branch, number,
                      textOf(header, "NRLANESTSAID"), textOf(header, "NRLANESTENTR"),
@@ -246,6 +252,7 @@ QVariantList reversalArgs(QSqlDatabase& db, const QString& branch, const QString
         items.append({Change::Op::Delete, withDateTimes(line), {}});
     // as the screen sends it: arguments 6 and 15 name the row that became current, here none
     return arguments(
+        db,
         QVariant::fromValue(
             packetOf(layouts::retiProdAcab(), {{Change::Op::Delete, withDateTimes(header), {}}})),
         QVariant(), deltaOrNull(packetOf(layouts::itemRetAcab(), items)), branch, "",
@@ -314,6 +321,15 @@ QString firstValue(QSqlDatabase& db, const QString& sql, const QVariantMap& para
 {
     SqlStatement query = runQuery(db, sql, parameters);
     return query.next() ? query.value(0).toString() : QString();
+}
+
+void registerLot(QSqlDatabase& db, const QString& branch, const QString& stockProduct,
+                 const QString& lot, const QString& subLot)
+{
+    runQuery(db,
+             "INSERT INTO LOTEESTOQUE (CDFILIAL, CDPRODUTO, NRLOTEESTQ, NRSUBLOTE, DTVALILOTE)"
+             " VALUES (:b, :p, :l, :s, NULL)",
+             {{":b", branch}, {":p", stockProduct}, {":l", lot}, {":s", subLot}});
 }
 
 int countRows(QSqlDatabase& db, const QString& table)

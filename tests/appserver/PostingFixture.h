@@ -59,6 +59,10 @@ PostingAnswer confirm(const ServerHarness& server, const QVariantList& args,
 /// and every day with lines has its row.
 QStringList ledgerMismatches(QSqlDatabase& db);
 
+/// A lot of the test's own, so a posting may name it.
+void registerLot(QSqlDatabase& db, const QString& branch, const QString& stockProduct,
+                 const QString& lot, const QString& subLot);
+
 int countRows(QSqlDatabase& db, const QString& table);
 /// The first column of the first row, read to the end so no read snapshot stays open.
 QString firstValue(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters = {});

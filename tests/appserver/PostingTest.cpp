@@ -141,6 +141,7 @@ TEST_P(PostingTest, NewWithdrawalPostsEntryAndExitWithMovingAverage)
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
     WithdrawalDraft draft = draftOf("0001", "000030", 2);
     draft.lot = QStringLiteral("L2026-003");
+    registerLot(db(), "0001", "000030", draft.lot, draft.subLot);
     const QString number = post(draft);
 
     SqlStatement header =
@@ -219,9 +220,12 @@ TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
 TEST_P(PostingTest, ReversingAnEntryAlreadyConsumedIsIrregularUnlessAccepted)
 {
     // the seed made 10 kits in Campinas five days ago; today's withdrawal consumes them
-    WithdrawalDraft consuming = draftOf("0002", "000034", 1);
-    consuming.extraItems = {{"000035", 10}};
-    post(consuming);
+    // a stool made with the kits: the test's own composition
+    runQuery(db(),
+             "INSERT INTO ITEMCOMPOS (CDPRODACAB, CDPRODUTO, QTITEMCOMPOS, NRSEQUE)"
+             " VALUES ('000034', '000035', 10, '0099')",
+             {});
+    post(draftOf("0002", "000034", 1));
     const QString kitWithdrawal =
         firstValue(db(), "SELECT NRCTRLMOVEST FROM RETIPRODACAB WHERE CDFILIAL = '0002'"
                          " AND CDPRODUTO = '000035'");
@@ -246,7 +250,10 @@ TEST_P(PostingTest, BackDatedPostingMovesLaterBalancesAndTheirAverageCost)
     const double laterBefore = balanceOn(db(), "0001", "000003", today.addDays(-15), &costBefore);
     WithdrawalDraft draft = draftOf("0001", "000034", 100); // 30 m2 of MDF
     draft.date = backDate;
-    draft.lot = draft.subLot = QStringLiteral(" ");
+    draft.lot = QStringLiteral("B-0001");
+    registerLot(db(), "0001", "000034", draft.lot, draft.subLot);
+    // the head office takes postings up to 5 days back: this one needs 20
+    runQuery(db(), "UPDATE PARAMFILIAL SET NRDIASSAIDFIL = 30 WHERE CDFILIAL = '0001'", {});
 
     const PostingAnswer answer = confirm(*server, newWithdrawalArgs(db(), draft));
 

@@ -119,6 +119,7 @@ ServerHarness::ServerHarness(Backend backend, AppServerOptions options)
     DemoSeedOptions seed;
     seed.password = password;
     seed.iterations = 1000;
+    seed.withdrawalsOnTheProcessingDate = false;
     seedDemo(db_, seed);
 
     options.databaseUrl = url_;

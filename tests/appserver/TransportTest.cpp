@@ -145,7 +145,7 @@ TEST_P(Transport, AnInvalidTokenIsRefused)
     }
 }
 
-TEST_P(Transport, ARepeatedIdempotencyKeyGetsTheFirstAnswer)
+TEST_P(Transport, AKeyedReadKeepsNothingAndAnswersAfresh)
 {
     const std::string body =
         R"({"module":"Est59000.rdmRetProdAcab","method":"GetTipoReti","args":[],"idempotencyKey":"k-1"})";
@@ -154,9 +154,12 @@ TEST_P(Transport, ARepeatedIdempotencyKeyGetsTheFirstAnswer)
     QSqlQuery(server->db())
         .exec("INSERT INTO TIPORETI (CDTIPORETI, NMTIPORETI) VALUES ('09', 'Teste')");
     const HttpAnswer repeated = server->post("/v1/call", body, server->adminToken);
-    EXPECT_EQ(repeated.body, first.body);
-    const HttpAnswer fresh = server->call("Est59000.rdmRetProdAcab", "GetTipoReti", {});
-    EXPECT_NE(fresh.body, first.body);
+    EXPECT_EQ(repeated.status, 200);
+    EXPECT_NE(repeated.body, first.body);
+    QSqlQuery kept(server->db());
+    kept.exec("SELECT COUNT(*) FROM CHAMADAIDEMP");
+    ASSERT_TRUE(kept.next());
+    EXPECT_EQ(kept.value(0).toInt(), 0);
 }
 
 TEST_P(Transport, ManyClientsAtOnceAreAllServed)

@@ -76,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"0", 0}, {"1", 2}, {"2", 5}, {"3", 9}, {"4", 9}, {"x", 0}, {"", 0}}},
         PictureCase{"OneLevel", "999999", 1, {{"1", 6}, {"2", 6}}},
         PictureCase{"OtherSeparators", "99-99/999", 3, {{"1", 2}, {"2", 4}, {"3", 7}}},
-        PictureCase{"NoMask", "", 0, {{"1", 0}}}),
+        PictureCase{"NoMask", "", 0, {{"1", 0}}},
+        PictureCase{"FromAnEditMask", "99.999.9999;0; ", 3, {{"3", 9}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Picture, GivesTheEditMaskOfItsInputs)
 {
     EXPECT_EQ(TDBPicture("99.999.9999").editMask(), "99.999.9999;0; ");
     EXPECT_EQ(TDBPicture().editMask(), "");
+    EXPECT_EQ(TDBPicture("99.999.9999;0; ").editMask(), "99.999.9999;0; ");
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "RenderedFixture.h"
 #include "host/PickListDialog.h"
 #include "platform/ui/DialogResult.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/TabSheet.h"
 
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -164,4 +170,96 @@ TEST_F(RenderedFixture, GridFollowsTheRecordSetAndEditsItsQuantityColumn)
     EXPECT_DOUBLE_EQ(form->items.valueAt(1, 1).toDouble(), 2.5);
     EXPECT_EQ(table->model()->index(1, 1).data().toString(), QStringLiteral("2,500"));
     EXPECT_EQ(table->currentIndex().row(), 0);
+}
+
+// A menu the screen opens from code comes up at the form point it gives, on the screen.
+TEST_F(RenderedFixture, PopupOpensAtTheFormPointMappedToTheScreen)
+{
+    auto* menu = form->add<PopupMenu>(QStringLiteral("pmnErros"));
+    auto* command = menu->add<MenuItem>(QStringLiteral("mnuErrosLanc"));
+    command->setCaption(QStringLiteral("Erros no Lançamento"));
+    int chosen = 0;
+    command->onClick = [&] { ++chosen; };
+    const QPoint formPoint(30, 40);
+    const QPoint expected = renderer.viewOf(*form)->clientArea()->mapToGlobal(formPoint);
+
+    QPoint opened;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(shown, nullptr) << "no popup menu is open";
+        opened = shown->pos();
+        shown->setActiveAction(shown->actions().first());
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    renderer.dispatch([&] { menu->popup(formPoint); });
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(chosen, 1);
+}
+
+// The screen opens menus below its toolbar buttons from their places in the form.
+TEST_F(RenderedFixture, ToolbarButtonsTellTheModelWhereTheLayoutPutThem)
+{
+    QWidget* button = renderer.widgetOf(*form->sbtIncluir);
+    QWidget* clientArea = renderer.viewOf(*form)->clientArea();
+    ASSERT_NE(button, nullptr);
+
+    EXPECT_EQ(form->sbtIncluir->mapToForm(QPoint(0, 0)), button->mapTo(clientArea, QPoint(0, 0)));
+    EXPECT_EQ(form->sbtIncluir->bounds().size(), button->size());
+}
+
+// A right click opens the control's menu where the mouse is, wherever the layout put the control.
+TEST_F(RenderedFixture, RightClickOpensTheControlsMenuAtTheMouse)
+{
+    auto* menu = form->add<PopupMenu>(QStringLiteral("pmnObs"));
+    menu->add<MenuItem>(QStringLiteral("mnuLimpar"))->setCaption(QStringLiteral("Limpar"));
+    form->edtObs->setPopupMenu(menu);
+    QWidget* input = widget(form->edtObs);
+    const QPoint local(5, 5);
+    const QPoint global = input->mapToGlobal(local);
+
+    QPoint opened;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(shown, nullptr) << "no popup menu is open";
+        opened = shown->pos();
+        shown->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, local, global);
+    QApplication::sendEvent(input, &click);
+    EXPECT_EQ(opened, global);
+}
+
+class FixedDialogForm : public Form {
+public:
+    explicit FixedDialogForm(Application& app) : Form(app, QStringLiteral("frmFixo"))
+    {
+        setCaption(QStringLiteral("Visualização dos Erros"));
+        borderStyle = BorderStyle::Dialog;
+        setBounds(QRect(0, 0, 466, 134));
+        add<Panel>(QStringLiteral("Panel1"))->add<ListBox>(QStringLiteral("lsbErros"));
+    }
+};
+
+TEST_F(RenderedFixture, ADialogFormHasItsFixedClientAreaAndOnlyTheCloseBox)
+{
+    auto& dialogForm = app.createForm<FixedDialogForm>();
+    QSize size, minimum, maximum;
+    Qt::WindowFlags flags;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no dialog is open";
+        size = dialog->size();
+        minimum = dialog->minimumSize();
+        maximum = dialog->maximumSize();
+        flags = dialog->windowFlags();
+        dialog->reject();
+    });
+    renderer.dispatch([&] { app.showModal(dialogForm); });
+    EXPECT_EQ(size, QSize(466, 134));
+    EXPECT_EQ(minimum, size);
+    EXPECT_EQ(maximum, size);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
 }

@@ -317,3 +317,36 @@ INSTANTIATE_TEST_SUITE_P(FontScales, ScreenLayoutTest, ::testing::Values(1.0, 1.
                              return info.param == 1.0 ? std::string("DefaultFont")
                                                       : std::string("LargerFont");
                          });
+
+TEST_P(ScreenLayoutTest, TheReportDialogReadsAsAClerkExpects)
+{
+    ASSERT_TRUE(shell->openModule(true));
+    Form* screen = app().activeForm();
+    ASSERT_NE(screen, nullptr);
+    auto* list = screen->find<DBGrid>(QStringLiteral("dbgPadrao"));
+    ASSERT_NE(list, nullptr);
+    bool filterSeen = false;
+    reviewAndListEverythingWhenTheFilterOpens(filterSeen);
+    shell->renderer().dispatch([&] { app().focus(*list); });
+    ASSERT_TRUE(filterSeen);
+    settle();
+
+    bool dialogSeen = false;
+    auto* poll = new QTimer(&shell->mainWindow());
+    QObject::connect(poll, &QTimer::timeout, poll, [this, poll, &dialogSeen] {
+        Form* dialog = app().activeForm();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !dialog || dialog->name() != QLatin1String("frmRelRetProdAcab"))
+            return;
+        poll->deleteLater();
+        dialogSeen = true;
+        settle();
+        review("report", *dialog, *dialog, *modal);
+        shell->renderer().dispatch(
+            [this, dialog] { app().click(*dialog->findControl(QStringLiteral("sbtFechar"))); });
+    });
+    poll->start(20);
+    shell->renderer().dispatch(
+        [&] { app().click(*screen->findControl(QStringLiteral("sbtImprimir"))); });
+    EXPECT_TRUE(dialogSeen) << "printing opened no report dialog";
+}

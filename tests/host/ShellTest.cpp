@@ -120,6 +120,9 @@ TEST_F(ShellTest, EmbeddedDefaultFillsTheSessionWithoutLogin)
     EXPECT_TRUE(status.contains(QStringLiteral("Operador: ADMIN"))) << status.join(" | ");
     EXPECT_TRUE(status.contains(QStringLiteral("Filial: ") + session.FiliProc))
         << status.join(" | ");
+    // the window system adds the application's name ("Gestão Empresarial") once itself
+    EXPECT_FALSE(shell->mainWindow().windowTitle().contains(QStringLiteral("Gestão Empresarial")))
+        << shell->mainWindow().windowTitle();
 }
 
 TEST_F(ShellTest, IniProcOpensTheScreenOnceAsAChildWindow)

@@ -8,7 +8,7 @@ const QDate processing(2026, 3, 20);
 
 struct WindowCase {
     const char* name;
-    DateWindowRules rules;
+    WithdrawalDateRules rules;
     int daysFromProcessing;
     bool inWindow;
 };
@@ -19,26 +19,26 @@ void PrintTo(const WindowCase& c, std::ostream* os)
 }
 
 // Before-side rules; the after side allows nothing beyond the processing date.
-DateWindowRules before(const char* branchFlag, int branchDays, const char* companyFlag,
-                       int companyDays)
+WithdrawalDateRules before(const char* branchFlag, int branchDays, const char* companyFlag,
+                           int companyDays)
 {
     return {branchFlag, branchDays, companyFlag, companyDays, "N", 0, "N", 0};
 }
 
-DateWindowRules after(const char* branchFlag, int branchDays, const char* companyFlag,
-                      int companyDays)
+WithdrawalDateRules after(const char* branchFlag, int branchDays, const char* companyFlag,
+                          int companyDays)
 {
     return {"N", 0, "N", 0, branchFlag, branchDays, companyFlag, companyDays};
 }
 
-const DateWindowRules nothingAllowed = before("N", 5, "N", 10);
+const WithdrawalDateRules nothingAllowed = before("N", 5, "N", 10);
 
-WindowCase allowed(const char* name, DateWindowRules rules, int days)
+WindowCase allowed(const char* name, WithdrawalDateRules rules, int days)
 {
     return {name, rules, days, true};
 }
 
-WindowCase refused(const char* name, DateWindowRules rules, int days)
+WindowCase refused(const char* name, WithdrawalDateRules rules, int days)
 {
     return {name, rules, days, false};
 }

@@ -45,11 +45,14 @@ protected:
         screen = &openScreen();
     }
 
-    void startOn(const QString& controlName, bool browsing = false)
+    /// `reachItems`: the header is filled so that the focus may leave it for the items.
+    void startOn(const QString& controlName, bool browsing = false, bool reachItems = false)
     {
         if (controlName != QLatin1String("dbgPadrao")) {
             if (browsing)
                 app->setPage(*screen->pgcPadrao, *screen->tshFormulario);
+            else if (reachItems || controlName == QLatin1String("dbgItens"))
+                includeAMesa();
             else
                 app->click(*screen->sbtIncluir);
         }
@@ -57,6 +60,15 @@ protected:
         ASSERT_NE(control, nullptr) << controlName.toStdString();
         app->focus(*control);
         ASSERT_EQ(focusedName(*app), controlName);
+    }
+
+    /// A new withdrawal whose header passes its checks, so the focus may leave it for the items.
+    void includeAMesa()
+    {
+        app->click(*screen->sbtIncluir);
+        app->typeInto(*screen->dbeProdAcab, "030010001");
+        app->typeInto(*screen->medCdTipoReti, "01");
+        app->typeInto(*screen->dbQuantidade, "1");
     }
 
     TfrmRetProdAcab* screen = nullptr;
@@ -67,7 +79,7 @@ class EntryKeyboardTest : public KeyboardTest, public testing::WithParamInterfac
 TEST_P(EntryKeyboardTest, MovesTheFocusAsTheScreensConventionsSay)
 {
     const KeyCase& c = GetParam();
-    startOn(QString::fromLatin1(c.from), c.browsing);
+    startOn(QString::fromLatin1(c.from), c.browsing, qstrcmp(c.focusAfter, "dbgItens") == 0);
 
     app->pressKey(c.key, c.shift);
 
@@ -105,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyboardTest, PageUpWithTheListDisabledWalksBackToThePreviousContainer)
 {
-    startOn(QStringLiteral("dbQuantidade"));
+    startOn(QStringLiteral("dbQuantidade"), false, true);
     screen->setPageEnabled(screen->tshFolhaDados, false);
 
     app->pressKey(Key::PageUp);

@@ -50,6 +50,7 @@ const Text messages[] = {
     {"ProdNaoCtrl", "Produto acabado não controla estoque. Deseja confirmar?"},
     {"Compos_NEst", "não controla estoque."},
     {"ValorInvalido", "Valor digitado não é um valor válido para o campo Quantidade."},
+    {"VrUni_Invalido", "Valor digitado não é um valor válido para o campo Valor Unitário."},
     {"Quant_Est", "Quantidade informada não disponível no estoque. "},
     {"TipoReti_Deve", "Tipo de Retirada deve ser informado."},
     {"TipoReti_NCad", "Tipo de Retirada não cadastrada."},
@@ -159,6 +160,8 @@ TEST_F(EntryTextsTest, RecordSetsHoldTheirFieldsSizesAndLimits)
     EXPECT_EQ(screen.cdsParamEstoque.fieldCount(), 6);
 
     screen.cdsItemRetAcab.createDataSet();
+    // items are inserted only while the composition is exploded
+    retProdAcabUnit().boInsere = true;
     screen.cdsItemRetAcab.insert();
     auto& items = screen.cdsItemRetAcab;
     EXPECT_THROW(items.fieldByName("NRSEQUITEM").setString("00001"), platform::Error);

@@ -1,6 +1,7 @@
 #include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "ModuleFixture.h"
+#include "RecordingTransport.h"
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 #include "platform/data/WireValue.h"
@@ -15,33 +16,6 @@ namespace {
 using erpclient::TDateEditPlus;
 using platform::ui::Form;
 namespace Key = platform::ui::Key;
-
-struct ServerCall {
-    QString method;
-    QJsonArray args;
-};
-
-// Passes every call on and keeps what was asked, so a test sees the request the dialog sent.
-class RecordingTransport : public erpclient::ServerTransport {
-public:
-    RecordingTransport(std::unique_ptr<ServerTransport> inner,
-                       std::shared_ptr<QList<ServerCall>> calls)
-        : inner_(std::move(inner)), calls_(std::move(calls))
-    {}
-
-    erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
-    erpclient::TransportReply post(const QString& path, const QByteArray& body) override
-    {
-        const QJsonObject call = QJsonDocument::fromJson(body).object();
-        calls_->append({call.value(QStringLiteral("method")).toString(),
-                        call.value(QStringLiteral("args")).toArray()});
-        return inner_->post(path, body);
-    }
-
-private:
-    std::unique_ptr<ServerTransport> inner_;
-    std::shared_ptr<QList<ServerCall>> calls_;
-};
 
 /// The user's view of the filter dialog: leaving the branch panel opens it, the work is done
 /// inside it through the application, as a clerk would.
@@ -220,7 +194,7 @@ TEST_P(FilterInputsTest, ConfirmSendsTheRequestOrShowsWhyNot)
     EXPECT_EQ(args[4].toString(), c.branch);
     EXPECT_EQ(args[5].toString(), c.sentSegment);
     EXPECT_EQ(args[6].toString(), "3") << "levels of the picture 99.999.9999";
-    EXPECT_EQ(erpclient::session().stProduto, c.sentProduct);
+    EXPECT_EQ(filtroProdAcabUnit().stProduto, c.sentProduct);
 
     EXPECT_EQ(codesListed(screen), c.listed);
     EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0) << "loading is not editing";
@@ -361,6 +335,47 @@ TEST_F(FilterDialogTest, CancelRestoresTheDatesKeepsTheProductAndIsNotConfirmed)
     EXPECT_FALSE(dialog.visible());
 }
 
+TEST_F(FilterDialogTest, EnterMovesOnAndConfirmsOnTheLastInput)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    QStringList walk;
+    leaveBranch(screen, "0001", [&](TfrmFiltroProdAcab& dialog) {
+        enterProduct(dialog, kit);
+        for (int i = 0; i < 3 && dialog.visible(); ++i) {
+            app->pressKey(Key::Enter);
+            walk << focusedName(*app);
+        }
+    });
+
+    EXPECT_EQ(walk.mid(0, 2), (QStringList{"depLancIni", "depLancFim"}));
+    EXPECT_TRUE(filtroProdAcabUnit().boConfirma) << "Enter on the last date confirms";
+    EXPECT_EQ(callsOf("GetRetiProdAcab").size(), 1);
+    EXPECT_TRUE(screen.cdsRetiProdAcab.active());
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+}
+
+TEST_F(FilterDialogTest, TabReachesTheButtonsAndEnterPressesThem)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    QStringList walk;
+    leaveBranch(screen, "0001", [&](TfrmFiltroProdAcab& dialog) {
+        app->focus(*dialog.depLancFim);
+        for (int i = 0; i < 3; ++i) {
+            app->pressKey(Key::Tab);
+            walk << focusedName(*app);
+        }
+        app->pressKey(Key::Tab, platform::ui::ShiftState::withShift());
+        app->pressKey(Key::Enter); // on Cancelar
+    });
+
+    EXPECT_EQ(walk, (QStringList{"sbtConfirma", "sbtCancel", "medProcAcab"}));
+    EXPECT_FALSE(filtroProdAcabUnit().boConfirma);
+    EXPECT_TRUE(callsOf("GetRetiProdAcab").isEmpty());
+    TfrmFiltroProdAcab& dialog = *filtroProdAcabUnit().frmFiltroProdAcab;
+    EXPECT_FALSE(dialog.visible());
+    EXPECT_EQ(dialog.activeControl(), dialog.medProcAcab) << "the next showing starts there";
+}
+
 TEST_F(FilterDialogTest, EntriesOutliveTheEntryScreenAndServeTheNextOne)
 {
     TfrmRetProdAcab& first = openScreen();
@@ -429,7 +444,8 @@ TEST_F(FilterDialogTest, ShowsItsCaptionControlsFieldsAndMessages)
     TfrmFiltroProdAcab& dialog = *filtroProdAcabUnit().frmFiltroProdAcab;
     EXPECT_EQ(dialog.caption(), "Filtro Produto Acabado");
     EXPECT_EQ(dialog.lblCodTela->caption(), "EST59100");
-    EXPECT_EQ(tabStops, (QStringList{"medProcAcab", "depLancIni", "depLancFim"}));
+    EXPECT_EQ(tabStops,
+              (QStringList{"medProcAcab", "depLancIni", "depLancFim", "sbtConfirma", "sbtCancel"}));
     EXPECT_EQ(dialog.grbDados->parent(), dialog.grbFiltroPadrao);
     EXPECT_EQ(dialog.GroupBox1->parent(), dialog.grbFiltroPadrao);
     EXPECT_EQ(dialog.medProcAcab->parent(), dialog.grbDados);

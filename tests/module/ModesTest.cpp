@@ -98,6 +98,16 @@ protected:
         return rows.fieldByName(field).asString();
     }
 
+    /// Through the filter command: cancelling puts the processing date back, which the clerk
+    /// then confirms.
+    void filterOnTheProcessingDate(TfrmRetProdAcab& screen)
+    {
+        answerFilter(Filter::Cancelled);
+        app->click(*screen.sbtFiltro);
+        answerFilter(Filter::AsItStands);
+        app->click(*screen.sbtFiltro);
+    }
+
     void showFormPage(TfrmRetProdAcab& screen)
     {
         app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
@@ -402,7 +412,9 @@ TEST_F(ModesTest, AHeaderWithoutQuantityIsNotPosted)
 
     app->dispatch([&] { screen.cdsRetiProdAcab.post(); });
 
-    EXPECT_EQ(backend.errors(), QStringList{"Quantidade deve ser informada."});
+    // leaving the header refuses the zero first; posting it refuses it again
+    EXPECT_EQ(backend.errors(), (QStringList{"Quantidade deve ser maior que zero.",
+                                             "Quantidade deve ser informada."}));
     EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Edit);
     EXPECT_EQ(focusedName(*app), "dbQuantidade");
 }
@@ -509,10 +521,10 @@ TEST_F(ModesTest, RefreshStaysOnTheCurrentWithdrawal)
     EXPECT_EQ(*calls, QStringList{"GetRetiProdAcab"});
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), number);
     EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), 3);
-    EXPECT_EQ(screen.stSegmento, "IND");
-    EXPECT_EQ(screen.stTodasDatas, "T");
-    EXPECT_FALSE(screen.dtFiltroIni.isValid());
-    EXPECT_EQ(erpclient::session().stProduto, "T");
+    EXPECT_EQ(screen.values.stSegmento, "IND");
+    EXPECT_EQ(screen.values.stTodasDatas, "T");
+    EXPECT_FALSE(screen.values.dtFiltroIni.isValid());
+    EXPECT_EQ(filtroProdAcabUnit().stProduto, "T");
     const auto busy =
         std::find_if(backend.log().begin(), backend.log().end(), [](const auto& call) {
             return call.kind == platform::ui::BackendCall::Kind::BusyShow;
@@ -569,3 +581,68 @@ TEST_F(RefreshAfterDeletionTest, AWithdrawalDeletedElsewhereLeavesTheListOnItsFi
 }
 
 } // namespace
+
+// --- a new list in the open record set -----------------------------------------------------------
+
+TEST_F(ModesTest, EachReFilterSetsTheCommandsForTheListItLoads)
+{
+    TfrmRetProdAcab& screen = openListOf("0001", Filter::AsItStands); // none on the processing date
+    ASSERT_TRUE(screen.cdsRetiProdAcab.isEmpty());
+
+    answerFilter(Filter::EveryDate);
+    app->click(*screen.sbtFiltro);
+    ASSERT_EQ(screen.cdsRetiProdAcab.recordCount(), 3);
+    EXPECT_TRUE(screen.tshFormulario->enabled());
+    EXPECT_TRUE(screen.mnuFormulario->enabled());
+    EXPECT_TRUE(screen.sbtProcurar->enabled());
+    EXPECT_TRUE(screen.mnuProcurar->enabled());
+    EXPECT_TRUE(screen.sbtImprimir->enabled());
+
+    filterOnTheProcessingDate(screen);
+    ASSERT_TRUE(screen.cdsRetiProdAcab.isEmpty());
+    EXPECT_FALSE(screen.tshFormulario->enabled());
+    EXPECT_FALSE(screen.mnuFormulario->enabled());
+    EXPECT_FALSE(screen.sbtProcurar->enabled());
+    EXPECT_FALSE(screen.mnuProcurar->enabled());
+
+    // what the clerk can still click leads nowhere that shows an internal message
+    app->chooseMenu(*screen.mnuFormulario);
+    showFormPage(screen);
+    app->focus(*screen.dbgPadrao);
+    EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+}
+
+TEST_F(ModesTest, AReFilterToAnEmptyListFromTheFormPageShowsTheBrowsePage)
+{
+    TfrmRetProdAcab& screen = openListOf("0001");
+    clickRowDated(screen, -6);
+    showFormPage(screen);
+
+    filterOnTheProcessingDate(screen);
+    ASSERT_TRUE(screen.cdsRetiProdAcab.isEmpty());
+    EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
+    app->focus(*screen.dbgPadrao);
+    EXPECT_EQ(focusedName(*app), "dbgPadrao");
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+}
+
+TEST_F(ModesTest, TheKeyThatStartsAnEditReachesTheInputThroughItsWidget)
+{
+    TfrmRetProdAcab& screen = openListOf("0001");
+    clickRowDated(screen, -3);
+    showFormPage(screen);
+    app->focus(*screen.dbQuantidade);
+    ASSERT_EQ(screen.dbQuantidade->text(), "1,000");
+
+    // the desktop's widget inserts the key over its selection and hands the text over
+    const platform::ui::KeyOutcome outcome = app->routeKey('1', {}, QLatin1Char('1'));
+    ASSERT_TRUE(outcome.widgetInserts);
+    app->dispatch([&] { screen.dbQuantidade->setUserText("1"); });
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Edit);
+    EXPECT_EQ(screen.dbQuantidade->text(), "1");
+    EXPECT_FALSE(screen.dbQuantidade->allSelected()) << "the next key would replace the first";
+
+    app->typeText("2");
+    EXPECT_EQ(screen.dbQuantidade->text(), "12");
+}

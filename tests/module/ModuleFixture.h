@@ -2,6 +2,7 @@
 
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "Cli_Est59100/FiltroProdAcabUnit.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
 #include "Pkg_Est59000/Est59000.h"
 #include "appserver/testing/TestServer.h"

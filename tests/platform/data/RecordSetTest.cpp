@@ -46,6 +46,21 @@ TEST(RecordSetLoad, BrowsesOnTheFirstRecordAndFiresAfterScrollEvenWithoutRows)
     }
 }
 
+TEST(RecordSetLoad, EveryLoadIsAStateChangeForTheDataSources)
+{
+    RecordSet set;
+    addHeaderFields(set);
+    DataSource source("dtsPadrao", &set);
+    QList<int> rowsSeen;
+    source.onStateChange = [&](DataSource& s) { rowsSeen.append(s.dataSet()->recordCount()); };
+    DataPacket empty = headerPacket();
+    empty.rows.clear();
+    set.setData(empty);
+    set.setData(headerPacket()); // browsing already: reopened on other rows
+    set.setData(empty);
+    EXPECT_EQ(rowsSeen, QList<int>({0, 3, 0}));
+}
+
 TEST(RecordSetLoad, ReplacesContentAndClearsTheChangeLog)
 {
     Header h;

@@ -151,6 +151,28 @@ TEST_F(FocusTest, FocusRequestInsideAMoveRedirectsIt)
         << "no second move inside the first";
 }
 
+TEST_F(FocusTest, AContainerBeingLeftSeesWhereTheFocusIsGoing)
+{
+    app.focus(*medCdFilial);
+    QList<const Control*> seen;
+    panFiltro->onExit = [&] {
+        seen << form.focusTarget();
+        if (medCdFilial->text() == "back")
+            medCdFilial->setFocus();
+        seen << form.focusTarget();
+    };
+    app.focus(*edtA);
+    EXPECT_EQ(seen, (QList<const Control*>{edtA, edtA}));
+    EXPECT_TRUE(medCdFilial->focused() == false);
+
+    app.focus(*medCdFilial);
+    medCdFilial->setText("back");
+    seen.clear();
+    app.focus(*edtA);
+    EXPECT_EQ(seen, (QList<const Control*>{edtA, medCdFilial})) << "put back: not leaving";
+    EXPECT_EQ(form.focusTarget(), medCdFilial) << "no move running: the focused control";
+}
+
 TEST_F(FocusTest, FocusRequestFromAnEnterHandlerMovesOnOnceTheFocusArrived)
 {
     app.focus(*edtA);
@@ -178,7 +200,10 @@ TEST_F(FocusTest, OnlyEnabledVisibleFocusableControlsTakeTheFocus)
 
     app.focus(*edtB);
     EXPECT_EQ(app.focusedControl(), medCdFilial);
-    EXPECT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.errors().isEmpty()) << "the user cannot reach it: nothing happens";
+    app.dispatch([this] { edtB->setFocus(); });
+    EXPECT_EQ(app.focusedControl(), medCdFilial);
+    EXPECT_EQ(backend.errors().size(), 1) << "a screen that asks has a fault to show";
     app.click(*edtNmFilial);
     EXPECT_EQ(app.focusedControl(), edtNmFilial);
 }

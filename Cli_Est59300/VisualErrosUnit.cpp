@@ -1,0 +1,12 @@
+#include "Cli_Est59300/VisualErrosUnit.h"
+
+VisualErrosUnit& visualErrosUnit()
+{
+    static VisualErrosUnit values;
+    return values;
+}
+
+void initVisualErrosUnit()
+{
+    visualErrosUnit() = VisualErrosUnit{};
+}

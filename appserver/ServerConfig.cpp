@@ -1,0 +1,40 @@
+#include "ServerConfig.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <platform/data/Abort.h>
+
+namespace appserver {
+namespace {
+
+// INI splits a value at its commas; every setting here is one text
+QString text(const QSettings& settings, const QString& key)
+{
+    const QVariant value = settings.value(key);
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                    : value.toString();
+}
+
+} // namespace
+
+ServerConfig ServerConfig::read(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        throw platform::Error(
+            QStringLiteral("Arquivo de configuração não encontrado ou ilegível: %1.").arg(path));
+    const QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        throw platform::Error(QStringLiteral("Arquivo de configuração malformado: %1.").arg(path));
+    const QString database = QStringLiteral("database");
+    const QString listen = QStringLiteral("listen");
+    for (const QString& key : settings.allKeys()) {
+        if (key != database && key != listen)
+            throw platform::Error(
+                QStringLiteral("Chave desconhecida em %1: %2 (há só database e listen).")
+                    .arg(path, key));
+    }
+    return {text(settings, database), text(settings, listen)};
+}
+
+} // namespace appserver

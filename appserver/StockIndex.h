@@ -1,0 +1,59 @@
+#pragma once
+
+#include "StockKey.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <limits>
+#include <map>
+#include <set>
+
+class QSqlDatabase;
+
+namespace appserver {
+
+/// The index of a position's net movements over days (SALDOFAIXA): a tree of fan-out 16 whose
+/// leaves are the days with a balance row, each node holding its range's net movement and the
+/// lowest running sum at a day with a row. A back-dated posting asks it for the lowest balance
+/// of the later days and updates the few nodes above the days it moves, however long the
+/// history after them.
+class StockIndex {
+public:
+    /// Net movement of a range, and its lowest running sum at a day with a row (none: infinite).
+    struct Node {
+        double movement = 0;
+        double lowest = std::numeric_limits<double>::infinity();
+    };
+
+    /// Days since 1 January of year 1; raises platform::Error for a day the index cannot hold.
+    static qint64 dayNumber(const QDate& day);
+
+    /// The statements that build the whole index anew from the balance rows.
+    static QStringList rebuildStatements(const QSqlDatabase& db);
+
+    /// Reads the nodes the days need, for updates and ranges that begin or end at them.
+    void load(QSqlDatabase& db, const StockKey& position, const QList<QDate>& days);
+
+    /// A day's movement: with a row, its net quantity; without, the day is left out.
+    void setDay(const QDate& day, bool hasRow, double netQuantity);
+
+    /// The range [from, to) of days: its movement and lowest running sum from its first day.
+    /// `to` null: to the end of time. Both ends among the days loaded, or the day after one.
+    Node range(const QDate& from, const QDate& to) const;
+
+    /// Stores the nodes the days set changed.
+    void write(QSqlDatabase& db) const;
+
+private:
+    using Address = std::pair<int, qint64>; ///< level, index within the level
+    Node node(const Address& address) const;
+    Node range(const Address& address, qint64 from, qint64 to) const;
+    void recompute(const Address& address);
+
+    StockKey position_;
+    std::map<Address, Node> nodes_;
+    std::set<Address> changed_;
+};
+
+} // namespace appserver

@@ -1,0 +1,196 @@
+// Confirming a new withdrawal of ten components through the screen model against a real server
+// on SQLite: the checks, the item pass, the packets, the call, the merge and the refresh. The
+// ratio compares with the server's posting alone: the same request sent again over HTTP with a
+// new idempotency key right after each confirmation, under the same load.
+#include "Cli_Est59000/RetProdAcabUnit.h"
+#include "Cli_Est59000/TfrmRetProdAcab.h"
+#include "Cli_Est59100/TfrmFiltroProdAcab.h"
+#include "Pkg_Est59000/Est59000.h"
+#include "appserver/testing/TestServer.h"
+#include "erpclient/HttpTransport.h"
+#include "erpclient/SharedDatabase.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessBackend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+const QString mesa = QStringLiteral("030010001");
+constexpr int componentCount = 10;
+
+// The Mesa takes two more components, so its withdrawal has ten.
+void addTwoComponents(const QString& databasePath)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench_seed");
+    db.setDatabaseName(databasePath);
+    db.open();
+    QSqlQuery q(db);
+    for (const char* component : {"000006", "000007"}) {
+        q.prepare("INSERT INTO ITEMCOMPOS (CDPRODACAB, CDPRODUTO, QTITEMCOMPOS, NRSEQUE,"
+                  " NRHRFABPROD, IDIMPPRODROT) VALUES ('000030', ?, 0.01, ?, '000030', 'S')");
+        q.addBindValue(QString::fromLatin1(component));
+        q.addBindValue(QStringLiteral("09%1").arg(component[5]));
+        q.exec();
+    }
+    db.close();
+}
+
+// Keeps the body of the last posting request the screen sent and counts the calls.
+class RecordingTransport : public erpclient::ServerTransport {
+public:
+    RecordingTransport(std::unique_ptr<erpclient::ServerTransport> inner, QByteArray& posting)
+        : inner_(std::move(inner)), posting_(posting)
+    {}
+    erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
+    erpclient::TransportReply post(const QString& path, const QByteArray& body) override
+    {
+        if (body.contains("\"ConfirmaProdAcab\""))
+            posting_ = body;
+        ++calls;
+        return inner_->post(path, body);
+    }
+
+private:
+    std::unique_ptr<erpclient::ServerTransport> inner_;
+    QByteArray& posting_;
+
+public:
+    static inline int calls = 0;
+};
+
+struct Desk {
+    appserver::testing::TestServer server;
+    platform::ui::HeadlessBackend backend;
+    std::unique_ptr<platform::ui::Application> app;
+    TfrmRetProdAcab* screen = nullptr;
+    QByteArray lastPosting;
+
+    Desk()
+    {
+        addTwoComponents(server.databasePath());
+        erpclient::SharedDatabase::openSqlite(server.databasePath(), QStringLiteral("shared"));
+        erpclient::setTransportFactory([this](const QString& host, int port, const QString& token,
+                                              const erpclient::TransportTimeouts& timeouts)
+                                           -> std::unique_ptr<erpclient::ServerTransport> {
+            return std::make_unique<RecordingTransport>(
+                std::make_unique<erpclient::HttpTransport>(host, port, token, timeouts),
+                lastPosting);
+        });
+    }
+
+    void open(const QString& branch)
+    {
+        ModuleLoad();
+        erpclient::Session& s = erpclient::session();
+        s.clear();
+        s.loadFromServer(QStringLiteral("127.0.0.1"), server.port(), server.token());
+        s.setDatabaseConnection(QStringLiteral("shared"));
+        s.setDBPict(0, QStringLiteral("99.999.9999"));
+        s.FiliProc = branch;
+        s.ModuFili = true;
+        app = std::make_unique<platform::ui::Application>(backend);
+        backend.expectModal(QStringLiteral("frmFiltroProdAcab"), [this](platform::ui::Form& form) {
+            auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
+            app->click(*dialog.sbtConfirma);
+            return dialog.modalResult();
+        });
+        IniProc();
+        screen = retProdAcabUnit().frmRetProdAcab;
+    }
+
+    // the clerk includes a Mesa and leaves the header, which explodes it
+    void include()
+    {
+        app->click(*screen->sbtIncluir);
+        app->typeInto(*screen->dbeProdAcab, mesa);
+        app->typeInto(*screen->medCdTipoReti, QStringLiteral("01"));
+        app->typeInto(*screen->dbQuantidade, QStringLiteral("1"));
+        app->focus(*screen->dbgItens);
+    }
+
+    // the request the screen sent last, posted again as a new one
+    void postDirectly(erpclient::HttpTransport& transport)
+    {
+        QJsonObject request = QJsonDocument::fromJson(lastPosting).object();
+        request.insert(QStringLiteral("idempotencyKey"),
+                       QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const erpclient::TransportReply reply = transport.post(
+            QStringLiteral("/v1/call"), QJsonDocument(request).toJson(QJsonDocument::Compact));
+        if (reply.status != 200 || reply.body.contains("\"error\""))
+            throw std::runtime_error(reply.body.toStdString());
+    }
+
+    void close()
+    {
+        app.reset();
+        ModuleUnload();
+    }
+};
+
+Desk& desk()
+{
+    static Desk instance;
+    return instance;
+}
+
+void BM_ConfirmingFromTheScreen(benchmark::State& state)
+{
+    Desk& d = desk();
+    d.open(QStringLiteral("0002"));
+    const QString before = retProdAcabUnit().stNrRetirada;
+    erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), d.server.port(),
+                                       d.server.token(), {});
+    QElapsedTimer timer;
+    qint64 screenNs = 0, directNs = 0;
+    int items = 0, calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.include();
+        items = d.screen->cdsItemRetAcab.recordCount();
+        state.ResumeTiming();
+        const int callsBefore = RecordingTransport::calls;
+        timer.start();
+        d.app->click(*d.screen->sbtConfirmar);
+        screenNs += timer.nsecsElapsed();
+        calls = RecordingTransport::calls - callsBefore;
+        state.PauseTiming();
+        // the limit under the same load, right after the screen's own
+        timer.start();
+        d.postDirectly(transport);
+        directNs += timer.nsecsElapsed();
+        state.ResumeTiming();
+    }
+    if (items != componentCount || !d.backend.errors().isEmpty() ||
+        d.screen->cdsRetiProdAcab.changeCount() != 0 || retProdAcabUnit().stNrRetirada == before)
+        state.SkipWithError(qPrintable(QStringLiteral("the withdrawal was not posted: ") +
+                                       d.backend.errors().join(QLatin1Char(' '))));
+    state.counters["items"] = items;
+    state.counters["server_calls"] = calls;
+    const double limit = double(directNs) / double(state.iterations());
+    const double measured = double(screenNs) / double(state.iterations());
+    state.counters["limit_ms"] = limit / 1e6;
+    state.counters["ratio"] = measured / limit;
+    d.close();
+}
+
+BENCHMARK(BM_ConfirmingFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

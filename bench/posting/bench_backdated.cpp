@@ -1,0 +1,214 @@
+// A back-dated posting at a position with 10,000, 100,000 and 1,000,000 later ledger lines, on
+// SQLite and PostgreSQL, and how long another clerk's posting on another position of the branch
+// waits meanwhile. The history is written by bulk statements, one line (and day) after another.
+#include "PostingFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <future>
+#include <map>
+#include <memory>
+#include <thread>
+
+using namespace appserver;
+using namespace appserver::tests;
+using platform::data::ChangePacket;
+
+namespace {
+
+const QDate historyStart(1700, 1, 1); // the back-dated posting's day: every line comes after it
+const QString historyLot = QStringLiteral("HIST");
+
+struct Database {
+    std::unique_ptr<ServerHarness> server;
+    int lines = 0; ///< later ledger lines written so far
+    std::map<int, double> millisecondsBySize;
+};
+
+// the servers go before the application object does, at the end of main
+std::map<Backend, Database> databases;
+
+void exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// lines first..last, one a day from the day after historyStart, each an entry of one unit at 40
+void appendHistory(QSqlDatabase& db, Backend backend, int first, int last)
+{
+    const bool sqlite = backend == Backend::Sqlite;
+    const QString numbers =
+        sqlite ? QStringLiteral("WITH RECURSIVE N(I) AS (SELECT %1 UNION ALL SELECT I + 1 FROM N"
+                                " WHERE I < %2) ")
+                     .arg(first)
+                     .arg(last)
+               : QString();
+    const QString from =
+        sqlite ? QStringLiteral(" FROM N")
+               : QStringLiteral(" FROM generate_series(%1, %2) AS N(I)").arg(first).arg(last);
+    const QString number = sqlite ? QStringLiteral("'H' || printf('%09d', I)")
+                                  : QStringLiteral("'H' || lpad(I::text, 9, '0')");
+    const QString day = sqlite ? QStringLiteral("date('1700-01-01', '+' || I || ' days')")
+                               : QStringLiteral("DATE '1700-01-01' + I");
+    exec(db, numbers +
+                 QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ,"
+                                " IDTIPOLANC) SELECT '0002', %1, %2, 'E'")
+                     .arg(number, day) +
+                 from);
+    exec(db, numbers +
+                 QStringLiteral(
+                     "INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO,"
+                     " CDFILIMOVI, DTLANCMOVI, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+                     " QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO, CDPRODMOVI) SELECT '0002', %1,"
+                     " '0001', '000003', '0002', %2, ' ', ' ', 'HIST', ' ', 1, 1, 40, '000003'")
+                     .arg(number, day) +
+                 from);
+    exec(db, numbers +
+                 QStringLiteral(
+                     "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ,"
+                     " NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT,"
+                     " QTENTRADA, VRENTRADA, VRENTRADABRUT, QTSAIDA) SELECT '0002', '000003',"
+                     " ' ', ' ', 'HIST', ' ', %1, I, 40, 40, 1, 40, 40, 0")
+                     .arg(day) +
+                 from);
+}
+
+// the ten-component withdrawal of the posting benchmark, its items at the history's lot
+QVariantList backDatedWithdrawal(QSqlDatabase& db)
+{
+    WithdrawalDraft draft;
+    draft.branch = "0002";
+    draft.finished = "000030";
+    draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
+    draft.extraItems = {{"000006", 1}, {"000007", 1}};
+    draft.acceptIrregular = true;
+    draft.date = historyStart;
+    QVariantList args = newWithdrawalArgs(db, draft);
+    ChangePacket items = args[2].value<ChangePacket>();
+    for (auto& change : items.changes)
+        change.newValues["NRLOTEESTQ"] = historyLot;
+    args[2] = QVariant::fromValue(items);
+    return args;
+}
+
+// another clerk's withdrawal of today: another finished product, none of its positions shared
+QVariantList otherClerkWithdrawal(QSqlDatabase& db)
+{
+    WithdrawalDraft draft;
+    draft.branch = "0002";
+    draft.finished = "000035";
+    draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
+    draft.acceptIrregular = true;
+    return newWithdrawalArgs(db, draft);
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void requirePosted(const PostingAnswer& answer)
+{
+    if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
+        throw std::runtime_error(qPrintable(answer.errorMessage + answer.codes().join(",")));
+}
+
+// how much longer the other clerk's posting takes, sent while a back-dated one runs, than alone
+double otherClerkWaitMs(ServerHarness& server, const QVariantList& backDated, double postingMs)
+{
+    const QVariantList other = otherClerkWithdrawal(server.db());
+    std::vector<double> alone;
+    for (int i = 0; i < 3; ++i)
+        alone.push_back(millisecondsOf([&] { requirePosted(confirm(server, other)); }));
+    std::sort(alone.begin(), alone.end());
+
+    std::promise<void> sent;
+    PostingAnswer backDatedAnswer;
+    std::thread first([&] {
+        sent.set_value();
+        backDatedAnswer = confirm(server, backDated);
+    });
+    sent.get_future().wait();
+    // well inside the back-dated posting's own work
+    std::this_thread::sleep_for(std::chrono::microseconds(qint64(postingMs * 1000 / 3)));
+    const double during = millisecondsOf([&] { requirePosted(confirm(server, other)); });
+    first.join();
+    requirePosted(backDatedAnswer);
+    confirm(server, reversalArgs(server.db(), "0002", backDatedAnswer.number, true));
+    return std::max(0.0, during - alone[1]);
+}
+
+void backDatedPosting(benchmark::State& state, Backend backend)
+{
+    if (backend == Backend::Postgresql && !postgresAddress()) {
+        state.SkipWithError("ERP_TEST_PG not set");
+        return;
+    }
+    Database& database = databases[backend];
+    if (!database.server)
+        database.server = std::make_unique<ServerHarness>(backend);
+    ServerHarness& server = *database.server;
+    const int lines = int(state.range(0));
+    if (database.lines < lines) {
+        appendHistory(server.db(), backend, database.lines + 1, lines);
+        database.lines = lines;
+    }
+    const QVariantList args = backDatedWithdrawal(server.db());
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        const PostingAnswer answer = confirm(server, args);
+        nanoseconds += timer.nsecsElapsed();
+        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty()) {
+            state.SkipWithError(qPrintable(answer.errorMessage + answer.codes().join(",")));
+            return;
+        }
+        state.PauseTiming();
+        confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
+        state.ResumeTiming();
+    }
+    const double milliseconds = nanoseconds / 1e6 / double(state.iterations());
+    database.millisecondsBySize[lines] = milliseconds;
+    const auto smallest = database.millisecondsBySize.begin();
+    state.counters["later_ledger_lines"] = lines;
+    state.counters["posting_ms"] = milliseconds;
+    state.counters["ratio"] = milliseconds / smallest->second;
+    state.counters["other_clerk_wait_ms"] = otherClerkWaitMs(server, args, milliseconds);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(backDatedPosting, SQLite, Backend::Sqlite)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(backDatedPosting, PostgreSQL, Backend::Postgresql)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    databases.clear();
+    return 0;
+}
