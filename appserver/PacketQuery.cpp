@@ -43,8 +43,20 @@ QVariant fieldValue(const QVariant& value, FieldType type)
 
 namespace {
 
+// SQLite's date text: a bare date stays a QDate, like PostgreSQL's
+QVariant dayOrMoment(const QString& text)
+{
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    return fieldValue(text, FieldType::DateTime);
+}
+
 // runs the query and hands each row's values, converted to the layout's types, to `value`, then
-// calls `endRow`
+// calls `endRow`; a date of a date-time field stays a QDate, each consumer writing it as its
+// midnight without the local-time conversion of a QDateTime
 template <class Value, class EndRow>
 void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
               const QVariantMap& parameters, Value value, EndRow endRow)
@@ -60,13 +72,14 @@ void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sq
     while (query.next()) {
         for (int i = 0; i < columns; ++i) {
             const QVariant stored = query.value(i);
-            if (layout[i].type == FieldType::DateTime &&
-                stored.metaType().id() == QMetaType::QString) {
+            const int id = stored.metaType().id();
+            if (layout[i].type == FieldType::DateTime && id == QMetaType::QString) {
                 auto known = dates.constFind(stored.toString());
                 if (known == dates.cend())
-                    known =
-                        dates.insert(stored.toString(), fieldValue(stored, FieldType::DateTime));
+                    known = dates.insert(stored.toString(), dayOrMoment(stored.toString()));
                 value(known.value());
+            } else if (layout[i].type == FieldType::DateTime && id == QMetaType::QDate) {
+                value(stored);
             } else {
                 value(fieldValue(stored, layout[i].type));
             }
@@ -84,8 +97,20 @@ DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QS
     packet.fields = layout;
     QVariantList row;
     row.reserve(layout.size());
+    // a packet's date-time field holds QDateTime values: each day converted once
+    QHash<qint64, QVariant> midnights;
+    const auto dateTimeOf = [&](const QDate& day) -> const QVariant& {
+        auto known = midnights.constFind(day.toJulianDay());
+        if (known == midnights.cend())
+            known = midnights.insert(day.toJulianDay(), QVariant(day.startOfDay()));
+        return known.value();
+    };
     walkRows(
-        db, layout, sql, parameters, [&](const QVariant& value) { row.append(value); },
+        db, layout, sql, parameters,
+        [&](const QVariant& value) {
+            row.append(value.metaType().id() == QMetaType::QDate ? dateTimeOf(value.toDate())
+                                                                 : value);
+        },
         [&] {
             packet.rows.append(std::move(row));
             row = QVariantList();

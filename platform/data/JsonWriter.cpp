@@ -243,6 +243,25 @@ void JsonWriter::dateTime(const QDateTime& value)
     next_ = p;
 }
 
+void JsonWriter::midnight(const QDate& value)
+{
+    if (!value.isValid()) {
+        null();
+        return;
+    }
+    if (!plainYear(value)) {
+        dateTime(value.startOfDay());
+        return;
+    }
+    static constexpr char time[] = "T00:00:00\"";
+    need(32);
+    char* p = next_;
+    *p++ = '"';
+    p = writeIsoDate(p, value);
+    std::memcpy(p, time, sizeof time - 1);
+    next_ = p + sizeof time - 1;
+}
+
 void JsonWriter::date(const QDate& value)
 {
     if (!value.isValid()) {

@@ -212,6 +212,8 @@ void writeValue(JsonWriter& out, const QVariant& value, FieldType type)
         return out.number(*static_cast<const double*>(value.constData()));
     if (type == FieldType::DateTime && id == QMetaType::QDateTime)
         return out.dateTime(*static_cast<const QDateTime*>(value.constData()));
+    if (type == FieldType::DateTime && id == QMetaType::QDate)
+        return out.midnight(*static_cast<const QDate*>(value.constData()));
     if (value.isNull())
         return out.null();
     switch (type) {
