@@ -35,6 +35,8 @@ public:
     void integer(int value);
     /// Quotes, backslash and control characters escaped; other text kept as UTF-8.
     void string(QStringView text);
+    /// The same for a text given in UTF-8.
+    void string(QByteArrayView utf8);
     /// "2024-05-01T10:00:00", milliseconds only when not zero; null when invalid.
     void dateTime(const QDateTime& value);
     void date(const QDate& value); ///< "2024-05-01"; null when invalid
