@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <platform/data/Abort.h>
+#include <platform/sql/SqliteRows.h>
 
 namespace appserver {
 
@@ -43,36 +44,94 @@ QVariant fieldValue(const QVariant& value, FieldType type)
 
 namespace {
 
+// SQLite's date text: a bare date stays a QDate, like PostgreSQL's
+QVariant dayOrMoment(const QString& text)
+{
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            return day;
+    }
+    return fieldValue(text, FieldType::DateTime);
+}
+
+void checkColumns(int columns, const layouts::Layout& layout)
+{
+    if (columns != layout.size())
+        throw platform::Error(QStringLiteral("Consulta com %1 colunas para %2 campos.")
+                                  .arg(columns)
+                                  .arg(layout.size()));
+}
+
 // runs the query and hands each row's values, converted to the layout's types, to `value`, then
-// calls `endRow`
+// calls `endRow`; a date of a date-time field stays a QDate, each consumer writing it as its
+// midnight without the local-time conversion of a QDateTime
 template <class Value, class EndRow>
 void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
               const QVariantMap& parameters, Value value, EndRow endRow)
 {
     SqlStatement query = runQuery(db, sql, parameters);
-    if (query.query().record().count() != layout.size())
-        throw platform::Error(QStringLiteral("Consulta com %1 colunas para %2 campos.")
-                                  .arg(query.query().record().count())
-                                  .arg(layout.size()));
+    checkColumns(query.query().record().count(), layout);
     const int columns = int(layout.size());
     // a list holds few distinct dates: each text is parsed once
     QHash<QString, QVariant> dates;
     while (query.next()) {
         for (int i = 0; i < columns; ++i) {
             const QVariant stored = query.value(i);
-            if (layout[i].type == FieldType::DateTime &&
-                stored.metaType().id() == QMetaType::QString) {
+            const int id = stored.metaType().id();
+            if (layout[i].type == FieldType::DateTime && id == QMetaType::QString) {
                 auto known = dates.constFind(stored.toString());
                 if (known == dates.cend())
-                    known =
-                        dates.insert(stored.toString(), fieldValue(stored, FieldType::DateTime));
+                    known = dates.insert(stored.toString(), dayOrMoment(stored.toString()));
                 value(known.value());
+            } else if (layout[i].type == FieldType::DateTime && id == QMetaType::QDate) {
+                value(stored);
             } else {
                 value(fieldValue(stored, layout[i].type));
             }
         }
         endRow();
     }
+}
+
+// The rows on SQLite through its own interface, texts and numbers written as SQLite holds them:
+// QtSql's QVariant for every value cost more than the rest of a long list. False when the query
+// is for QtSql to run.
+bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
+                     const QVariantMap& parameters, platform::data::PacketJsonStream& packet)
+{
+    using platform::sql::SqliteValue;
+    std::optional<platform::sql::SqliteRows> rows =
+        platform::sql::SqliteRows::run(db, sql, parameters);
+    if (!rows)
+        return false;
+    checkColumns(rows->columnCount(), layout);
+    const int columns = int(layout.size());
+    QHash<QByteArray, QVariant> dates; // by text: a list holds few distinct dates
+    while (rows->next()) {
+        for (int i = 0; i < columns; ++i) {
+            const SqliteValue stored = rows->value(i);
+            const FieldType type = layout[i].type;
+            if (stored.kind == SqliteValue::Kind::Null) {
+                packet.value(QVariant());
+            } else if (type == FieldType::String && stored.kind == SqliteValue::Kind::Text) {
+                packet.text(stored.bytes);
+            } else if (type == FieldType::Float && (stored.kind == SqliteValue::Kind::Float ||
+                                                    stored.kind == SqliteValue::Kind::Integer)) {
+                packet.number(stored.real);
+            } else if (type == FieldType::DateTime && stored.kind == SqliteValue::Kind::Text) {
+                const QByteArray key = stored.bytes.toByteArray();
+                auto known = dates.constFind(key);
+                if (known == dates.cend())
+                    known = dates.insert(key, dayOrMoment(QString::fromUtf8(stored.bytes)));
+                packet.value(known.value());
+            } else {
+                packet.value(fieldValue(stored.toVariant(), type));
+            }
+        }
+        packet.endRow();
+    }
+    return true;
 }
 
 } // namespace
@@ -84,8 +143,20 @@ DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QS
     packet.fields = layout;
     QVariantList row;
     row.reserve(layout.size());
+    // a packet's date-time field holds QDateTime values: each day converted once
+    QHash<qint64, QVariant> midnights;
+    const auto dateTimeOf = [&](const QDate& day) -> const QVariant& {
+        auto known = midnights.constFind(day.toJulianDay());
+        if (known == midnights.cend())
+            known = midnights.insert(day.toJulianDay(), QVariant(day.startOfDay()));
+        return known.value();
+    };
     walkRows(
-        db, layout, sql, parameters, [&](const QVariant& value) { row.append(value); },
+        db, layout, sql, parameters,
+        [&](const QVariant& value) {
+            row.append(value.metaType().id() == QMetaType::QDate ? dateTimeOf(value.toDate())
+                                                                 : value);
+        },
         [&] {
             packet.rows.append(std::move(row));
             row = QVariantList();
@@ -101,9 +172,10 @@ platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Lay
     wire.json = "{\"$packet\":";
     {
         platform::data::PacketJsonStream packet(wire.json, layout);
-        walkRows(
-            db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
-            [&] { packet.endRow(); });
+        if (!writeSqliteRows(db, layout, sql, parameters, packet))
+            walkRows(
+                db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
+                [&] { packet.endRow(); });
         packet.finish();
     }
     wire.json += '}';

@@ -1,5 +1,7 @@
-// Application server speed: the withdrawal list over HTTP against the same SQL run directly,
-// and the stock position call on ledgers of 10,000 and 1,000,000 lines.
+// Application server speed: the withdrawal list of 100,000 rows over HTTP on both databases against
+// the same SQL run directly (through QtSql and through the database's own C client), with and
+// without the client's load into a record set; and the stock position call on ledgers of 10,000
+// and 1,000,000 lines.
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,9 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <platform/data/RecordSet.h>
 #include <platform/data/WireValue.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -54,13 +59,19 @@ QString number(qint64 n)
     return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
-/// A database with the reference rows the calls need and a server on it.
+enum class Database { Sqlite, Postgresql };
+
+/// A database with the reference rows the calls need and a server on it; on PostgreSQL (at
+/// ERP_TEST_PG) in a schema of its own, dropped at the end.
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(Database database = Database::Sqlite)
     {
-        url_ = QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("bench.sqlite"));
-        db_ = appserver::DatabaseUrl::parse(url_).open(QUuid::createUuid().toString());
+        const QString name = QUuid::createUuid().toString(QUuid::Id128).left(16);
+        url_ = database == Database::Sqlite
+                   ? QStringLiteral("sqlite:") + folder_.filePath(QStringLiteral("bench.sqlite"))
+                   : qEnvironmentVariable("ERP_TEST_PG") + QStringLiteral("?schema=b_") + name;
+        db_ = appserver::DatabaseUrl::parse(url_).open(name);
         appserver::migrateSchema(db_);
         db_.transaction();
         exec(db_, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL, CDEMPRESA, CDSEGMER, DTPROCESSA)"
@@ -82,20 +93,57 @@ public:
         db_.commit();
     }
 
+    ~Fixture()
+    {
+        server_.reset();
+        const QString schema = appserver::DatabaseUrl::parse(url_).schema();
+        if (!schema.isEmpty())
+            exec(db_, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+    }
+
+    /// `count` withdrawals of branch 0001, a few hundred a statement
     void withdrawals(int count)
     {
+        constexpr int perStatement = 500;
         db_.transaction();
-        Inserter row(db_,
-                     "INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, NRLANESTENTR, CDFILIALSAID,"
-                     " NRLANESTSAID, DTMOVIESTQ, CDALMOXENTR, CDLCESTENTR, CDPRODUTO, CDFILIALENTR,"
-                     " CDALMOXSAID, CDLCESTSAID, QTTOTLANCTO, CDPRODMOVI, VRTOTLANCTO, VRUNILANCTO,"
-                     " CDFILIMOVI, CDTIPORETI, CDOPERADOR)"
-                     " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 1; i <= count; ++i)
-            row.row({"0001", number(i), number(2 * i), "0001", number(2 * i - 1),
-                     firstDay.addDays(i % 1000), "01", "0101", code(i % products), "0001", "01",
-                     "0101", 1.0 + i % 7, code(i % products), 12.5 * (1 + i % 7), 12.5, "0001",
-                     "01", "ADMIN"});
+        Inserter rows(db_, QStringLiteral("INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST,"
+                                          " NRLANESTENTR, CDFILIALSAID, NRLANESTSAID, DTMOVIESTQ,"
+                                          " CDALMOXENTR, CDLCESTENTR, CDPRODUTO, CDFILIALENTR,"
+                                          " CDALMOXSAID, CDLCESTSAID, QTTOTLANCTO, CDPRODMOVI,"
+                                          " VRTOTLANCTO, VRUNILANCTO, CDFILIMOVI, CDTIPORETI,"
+                                          " CDOPERADOR) VALUES %1")
+                               .arg(QStringList(perStatement,
+                                                QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                                                               "?,?)"))
+                                        .join(',')));
+        QVariantList values;
+        for (int i = 1; i <= count; ++i) {
+            values += QVariantList{"0001",
+                                   number(i),
+                                   number(2 * i),
+                                   "0001",
+                                   number(2 * i - 1),
+                                   firstDay.addDays(i % 1000),
+                                   "01",
+                                   "0101",
+                                   code(i % products),
+                                   "0001",
+                                   "01",
+                                   "0101",
+                                   1.0 + i % 7,
+                                   code(i % products),
+                                   12.5 * (1 + i % 7),
+                                   12.5,
+                                   "0001",
+                                   "01",
+                                   "ADMIN"};
+            if (i % perStatement == 0) {
+                rows.row(values);
+                values.clear();
+            }
+        }
+        if (!values.isEmpty())
+            throw std::runtime_error("withdrawals come in whole statements");
         db_.commit();
     }
 
@@ -149,6 +197,13 @@ public:
     size_t call(httplib::Client& client, const QString& module, const QString& method,
                 const QVariantList& args) const
     {
+        return answer(client, module, method, args).size();
+    }
+
+    /// POST /v1/call; the body received.
+    std::string answer(httplib::Client& client, const QString& module, const QString& method,
+                       const QVariantList& args) const
+    {
         QJsonArray wire;
         for (const QVariant& arg : args)
             wire.append(platform::data::toWire(arg));
@@ -161,10 +216,11 @@ public:
                 "call failed: " +
                 (answer ? std::to_string(answer->status) + " " + answer->body.substr(0, 300)
                         : std::string("no answer")));
-        return answer->body.size();
+        return std::move(answer->body);
     }
 
     QSqlDatabase& db() { return db_; }
+    const QString& url() const { return url_; }
     int port() const { return server_->port(); }
     static constexpr int products = 200;
     static QString code(int p) { return QStringLiteral("%1").arg(p + 1, 6, 10, QLatin1Char('0')); }
@@ -177,50 +233,229 @@ private:
     QString token_;
 };
 
-double directSeconds(QSqlDatabase& db)
+constexpr int listRows = 100000;
+constexpr int listColumns = 22;
+
+QString listSql()
 {
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = Clock::now();
-        QSqlQuery query(db);
+    return appserver::withdrawalListSql() + QStringLiteral(" ORDER BY R.NRCTRLMOVEST");
+}
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void checkRows(qint64 rows)
+{
+    if (rows != listRows)
+        throw std::runtime_error("unexpected row count");
+}
+
+// Each limit runs the list's statement and reads every value of every row, as the server must;
+// its time includes freeing what it read, as the call's does.
+
+double qtSqlSeconds(Fixture& fixture)
+{
+    const auto start = Clock::now();
+    {
+        QSqlQuery query(fixture.db());
         query.setForwardOnly(true);
-        query.prepare(appserver::withdrawalListSql() + QStringLiteral(" ORDER BY R.NRCTRLMOVEST"));
+        query.prepare(listSql());
         query.bindValue(":branch", "0001");
         query.exec();
         qint64 rows = 0;
         while (query.next()) {
-            for (int i = 0; i < 22; ++i)
+            for (int i = 0; i < listColumns; ++i)
                 benchmark::DoNotOptimize(query.value(i));
             ++rows;
         }
-        if (rows != 100000)
-            throw std::runtime_error("unexpected row count");
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        checkRows(rows);
     }
-    return best;
+    return secondsSince(start);
 }
 
-void BM_GetRetiProdAcabAllDates(benchmark::State& state)
+/// The list through SQLite's C interface, on a connection of its own.
+class SqliteClient {
+public:
+    explicit SqliteClient(const Fixture& fixture)
+    {
+        const QByteArray path = fixture.url().mid(int(qstrlen("sqlite:"))).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open_v2 failed");
+    }
+    ~SqliteClient() { sqlite3_close(db_); }
+
+    double seconds()
+    {
+        const auto start = Clock::now();
+        const QByteArray sql = listSql().toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        sqlite3_bind_text(statement, sqlite3_bind_parameter_index(statement, ":branch"), "0001", 4,
+                          SQLITE_STATIC);
+        qint64 rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int i = 0; i < listColumns; ++i) {
+                if (sqlite3_column_type(statement, i) == SQLITE_FLOAT)
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, i));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+            }
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        checkRows(rows);
+        return secondsSince(start);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+/// The list through libpq, on a connection of its own, every value as the text it arrives in.
+class PostgresClient {
+public:
+    explicit PostgresClient(const Fixture& fixture)
+    {
+        connection_ = PQconnectdb(qEnvironmentVariable("ERP_TEST_PG").toUtf8().constData());
+        if (PQstatus(connection_) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(connection_));
+        const QString schema = appserver::DatabaseUrl::parse(fixture.url()).schema();
+        PQclear(PQexec(connection_,
+                       QStringLiteral("SET search_path TO %1").arg(schema).toUtf8().constData()));
+    }
+    ~PostgresClient() { PQfinish(connection_); }
+
+    double seconds()
+    {
+        const auto start = Clock::now();
+        const QByteArray sql = listSql().replace(QStringLiteral(":branch"), "$1").toUtf8();
+        const char* branch = "0001";
+        PGresult* result =
+            PQexecParams(connection_, sql.constData(), 1, nullptr, &branch, nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK)
+            throw std::runtime_error(PQerrorMessage(connection_));
+        const int rows = PQntuples(result);
+        for (int r = 0; r < rows; ++r) {
+            for (int i = 0; i < listColumns; ++i) {
+                benchmark::DoNotOptimize(PQgetvalue(result, r, i));
+                benchmark::DoNotOptimize(PQgetlength(result, r, i));
+            }
+        }
+        PQclear(result);
+        checkRows(rows);
+        return secondsSince(start);
+    }
+
+private:
+    PGconn* connection_ = nullptr;
+};
+
+enum class Limit { QtSql, NativeClient };
+enum class Client { Receives, LoadsRecordSet };
+
+// the list's databases and servers, shared by its cases; gone before main returns
+std::map<Database, std::unique_ptr<Fixture>> listFixtures;
+
+Fixture& listFixture(Database database)
 {
-    Fixture fixture;
-    fixture.withdrawals(100000);
-    fixture.startServer();
-    const double direct = directSeconds(fixture.db());
+    auto& fixture = listFixtures[database];
+    if (!fixture) {
+        fixture = std::make_unique<Fixture>(database);
+        fixture->withdrawals(listRows);
+        fixture->startServer();
+    }
+    return *fixture;
+}
+
+// the call's time: the answer received, or received and loaded into a record set as the client
+// does, everything it made freed
+double callSeconds(Fixture& fixture, httplib::Client& client, Client side, size_t& bytes)
+{
+    const auto start = Clock::now();
+    const std::string answer = fixture.answer(client, "Est59000.rdmRetProdAcab", "GetRetiProdAcab",
+                                              {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
+    bytes = answer.size();
+    if (side == Client::LoadsRecordSet) {
+        std::optional<platform::data::CallAnswer> read =
+            platform::data::callAnswerFromJsonBytes(answer);
+        if (!read)
+            throw std::runtime_error("answer not read");
+        platform::data::RecordSet set;
+        set.setData(read->result.value<platform::data::DataPacket>());
+        if (set.recordCount() != listRows)
+            throw std::runtime_error("rows lost in the load");
+    }
+    return secondsSince(start);
+}
+
+// The list call against its limit, one of each per iteration: ratio = call time / limit time.
+void BM_WithdrawalList(benchmark::State& state, Database database, Limit limit, Client side)
+{
+    if (database == Database::Postgresql && qEnvironmentVariableIsEmpty("ERP_TEST_PG")) {
+        state.SkipWithError("ERP_TEST_PG not set");
+        return;
+    }
+    Fixture& fixture = listFixture(database);
+    std::unique_ptr<SqliteClient> sqlite;
+    std::unique_ptr<PostgresClient> postgres;
+    if (limit == Limit::NativeClient && database == Database::Sqlite)
+        sqlite = std::make_unique<SqliteClient>(fixture);
+    if (limit == Limit::NativeClient && database == Database::Postgresql)
+        postgres = std::make_unique<PostgresClient>(fixture);
     httplib::Client client("127.0.0.1", fixture.port());
     client.set_read_timeout(120, 0);
-    double total = 0;
     size_t bytes = 0;
+    // a first round of each side, untimed, warms the server's and the database's caches
+    callSeconds(fixture, client, side, bytes);
+    const auto limitSeconds = [&] {
+        return sqlite ? sqlite->seconds() : postgres ? postgres->seconds() : qtSqlSeconds(fixture);
+    };
+    limitSeconds();
+    double callTotal = 0;
+    double limitTotal = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        bytes = fixture.call(client, "Est59000.rdmRetProdAcab", "GetRetiProdAcab",
-                             {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
-        total += std::chrono::duration<double>(Clock::now() - start).count();
+        const double call = callSeconds(fixture, client, side, bytes);
+        const double direct = limitSeconds();
+        state.SetIterationTime(call);
+        callTotal += call;
+        limitTotal += direct;
     }
-    state.counters["ratio"] = total / double(state.iterations()) / direct;
-    state.counters["direct_ms"] = direct * 1000;
+    state.counters["ratio"] = callTotal / limitTotal;
+    state.counters["limit_ms"] = limitTotal / double(state.iterations()) * 1000;
     state.counters["body_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_GetRetiProdAcabAllDates)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void listCase(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+}
+BENCHMARK_CAPTURE(BM_WithdrawalList, SQLite_QtSql, Database::Sqlite, Limit::QtSql, Client::Receives)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, SQLite_sqlite3, Database::Sqlite, Limit::NativeClient,
+                  Client::Receives)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, SQLite_QtSql_RecordSetLoad, Database::Sqlite, Limit::QtSql,
+                  Client::LoadsRecordSet)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, SQLite_sqlite3_RecordSetLoad, Database::Sqlite,
+                  Limit::NativeClient, Client::LoadsRecordSet)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_QtSql, Database::Postgresql, Limit::QtSql,
+                  Client::Receives)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_libpq, Database::Postgresql, Limit::NativeClient,
+                  Client::Receives)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_QtSql_RecordSetLoad, Database::Postgresql,
+                  Limit::QtSql, Client::LoadsRecordSet)
+    ->Apply(listCase);
+BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_libpq_RecordSetLoad, Database::Postgresql,
+                  Limit::NativeClient, Client::LoadsRecordSet)
+    ->Apply(listCase);
 
 void BM_StockPosition(benchmark::State& state)
 {
@@ -254,4 +489,11 @@ BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    listFixtures.clear();
+    return 0;
+}

@@ -1,18 +1,21 @@
-// Postings per second through HTTP against the physical limit: the same rows written by one
-// direct SQL transaction. Back-dated postings are bench_backdated's.
+// Postings through HTTP against the physical limit: the rows a posting writes, written again by
+// as many direct clients in the fewest statements. Back-dated postings are bench_backdated's.
 #include "PostingFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <appserver/PacketQuery.h>
-#include <appserver/PostingRecord.h>
+#include <QSqlRecord>
+#include <QUuid>
+#include <appserver/DatabaseUrl.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 using namespace appserver;
 using namespace appserver::tests;
@@ -32,16 +35,15 @@ ServerHarness& harness(Backend backend)
     return *server;
 }
 
-// ten component lines: the table's eight and two more of its MDF and tube
-QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QDate& date = QDate::currentDate(),
-                                    const QString& finished = QStringLiteral("000030"))
+// ten components: the table's eight and two more
+QVariantList tenComponentWithdrawal(QSqlDatabase& db, const QString& branch = "0002",
+                                    const QDate& date = QDate::currentDate())
 {
     WithdrawalDraft draft;
-    draft.branch = "0002";
-    draft.finished = finished;
+    draft.branch = branch;
+    draft.finished = "000030";
     draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
-    if (finished == QLatin1String("000030"))
-        draft.extraItems = {{"000003", 1}, {"000002", 1}};
+    draft.extraItems = {{"000003", 1}, {"000002", 1}};
     draft.acceptIrregular = true;
     draft.date = date;
     return newWithdrawalArgs(db, draft);
@@ -53,153 +55,366 @@ void exec(QSqlQuery& query)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-// an insert of one row of the table, every column the posting writes
-QString rowInsert(const PostingTable& table)
+QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 {
-    QStringList names, marks;
-    for (const PostingColumn& column : table.columns) {
-        names << column.name;
-        marks << QStringLiteral("?");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    exec(query);
+    return query;
+}
+
+QList<QSqlRecord> records(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = run(db, sql, values);
+    QList<QSqlRecord> rows;
+    while (query.next())
+        rows.append(query.record());
+    return rows;
+}
+
+// every reference row of 0002 under `code`, a table after the tables its keys point to
+void copyBranch(QSqlDatabase& db, const QString& code)
+{
+    const QStringList postingTables{"LANCTOEST", "ITLANCTOEST", "RETIPRODACAB", "SALDOESTOQUE"};
+    QStringList left;
+    for (const QString& table : db.tables()) {
+        if (db.record(table).indexOf("CDFILIAL") >= 0 && !postingTables.contains(table.toUpper()))
+            left << table;
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table.name, names.join(','), marks.join(','));
-}
-
-void bindRow(QSqlQuery& query, const PostingTable& table, const QVariantMap& values)
-{
-    for (const PostingColumn& column : table.columns)
-        query.addBindValue(values.value(column.name, column.kind == PostingColumn::Kind::Number
-                                                         ? QVariant(1.0)
-                                                         : QVariant(QStringLiteral(" "))));
-}
-
-// the rows one posting writes, by hand, with every column the server writes: 3 numbers,
-// 2 posting headers, 11 lines, the header, 11 balances
-double limitSecondsPerPosting(QSqlDatabase& db)
-{
-    static std::atomic<int> serial{0};
-    QSqlQuery number(db), posting(db), line(db), header(db), balance(db);
-    number.prepare(
-        "UPDATE SEQUENCIA SET NRULTIMO = NRULTIMO + 1 WHERE CDFILIAL = '0002' AND CDSEQUENCIA = ?");
-    posting.prepare(
-        "INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC, CDOPERADOR)"
-        " VALUES ('0002', ?, ?, 'E', 'ADMIN')");
-    line.prepare(rowInsert(lineTable()));
-    header.prepare(rowInsert(withdrawalTable()));
-    balance.prepare(
-        "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ,"
-        " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-        " VRENTRADABRUT, QTSAIDA) VALUES ('0002', ?, ' ', ' ', ' ', ' ', ?, ?, 2, 2, 0, 0, 0, ?)"
-        " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
-        " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
-        " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-        " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-        " QTSAIDA = excluded.QTSAIDA");
-    const QDate day = QDate::currentDate();
-    constexpr int rounds = 200;
-    QElapsedTimer timer;
-    timer.start();
-    for (int r = 0; r < rounds; ++r) {
-        const QString key = QStringLiteral("L%1").arg(serial++, 8, 10, QLatin1Char('0'));
-        db.transaction();
-        for (const char* kind : {"RETIRADA", "LANCTOEST", "LANCTOEST"}) {
-            number.addBindValue(QLatin1String(kind));
-            exec(number);
+    while (!left.isEmpty()) {
+        QStringList failed;
+        for (const QString& table : left) {
+            const QSqlRecord columns = db.record(table);
+            QStringList names, picked;
+            for (int i = 0; i < columns.count(); ++i) {
+                names << columns.fieldName(i);
+                picked << (columns.fieldName(i).compare("CDFILIAL", Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("'%1'").arg(code)
+                               : columns.fieldName(i));
+            }
+            QSqlQuery copy(db);
+            if (!copy.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE CDFILIAL "
+                                          "= '0002'")
+                               .arg(table, names.join(','), picked.join(','))))
+                failed << table;
         }
-        for (const QString& suffix : {QStringLiteral("E"), QStringLiteral("S")}) {
-            posting.addBindValue(key + suffix);
-            posting.addBindValue(day);
-            exec(posting);
-        }
-        for (int i = 1; i <= 11; ++i) {
-            const QString product = QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'));
-            bindRow(line, lineTable(),
-                    {{"CDFILIAL", "0002"},
-                     {"NRLANCESTQ", key + (i == 1 ? "E" : "S")},
-                     {"NRSEQUITEM", QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))},
-                     {"CDPRODUTO", product},
-                     {"CDFILIMOVI", "0002"},
-                     {"IDTIPOMOVI", "3"},
-                     {"IDORDEMCLC", "9"},
-                     {"DTLANCMOVI", day},
-                     {"CDPRODMOVI", product}});
-            exec(line);
-            balance.addBindValue(product);
-            balance.addBindValue(day);
-            balance.addBindValue(-double(r + 1));
-            balance.addBindValue(double(r + 1));
-            exec(balance);
-        }
-        bindRow(header, withdrawalTable(),
-                {{"CDFILIAL", "0002"},
-                 {"NRCTRLMOVEST", key},
-                 {"NRLANESTENTR", key + "E"},
-                 {"CDFILIALSAID", "0002"},
-                 {"NRLANESTSAID", key + "S"},
-                 {"DTMOVIESTQ", day},
-                 {"CDPRODUTO", "000030"},
-                 {"CDFILIALENTR", "0002"},
-                 {"CDPRODMOVI", "000030"},
-                 {"CDFILIMOVI", "0002"},
-                 {"CDTIPORETI", "01"},
-                 {"CDOPERADOR", "ADMIN"}});
-        exec(header);
-        db.commit();
+        if (failed.size() == left.size())
+            throw std::runtime_error("branch copy failed");
+        left = failed;
     }
-    return timer.nsecsElapsed() / 1e9 / rounds;
 }
 
-void postingThroughHttp(benchmark::State& state, Backend backend)
+// Branches that post as 0002 does (negative stock allowed, so postings never run short), 0002
+// first and then copies of it, their posting tables empty.
+QStringList branches(QSqlDatabase& db, int count)
+{
+    static std::map<QString, QStringList> made; // by database
+    QStringList& codes = made[db.connectionName()];
+    while (codes.size() < count) {
+        const QString code = codes.isEmpty()
+                                 ? QStringLiteral("0002")
+                                 : QStringLiteral("9%1").arg(codes.size(), 3, 10, QLatin1Char('0'));
+        if (!codes.isEmpty())
+            copyBranch(db, code);
+        codes << code;
+    }
+    return codes.mid(0, count);
+}
+
+/// The rows one posting wrote, read back from the database: the limit writes them again under
+/// new numbers, so it writes exactly what the server writes.
+struct PostingRows {
+    QList<QSqlRecord> postings; ///< LANCTOEST, entry and exit
+    QList<QSqlRecord> lines;    ///< ITLANCTOEST
+    QSqlRecord withdrawal;      ///< RETIPRODACAB
+    QList<QSqlRecord> balances; ///< SALDOESTOQUE, the day's row of every position moved
+};
+
+PostingRows rowsOf(QSqlDatabase& db, const QString& branch, const QString& number)
+{
+    PostingRows rows;
+    const QList<QSqlRecord> header = records(
+        db, "SELECT * FROM RETIPRODACAB WHERE CDFILIAL = ? AND NRCTRLMOVEST = ?", {branch, number});
+    if (header.size() != 1)
+        throw std::runtime_error("posting not found");
+    rows.withdrawal = header.first();
+    const QVariantList postings{branch, rows.withdrawal.value("NRLANESTENTR"),
+                                rows.withdrawal.value("NRLANESTSAID")};
+    rows.postings = records(
+        db, "SELECT * FROM LANCTOEST WHERE CDFILIAL = ? AND NRLANCESTQ IN (?, ?)", postings);
+    rows.lines = records(
+        db, "SELECT * FROM ITLANCTOEST WHERE CDFILIAL = ? AND NRLANCESTQ IN (?, ?)", postings);
+    rows.balances =
+        records(db,
+                "SELECT S.* FROM SALDOESTOQUE S WHERE EXISTS (SELECT 1 FROM ITLANCTOEST I"
+                " WHERE I.CDFILIAL = ? AND I.NRLANCESTQ IN (?, ?) AND S.CDFILIAL = I.CDFILIAL"
+                " AND S.CDPRODESTO = I.CDPRODMOVI AND S.CDALMOXARIFE = I.CDALMOXARIFE"
+                " AND S.CDLOCALESTOQ = I.CDLOCALESTOQ AND S.NRLOTEESTQ = I.NRLOTEESTQ"
+                " AND S.NRSUBLOTE = I.NRSUBLOTE AND S.DTSALDO = I.DTLANCMOVI)",
+                postings);
+    if (rows.postings.size() != 2 || rows.lines.isEmpty() || rows.balances.isEmpty())
+        throw std::runtime_error("posting rows not found");
+    return rows;
+}
+
+QString columnList(const QSqlRecord& record)
+{
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names.join(',');
+}
+
+// one multi-row INSERT of `count` rows shaped as `record`
+QString multiRowInsert(const QString& table, const QSqlRecord& record, qsizetype count)
+{
+    const QString row =
+        QStringLiteral("(%1)").arg(QStringList(record.count(), QStringLiteral("?")).join(','));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columnList(record), QStringList(count, row).join(','));
+}
+
+/// One client of the limit: on its own connection, the five statements of a posting (the
+/// numbers, both posting headers, every line, the withdrawal, every balance: one multi-row
+/// insert or upsert each) in one transaction.
+class LimitClient {
+public:
+    LimitClient(const QString& url, const PostingRows& rows, const QString& branch)
+        : name_(QUuid::createUuid().toString()), rows_(rows), branch_(branch)
+    {
+        db_ = DatabaseUrl::parse(url).open(name_);
+        sqlite_ = db_.driverName() == QLatin1String("QSQLITE");
+        numbers_ = prepared(
+            "INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (?, 'RETIRADA', 1),"
+            " (?, 'LANCTOEST', 2) ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
+            " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO RETURNING NRULTIMO");
+        postings_ = prepared(multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size()));
+        lines_ = prepared(multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size()));
+        withdrawal_ = prepared(multiRowInsert("RETIPRODACAB", rows.withdrawal, 1));
+        const QSqlRecord& balance = rows.balances[0];
+        const QStringList key{"CDFILIAL",   "CDPRODESTO", "CDALMOXARIFE", "CDLOCALESTOQ",
+                              "NRLOTEESTQ", "NRSUBLOTE",  "DTSALDO"};
+        QStringList updates;
+        for (int i = 0; i < balance.count(); ++i) {
+            if (!key.contains(balance.fieldName(i), Qt::CaseInsensitive))
+                updates << QStringLiteral("%1 = excluded.%1").arg(balance.fieldName(i));
+        }
+        balances_ = prepared(multiRowInsert("SALDOESTOQUE", balance, rows.balances.size()) +
+                             QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                                 .arg(key.join(','), updates.join(',')));
+        if (sqlite_) {
+            begin_ = prepared("BEGIN IMMEDIATE");
+            commit_ = prepared("COMMIT");
+        }
+    }
+    ~LimitClient()
+    {
+        for (QSqlQuery* query :
+             {&numbers_, &postings_, &lines_, &withdrawal_, &balances_, &begin_, &commit_})
+            *query = QSqlQuery();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+    void post()
+    {
+        static std::atomic<int> serial{0};
+        const int n = serial++;
+        const QString withdrawal = QStringLiteral("L%1").arg(n, 9, 10, QLatin1Char('0'));
+        const QString entry = QStringLiteral("E%1").arg(n, 9, 10, QLatin1Char('0'));
+        const QString exit = QStringLiteral("S%1").arg(n, 9, 10, QLatin1Char('0'));
+        const QString oldEntry = rows_.withdrawal.value("NRLANESTENTR").toString();
+        const auto postingOf = [&](const QSqlRecord& row) {
+            return row.value("NRLANCESTQ").toString() == oldEntry ? entry : exit;
+        };
+        // SQLite writes one transaction at a time: taking turns here spares the busy handler's
+        // sleeps, which would make the limit easy to beat
+        std::unique_lock turn(writer, std::defer_lock);
+        if (sqlite_)
+            turn.lock();
+        sqlite_ ? exec(begin_) : void(db_.transaction());
+        numbers_.addBindValue(branch_);
+        numbers_.addBindValue(branch_);
+        exec(numbers_);
+        while (numbers_.next())
+            benchmark::DoNotOptimize(numbers_.value(0));
+        for (const QSqlRecord& row : rows_.postings)
+            bind(postings_, row, {{"NRLANCESTQ", postingOf(row)}});
+        exec(postings_);
+        for (const QSqlRecord& row : rows_.lines)
+            bind(lines_, row, {{"NRLANCESTQ", postingOf(row)}});
+        exec(lines_);
+        bind(withdrawal_, rows_.withdrawal,
+             {{"NRCTRLMOVEST", withdrawal}, {"NRLANESTENTR", entry}, {"NRLANESTSAID", exit}});
+        exec(withdrawal_);
+        for (const QSqlRecord& row : rows_.balances)
+            bind(balances_, row, {{"QTSALDO", row.value("QTSALDO").toDouble() - n}});
+        exec(balances_);
+        if (sqlite_ ? !commit_.exec() : !db_.commit())
+            throw std::runtime_error("commit failed");
+    }
+
+private:
+    QSqlQuery prepared(const QString& sql)
+    {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw std::runtime_error(query.lastError().text().toStdString());
+        return query;
+    }
+
+    // the row's values, its branch columns set to the client's branch and `changed` replaced
+    void bind(QSqlQuery& query, const QSqlRecord& row, const QVariantMap& changed)
+    {
+        for (int i = 0; i < row.count(); ++i) {
+            const QString name = row.fieldName(i).toUpper();
+            if (changed.contains(name))
+                query.addBindValue(changed.value(name));
+            else if (name.startsWith("CDFILI"))
+                query.addBindValue(branch_);
+            else
+                query.addBindValue(row.value(i));
+        }
+    }
+
+    static inline std::mutex writer;
+    QString name_;
+    QSqlDatabase db_;
+    const PostingRows& rows_;
+    QString branch_;
+    bool sqlite_ = false;
+    QSqlQuery numbers_, postings_, lines_, withdrawal_, balances_, begin_, commit_;
+};
+
+/// The clients of one run meet here: the limit's and the server's timings start and end with
+/// every client.
+class Meeting {
+public:
+    void wait(int clients)
+    {
+        std::unique_lock lock(mutex_);
+        const long round = round_;
+        if (++arrived_ == clients) {
+            arrived_ = 0;
+            ++round_;
+            lock.unlock();
+            met_.notify_all();
+            return;
+        }
+        met_.wait(lock, [&] { return round != round_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable met_;
+    int arrived_ = 0;
+    long round_ = 0;
+};
+
+Meeting meeting;
+using Clock = std::chrono::steady_clock;
+
+// seconds per posting of all the clients together, from the first start to the last end; the
+// first thread's figure (the clock is read there)
+template <class Post> double timedTogether(benchmark::State& state, int rounds, Post post)
+{
+    static Clock::time_point start;
+    meeting.wait(state.threads());
+    if (state.thread_index() == 0)
+        start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+        post();
+    meeting.wait(state.threads());
+    return std::chrono::duration<double>(Clock::now() - start).count() / rounds / state.threads();
+}
+
+constexpr int warmUpRounds = 20;    // per client, before any timing
+constexpr int postingsPerRun = 400; // of all the clients together
+
+struct Shared {
+    std::map<QString, QVariantList> args; // by branch
+    std::optional<PostingRows> rows;
+};
+
+// Postings through HTTP against the limit, each client on its own branch when `ownBranches`.
+// The limit is taken before and after (the postings grow the tables) with the same clients and
+// branches; the ratio holds against their mean.
+void postingThroughHttp(benchmark::State& state, Backend backend, bool ownBranches)
 {
     if (backend == Backend::Postgresql && !postgresAddress()) {
         state.SkipWithError("ERP_TEST_PG not set");
         return;
     }
     ServerHarness& server = harness(backend);
-    static std::map<Backend, QVariantList> args;
-    static std::map<Backend, double> limit;
+    static std::map<Backend, Shared> shared;
     static std::mutex mutex;
+    const int clients = state.threads();
+    QString branch;
     {
         const std::lock_guard lock(mutex);
-        if (!args.count(backend)) {
-            args[backend] = tenComponentWithdrawal(server.db());
-            limit[backend] = limitSecondsPerPosting(server.db());
+        Shared& mine = shared[backend];
+        const QStringList codes = branches(server.db(), ownBranches ? clients : 1);
+        branch = codes.value(ownBranches ? state.thread_index() : 0);
+        for (const QString& code : codes) {
+            if (!mine.args.count(code))
+                mine.args[code] = tenComponentWithdrawal(server.db(), code);
+        }
+        if (!mine.rows) {
+            const PostingAnswer answer = confirm(server, mine.args["0002"]);
+            mine.rows = rowsOf(server.db(), "0002", answer.number);
         }
     }
-    QElapsedTimer timer;
-    timer.start();
-    for (auto _ : state) {
-        const PostingAnswer answer = confirm(server, args[backend]);
-        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
-            state.SkipWithError("posting refused");
+    const QVariantList& args = shared[backend].args[branch];
+    LimitClient limit(server.url(), *shared[backend].rows, branch);
+    const int rounds = postingsPerRun / clients;
+    bool refused = false;
+    const auto postThroughServer = [&] {
+        const PostingAnswer answer = confirm(server, args);
+        refused = refused || !answer.errorMessage.isEmpty() || !answer.codes().isEmpty();
+    };
+    for (int r = 0; r < warmUpRounds; ++r) {
+        postThroughServer();
+        limit.post();
     }
-    const double perPosting =
-        timer.nsecsElapsed() / 1e9 / double(state.iterations()) / state.threads();
-    state.SetItemsProcessed(state.iterations());
-    state.counters["postings_per_s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const double before = timedTogether(state, rounds, [&] { limit.post(); });
+    double measured = 0;
+    for (auto _ : state) {
+        // the loop runs once: the rounds are counted inside, every client meeting at both ends
+        measured = timedTogether(state, rounds, postThroughServer);
+    }
+    const double after = timedTogether(state, rounds, [&] { limit.post(); });
+    if (refused)
+        state.SkipWithError("posting refused");
+    state.SetItemsProcessed(rounds);
     if (state.thread_index() != 0)
         return;
-    // the postings grow the tables: with one client the limit is taken again on the database they
-    // left, and the ratio holds against the mean of before and after
-    const double before = limit[backend];
-    if (state.threads() == 1)
-        limit[backend] = limitSecondsPerPosting(server.db());
-    const double measured = (before + limit[backend]) / 2;
-    state.counters["limit_us"] = measured * 1e6;
-    state.counters["ratio"] = perPosting / measured;
+    state.counters["posting_us"] = measured * 1e6;
+    state.counters["limit_us"] = (before + after) / 2 * 1e6;
+    state.counters["ratio"] = measured / ((before + after) / 2);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(postingThroughHttp, SQLite, Backend::Sqlite)
-    ->Threads(1)
-    ->Threads(8)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL, Backend::Postgresql)
-    ->Threads(1)
-    ->Threads(8)
-    ->UseRealTime();
+// one timed pass of `postingsPerRun` postings per run, shared by the clients
+void clientCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int clients : {1, 8, 16})
+        b->Threads(clients)->Iterations(1);
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(postingThroughHttp, SQLite_OneBranch, Backend::Sqlite, false)
+    ->Apply(clientCounts);
+BENCHMARK_CAPTURE(postingThroughHttp, SQLite_OwnBranches, Backend::Sqlite, true)
+    ->Apply(clientCounts);
+BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL_OneBranch, Backend::Postgresql, false)
+    ->Apply(clientCounts);
+BENCHMARK_CAPTURE(postingThroughHttp, PostgreSQL_OwnBranches, Backend::Postgresql, true)
+    ->Apply(clientCounts);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

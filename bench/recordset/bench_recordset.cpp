@@ -95,8 +95,8 @@ double seconds(std::chrono::steady_clock::duration elapsed)
     return std::chrono::duration<double>(elapsed).count();
 }
 
-// A load (bytes to a browsing record set) against QJsonDocument::fromJson alone.
-// Each load goes into a fresh record set: freeing the previous list is not part of a load.
+// A load (bytes to a browsing record set) against QJsonDocument::fromJson alone. Both sides are
+// timed with freeing what they made: the document, and the record set with its rows.
 template <class Load> void measureLoad(benchmark::State& state, Load load)
 {
     const int rows = int(state.range(0));
@@ -117,11 +117,9 @@ template <class Load> void measureLoad(benchmark::State& state, Load load)
         addFields(*set);
         begin = clock::now();
         load(*set, bytes);
-        const double elapsed = seconds(clock::now() - begin);
         loaded = set->recordCount();
-        state.PauseTiming();
         set.reset();
-        state.ResumeTiming();
+        const double elapsed = seconds(clock::now() - begin);
 
         state.SetIterationTime(elapsed);
         parseTotal += parse;

@@ -56,10 +56,15 @@ class PacketJsonStream {
 public:
     PacketJsonStream(QByteArray& out, const QList<FieldDef>& fields);
     void value(const QVariant& value);
+    /// The next value as a text in UTF-8 or as a number, with no QVariant made; of another
+    /// field type, converted as value() converts it.
+    void text(QByteArrayView utf8);
+    void number(double value);
     void endRow();
     void finish();
 
 private:
+    FieldType nextField();
     void openRow();
 
     JsonWriter writer_;

@@ -213,6 +213,24 @@ void JsonWriter::string(QStringView text)
     next_ = p;
 }
 
+void JsonWriter::string(QByteArrayView utf8)
+{
+    need(utf8.size() + 2);
+    char* p = next_;
+    *p++ = '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || !plainAscii[byte]) {
+            // escapes and other scripts as a QString's are written: checked and alike
+            string(QString::fromUtf8(utf8));
+            return;
+        }
+        *p++ = c;
+    }
+    *p++ = '"';
+    next_ = p;
+}
+
 void JsonWriter::dateTime(const QDateTime& value)
 {
     if (!value.isValid()) {
@@ -241,6 +259,25 @@ void JsonWriter::dateTime(const QDateTime& value)
     }
     *p++ = '"';
     next_ = p;
+}
+
+void JsonWriter::midnight(const QDate& value)
+{
+    if (!value.isValid()) {
+        null();
+        return;
+    }
+    if (!plainYear(value)) {
+        dateTime(value.startOfDay());
+        return;
+    }
+    static constexpr char time[] = "T00:00:00\"";
+    need(32);
+    char* p = next_;
+    *p++ = '"';
+    p = writeIsoDate(p, value);
+    std::memcpy(p, time, sizeof time - 1);
+    next_ = p + sizeof time - 1;
 }
 
 void JsonWriter::date(const QDate& value)

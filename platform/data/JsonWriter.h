@@ -35,9 +35,14 @@ public:
     void integer(int value);
     /// Quotes, backslash and control characters escaped; other text kept as UTF-8.
     void string(QStringView text);
+    /// The same for a text given in UTF-8.
+    void string(QByteArrayView utf8);
     /// "2024-05-01T10:00:00", milliseconds only when not zero; null when invalid.
     void dateTime(const QDateTime& value);
     void date(const QDate& value); ///< "2024-05-01"; null when invalid
+    /// A date-time field's value for a bare date, "2024-05-01T00:00:00": a day carries no time
+    /// zone, so no local-time conversion is made. Null when invalid.
+    void midnight(const QDate& value);
 
 private:
     void need(qsizetype bytes)

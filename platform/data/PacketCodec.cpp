@@ -212,6 +212,8 @@ void writeValue(JsonWriter& out, const QVariant& value, FieldType type)
         return out.number(*static_cast<const double*>(value.constData()));
     if (type == FieldType::DateTime && id == QMetaType::QDateTime)
         return out.dateTime(*static_cast<const QDateTime*>(value.constData()));
+    if (type == FieldType::DateTime && id == QMetaType::QDate)
+        return out.midnight(*static_cast<const QDate*>(value.constData()));
     if (value.isNull())
         return out.null();
     switch (type) {
@@ -361,7 +363,7 @@ void PacketJsonStream::openRow()
     rowOpen_ = anyRow_ = true;
 }
 
-void PacketJsonStream::value(const QVariant& value)
+FieldType PacketJsonStream::nextField()
 {
     openRow();
     if (column_ == fields_.size())
@@ -369,7 +371,30 @@ void PacketJsonStream::value(const QVariant& value)
             QStringLiteral("Pacote de dados inválido: uma linha tem mais valores que campos."));
     if (column_)
         writer_.raw(',');
-    writeValue(writer_, value, fields_[column_++].type);
+    return fields_[column_++].type;
+}
+
+void PacketJsonStream::value(const QVariant& value)
+{
+    writeValue(writer_, value, nextField());
+}
+
+void PacketJsonStream::text(QByteArrayView utf8)
+{
+    const FieldType type = nextField();
+    if (type == FieldType::String)
+        writer_.string(utf8);
+    else
+        writeValue(writer_, QString::fromUtf8(utf8), type);
+}
+
+void PacketJsonStream::number(double value)
+{
+    const FieldType type = nextField();
+    if (type == FieldType::Float)
+        writer_.number(value);
+    else
+        writeValue(writer_, value, type);
 }
 
 void PacketJsonStream::endRow()

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <appserver/AnswerLayouts.h>
 #include <appserver/PacketQuery.h>
 #include <appserver/RetProdAcabMethods.h>
@@ -238,6 +239,40 @@ TEST_P(ReadMethods, AListWrittenAsItIsReadIsThePacketByteForByte)
     EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(appserver::queryPacketWire(
                   server->db(), appserver::layouts::retiProdAcab(), sql, branch))),
               platform::data::toWireBytes(QVariant::fromValue(packet)));
+}
+
+// the list on SQLite is read through its own interface: values of every storage class in every
+// field type come out as QtSql reads them
+TEST(SqliteList, EveryStorageClassIsWrittenAsThePacketHoldsIt)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("list"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    appserver::layouts::Layout layout;
+    for (const auto& [name, type] :
+         {std::pair("TX", FieldType::String), std::pair("VR", FieldType::Float),
+          std::pair("DT", FieldType::DateTime), std::pair("ID", FieldType::Boolean)}) {
+        platform::data::FieldDef def;
+        def.name = QString::fromLatin1(name);
+        def.type = type;
+        layout.append(def);
+    }
+    const QString sql = QStringLiteral(
+        "SELECT * FROM (SELECT 'São \"x\" \\ ' || char(9) AS TX, 2 AS VR, '2024-05-01' AS DT,"
+        " 1 AS ID UNION ALL SELECT 12, '3.5', '2024-05-01T10:00:00.250', 0"
+        " UNION ALL SELECT 2.5, 1.25, :day, 'S' UNION ALL SELECT NULL, NULL, NULL, NULL"
+        " UNION ALL SELECT :text, :number, X'41', :count) ORDER BY 1");
+    const QVariantMap parameters{{QStringLiteral(":day"), QDate(2024, 5, 3)},
+                                 {QStringLiteral(":text"), QStringLiteral("ação")},
+                                 {QStringLiteral(":number"), 7.5},
+                                 {QStringLiteral(":count"), 3}};
+    const DataPacket packet = appserver::queryPacket(db, layout, sql, parameters);
+    ASSERT_EQ(packet.rows.size(), 5);
+    EXPECT_EQ(platform::data::toWireBytes(
+                  QVariant::fromValue(appserver::queryPacketWire(db, layout, sql, parameters))),
+              platform::data::toWireBytes(QVariant::fromValue(packet)));
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("list"));
 }
 
 TEST_P(ReadMethods, RetiProdAcabWithoutDatesOrAllDatesIsRefused)

@@ -62,6 +62,7 @@ public:
 
     QSqlDatabase& db() { return db_; } ///< a connection of the test's own for checks
     int port() const { return server_->port(); }
+    QString url() const { return url_; } ///< the database's address, for more connections
     QString adminToken;
     QString estoqueToken;
     QString password;

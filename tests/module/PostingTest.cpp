@@ -1,5 +1,6 @@
 #include "Cli_Est59300/TfrmVisualErros.h"
 #include "ModuleFixture.h"
+#include "appserver/StockIndex.h"
 #include "erpclient/HttpTransport.h"
 
 #include <QJsonArray>
@@ -165,6 +166,10 @@ protected:
         query.addBindValue(stockProduct);
         if (!query.exec() || query.numRowsAffected() == 0)
             throw std::runtime_error("consume");
+        // the server reads later stock through its index of the balance rows
+        for (const QString& sql : appserver::StockIndex::rebuildStatements(database))
+            if (!query.exec(sql))
+                throw std::runtime_error("index");
     }
 
     static QString current(RecordSet& rows, const char* field)

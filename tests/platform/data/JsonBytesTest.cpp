@@ -154,7 +154,10 @@ TEST(PacketBytes, DatesBooleansAndNullsOfEveryType)
                                   QDateTime(QDate(12345, 1, 1), QTime(0, 0)),
                                   QDateTime(),
                                   QVariant(),
-                                  QVariant(QDate(2024, 5, 3))};
+                                  QVariant(QDate(2024, 5, 3)),
+                                  QVariant(QDate(1, 1, 1)),
+                                  QVariant(QDate(12345, 1, 1)),
+                                  QVariant(QDate())};
     const QVariantList flags = {true, false, QVariant()};
     for (const DataPacket& packet : {onePerRow(moment("DT"), moments), onePerRow(flag("ID"), flags),
                                      onePerRow(text("DS", 4), {QVariant(), 12.5})}) {
@@ -163,6 +166,9 @@ TEST(PacketBytes, DatesBooleansAndNullsOfEveryType)
     }
     EXPECT_TRUE(packetToJsonBytes(onePerRow(moment("DT"), moments))
                     .contains(R"(["2024-05-02T13:45:10.250"])"));
+    EXPECT_TRUE(
+        packetToJsonBytes(onePerRow(moment("DT"), moments)).contains(R"(["2024-05-03T00:00:00"])"))
+        << "a bare date as its midnight";
 }
 
 TEST(PacketBytes, WholePacketsAndChangePackets)
