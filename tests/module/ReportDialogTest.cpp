@@ -460,3 +460,16 @@ TEST_F(ReportDialogTest, TheKeyboardAloneReachesThePreview)
     EXPECT_TRUE(handed.has_value()) << "Enter on the preview command made no report";
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
 }
+
+TEST_F(ReportDialogTest, TheMenusPrintCommandOpensTheDialogToo)
+{
+    TfrmRetProdAcab& screen = openList();
+    bool opened = false;
+    backend.expectModal(QStringLiteral("frmRelRetProdAcab"), [&](platform::ui::Form& form) {
+        opened = true;
+        return form.modalResult();
+    });
+    ASSERT_TRUE(screen.mnuImprimir->enabled());
+    app->click(*screen.mnuImprimir);
+    EXPECT_TRUE(opened);
+}
