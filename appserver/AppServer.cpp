@@ -74,6 +74,8 @@ QString defaultMessage(int status)
         return QStringLiteral("Método HTTP não permitido.");
     case 413:
         return QStringLiteral("Requisição grande demais.");
+    case 503:
+        return QStringLiteral("Servidor encerrando; tente de novo em instantes.");
     default:
         return QStringLiteral("Erro interno do servidor.");
     }

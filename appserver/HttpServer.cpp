@@ -65,7 +65,7 @@ void logLibraryMessage(void*, const char* format, va_list args)
     qWarning("appserver: http: %s", text);
 }
 
-sockaddr_storage bindAddress(const QString& host, int port, socklen_t& length)
+sockaddr_storage bindAddress(const QString& host, int port)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -77,7 +77,6 @@ sockaddr_storage bindAddress(const QString& host, int port, socklen_t& length)
         throw platform::Error(QStringLiteral("Endereço de escuta desconhecido: %1.").arg(host));
     sockaddr_storage address{};
     std::memcpy(&address, found->ai_addr, found->ai_addrlen);
-    length = found->ai_addrlen;
     freeaddrinfo(found);
     return address;
 }
@@ -107,8 +106,7 @@ struct HttpServer::Impl {
             return refusal(400);
         if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                              MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-            char* end = nullptr;
-            const unsigned long long bytes = std::strtoull(length, &end, 10);
+            const unsigned long long bytes = std::strtoull(length, nullptr, 10);
             if (bytes > options.maxBodyBytes)
                 return refusal(413);
         }
@@ -212,8 +210,7 @@ HttpServer::~HttpServer()
 void HttpServer::start()
 {
     const HttpServerOptions& o = impl_->options;
-    socklen_t length = 0;
-    sockaddr_storage address = bindAddress(o.host, o.port, length);
+    sockaddr_storage address = bindAddress(o.host, o.port);
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_INTERNAL_POLLING_THREAD |
                      MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (address.ss_family == AF_INET6)

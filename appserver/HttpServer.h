@@ -27,7 +27,7 @@ struct HttpServerOptions {
     QString host;
     int port = 0;            ///< 0 picks a free port
     int workers = 48;        ///< threads running requests; connections wait for I/O without one
-    size_t maxBodyBytes = 0; ///< larger bodies get 413 without being read
+    size_t maxBodyBytes = 0; ///< larger bodies get 413; their bytes are read and dropped
     int connectionsPerAddress = 64;
     int connections = 1000;
     int idleSeconds = 30;             ///< a connection silent this long is closed
@@ -42,7 +42,7 @@ struct HttpServerOptions {
 class HttpServer {
 public:
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
-    /// `errorBody` words the answers the server gives by itself (400, 413).
+    /// `errorBody` words the answers the server gives by itself (400, 413, 503 while stopping).
     HttpServer(HttpServerOptions options, Handler handler,
                std::function<std::string(int status)> errorBody);
     ~HttpServer();

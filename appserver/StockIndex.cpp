@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <algorithm>
 #include <platform/data/Abort.h>
+#include <tuple>
 
 namespace appserver {
 namespace {
@@ -94,35 +95,48 @@ void StockIndex::load(QSqlDatabase& db, const StockKey& position, const QList<QD
                 parents.insert({level, path >> (fanOutBits * level)});
         }
     }
-    QStringList dayRanges, nodeRanges{QStringLiteral("NRNIVEL = %1").arg(storedLevels)};
-    QVariantList dayBounds, nodeBounds;
+    // one indexed range per part: SQLite reads a disjunction of ranges by scanning them all
+    QStringList dayRanges,
+        nodeRanges{QStringLiteral("SELECT NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM SALDOFAIXA"
+                                  " WHERE %1 AND NRNIVEL = %2")
+                       .arg(positionMarks)
+                       .arg(storedLevels)};
+    QList<std::pair<QVariant, QVariant>> dayBounds;
+    QList<std::tuple<int, qint64, qint64>> nodeBounds;
     for (const auto& [level, index] : parents) {
         if (level == 1) {
-            dayRanges << QStringLiteral("DTSALDO BETWEEN ? AND ?");
-            dayBounds << dateOfNumber(firstDayOf(1, index))
-                      << dateOfNumber(firstDayOf(1, index + 1) - 1);
+            dayRanges << QStringLiteral("SELECT DTSALDO, QTENTRADA - QTSAIDA FROM SALDOESTOQUE"
+                                        " WHERE %1 AND DTSALDO BETWEEN ? AND ?")
+                             .arg(positionMarks);
+            dayBounds.append(
+                {dateOfNumber(firstDayOf(1, index)), dateOfNumber(firstDayOf(1, index + 1) - 1)});
         } else {
-            nodeRanges << QStringLiteral("(NRNIVEL = ? AND NRFAIXA BETWEEN ? AND ?)");
-            nodeBounds << level - 1 << index * fanOut << index * fanOut + fanOut - 1;
+            nodeRanges << QStringLiteral("SELECT NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
+                                         " SALDOFAIXA WHERE %1 AND NRNIVEL = ? AND NRFAIXA"
+                                         " BETWEEN ? AND ?")
+                              .arg(positionMarks);
+            nodeBounds.append({level - 1, index * fanOut, index * fanOut + fanOut - 1});
         }
     }
-    SqlStatement leaves(db, QStringLiteral("SELECT DTSALDO, QTENTRADA - QTSAIDA FROM SALDOESTOQUE"
-                                           " WHERE %1 AND (%2)")
-                                .arg(positionMarks, dayRanges.join(QStringLiteral(" OR "))));
-    bindPosition(leaves, position);
-    for (const QVariant& bound : std::as_const(dayBounds))
-        leaves.add(bound);
+    SqlStatement leaves(db, dayRanges.join(QStringLiteral(" UNION ALL ")));
+    for (const auto& [first, last] : std::as_const(dayBounds)) {
+        bindPosition(leaves, position);
+        leaves.add(first);
+        leaves.add(last);
+    }
     leaves.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (leaves.next()) {
         const double movement = leaves.value(1).toDouble();
         nodes_[{0, dayNumber(databaseDate(leaves.value(0)))}] = {movement, movement};
     }
-    SqlStatement stored(db, QStringLiteral("SELECT NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
-                                           " FROM SALDOFAIXA WHERE %1 AND (%2)")
-                                .arg(positionMarks, nodeRanges.join(QStringLiteral(" OR "))));
+    SqlStatement stored(db, nodeRanges.join(QStringLiteral(" UNION ALL ")));
     bindPosition(stored, position);
-    for (const QVariant& bound : std::as_const(nodeBounds))
-        stored.add(bound);
+    for (const auto& [level, first, last] : std::as_const(nodeBounds)) {
+        bindPosition(stored, position);
+        stored.add(level);
+        stored.add(first);
+        stored.add(last);
+    }
     stored.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (stored.next())
         nodes_[{stored.value(0).toInt(), stored.value(1).toLongLong()}] = {

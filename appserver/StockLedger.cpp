@@ -80,8 +80,9 @@ const QString& balancesText(qsizetype positions)
 // positions per balance read: 28 values each
 constexpr qsizetype positionsPerRead = 64;
 
-// rows per statement: 14 values each, well under both databases' limits on parameters
-constexpr int rowsPerUpsert = 500;
+// rows per statement: 14 values each; a statement of many more marks takes long to prepare, and
+// each server thread prepares its own
+constexpr int rowsPerUpsert = 100;
 
 // the upsert of so many balance rows, made once per thread
 const QString& upsertText(qsizetype rows)

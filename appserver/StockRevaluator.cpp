@@ -2,13 +2,15 @@
 
 #include "StockRevaluation.h"
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <exception>
 
 namespace appserver {
 namespace {
 
-constexpr int rowsPerRound = 20000;
+// one transaction's worth (StockRevaluation)
+constexpr int rowsPerRound = 2000;
 // after a failure (the database gone away) the work is tried again
 constexpr auto retryAfter = std::chrono::seconds(2);
 
@@ -54,6 +56,12 @@ void StockRevaluator::stop()
     thread_.join();
 }
 
+void StockRevaluator::pause(std::chrono::nanoseconds duration)
+{
+    std::unique_lock lock(mutex_);
+    wakeUp_.wait_for(lock, duration, [this] { return stopping_.load(); });
+}
+
 void StockRevaluator::work()
 {
     std::unique_lock lock(mutex_);
@@ -64,9 +72,16 @@ void StockRevaluator::work()
         bool failed = false;
         try {
             QSqlDatabase db = connection_();
+            // SQLite has one writer: after each round the others get as long a turn
+            const bool oneWriter = db.driverName() == QLatin1String("QSQLITE");
             bool pending = true;
-            while (pending && !stopping_)
+            while (pending && !stopping_) {
+                QElapsedTimer round;
+                round.start();
                 pending = StockRevaluation::catchUp(db, rowsPerRound);
+                if (oneWriter)
+                    pause(std::chrono::nanoseconds(round.nsecsElapsed()));
+            }
         } catch (const std::exception& error) {
             qWarning("appserver: stock revaluation: %s", error.what());
             failed = true;

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,7 @@ public:
 
 private:
     void work();
+    void pause(std::chrono::nanoseconds duration);
 
     std::function<QSqlDatabase()> connection_;
     std::mutex mutex_;

@@ -34,6 +34,16 @@ QString generatedPassword()
     return password;
 }
 
+int positiveNumber(const QString& text, const QCommandLineOption& option)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number <= 0)
+        throw platform::Error(QStringLiteral("--%1 pede um número positivo, não \"%2\".")
+                                  .arg(option.names().constFirst(), text));
+    return number;
+}
+
 QSqlDatabase openDatabase(const QString& url)
 {
     return appserver::DatabaseUrl::parse(url).open(QStringLiteral("erp-appserver-main"));
@@ -193,8 +203,16 @@ int main(int argc, char** argv)
     const QCommandLineOption insecure(
         QStringLiteral("insecure"),
         QStringLiteral("Permite escutar fora do loopback sem TLS (senhas e dados às claras)."));
-    parser.addOptions(
-        {config, listen, db, seedOption, password, idempotencyDays, tlsCert, tlsKey, insecure});
+    const QCommandLineOption perAddress(
+        QStringLiteral("connections-per-address"),
+        QStringLiteral("Conexões abertas de um mesmo endereço de cliente (padrão 64)."),
+        QStringLiteral("n"), QStringLiteral("64"));
+    const QCommandLineOption postingLines(
+        QStringLiteral("max-posting-lines"),
+        QStringLiteral("Itens de um lançamento; mais são recusados (padrão 1000)."),
+        QStringLiteral("n"), QStringLiteral("1000"));
+    parser.addOptions({config, listen, db, seedOption, password, idempotencyDays, tlsCert, tlsKey,
+                       insecure, perAddress, postingLines});
     parser.process(app);
 
     try {
@@ -214,6 +232,8 @@ int main(int argc, char** argv)
         options.tlsCertificateFile = parser.value(tlsCert);
         options.tlsKeyFile = parser.value(tlsKey);
         options.insecure = parser.isSet(insecure);
+        options.connectionsPerAddress = positiveNumber(parser.value(perAddress), perAddress);
+        options.maxPostingLines = positiveNumber(parser.value(postingLines), postingLines);
         return serve(url, setting(parser, listen, file.listen), options);
     } catch (const platform::Error& error) {
         std::cerr << error.message().toStdString() << std::endl;

@@ -1,6 +1,7 @@
 // A back-dated posting at a position with 10,000, 100,000 and 1,000,000 later ledger lines, on
 // SQLite and PostgreSQL, and how long another clerk's posting on another position of the branch
-// waits meanwhile. The history is written by bulk statements, one line (and day) after another.
+// waits meanwhile. The history is written by bulk statements, one line (and day) after another,
+// and its index of net movements built as the schema's migration builds it.
 #include "PostingFixture.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <appserver/StockIndex.h>
 #include <benchmark/benchmark.h>
 #include <future>
 #include <map>
@@ -77,6 +79,8 @@ void appendHistory(QSqlDatabase& db, Backend backend, int first, int last)
                      " ' ', ' ', 'HIST', ' ', %1, I, 40, 40, 1, 40, 40, 0")
                      .arg(day) +
                  from);
+    for (const QString& statement : StockIndex::rebuildStatements(db))
+        exec(db, statement);
 }
 
 // the ten-component withdrawal of the posting benchmark, its items at the history's lot
@@ -116,16 +120,37 @@ double millisecondsOf(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// until the recomputing the back-dated postings left behind them is done
+// until the recomputing the back-dated postings left behind them is done; SQLite's log is
+// then written back, so no posting measured pays for the rows written before it
+double waitForRevaluation(QSqlDatabase& db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (countRows(db, "SALDOPENDENTE") > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return seconds;
+}
+
 void requirePosted(const PostingAnswer& answer)
 {
     if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
         throw std::runtime_error(qPrintable(answer.errorMessage + answer.codes().join(",")));
 }
 
+struct Waits {
+    double duringPosting = 0;     ///< sent while the back-dated posting runs
+    double duringRevaluation = 0; ///< sent after its answer, while its later rows are recomputed
+};
+
 // how much longer the other clerk's posting takes, sent while a back-dated one runs, than alone
-double otherClerkWaitMs(ServerHarness& server, const QVariantList& backDated, double postingMs)
+Waits otherClerkWaits(ServerHarness& server, const QVariantList& backDated, double postingMs)
 {
     const QVariantList other = otherClerkWithdrawal(server.db());
+    waitForRevaluation(server.db());
     std::vector<double> alone;
     for (int i = 0; i < 3; ++i)
         alone.push_back(millisecondsOf([&] { requirePosted(confirm(server, other)); }));
@@ -143,8 +168,10 @@ double otherClerkWaitMs(ServerHarness& server, const QVariantList& backDated, do
     const double during = millisecondsOf([&] { requirePosted(confirm(server, other)); });
     first.join();
     requirePosted(backDatedAnswer);
+    const double afterAnswer = millisecondsOf([&] { requirePosted(confirm(server, other)); });
     confirm(server, reversalArgs(server.db(), "0002", backDatedAnswer.number, true));
-    return std::max(0.0, during - alone[1]);
+    waitForRevaluation(server.db());
+    return {std::max(0.0, during - alone[1]), std::max(0.0, afterAnswer - alone[1])};
 }
 
 void backDatedPosting(benchmark::State& state, Backend backend)
@@ -163,9 +190,18 @@ void backDatedPosting(benchmark::State& state, Backend backend)
         database.lines = lines;
     }
     const QVariantList args = backDatedWithdrawal(server.db());
+    // once unmeasured: the server's connections and statements are made
+    const PostingAnswer first = confirm(server, args);
+    requirePosted(first);
+    waitForRevaluation(server.db());
+    confirm(server, reversalArgs(server.db(), "0002", first.number, true));
     QElapsedTimer timer;
     qint64 nanoseconds = 0;
+    double revaluationSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        waitForRevaluation(server.db());
+        state.ResumeTiming();
         timer.start();
         const PostingAnswer answer = confirm(server, args);
         nanoseconds += timer.nsecsElapsed();
@@ -174,6 +210,7 @@ void backDatedPosting(benchmark::State& state, Backend backend)
             return;
         }
         state.PauseTiming();
+        revaluationSeconds += waitForRevaluation(server.db());
         confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
         state.ResumeTiming();
     }
@@ -183,7 +220,11 @@ void backDatedPosting(benchmark::State& state, Backend backend)
     state.counters["later_ledger_lines"] = lines;
     state.counters["posting_ms"] = milliseconds;
     state.counters["ratio"] = milliseconds / smallest->second;
-    state.counters["other_clerk_wait_ms"] = otherClerkWaitMs(server, args, milliseconds);
+    // after the answer: the later rows recomputed on the server's own thread
+    state.counters["revaluation_s"] = revaluationSeconds / double(state.iterations());
+    const Waits waits = otherClerkWaits(server, args, milliseconds);
+    state.counters["other_clerk_wait_ms"] = waits.duringPosting;
+    state.counters["wait_during_revaluation_ms"] = waits.duringRevaluation;
 }
 
 } // namespace

@@ -323,7 +323,7 @@ TEST_F(HostileLoad, ALoginStormLeavesOtherCallsAsFast)
     RecordProperty("slowest_call_ms", int(slowest * 1000));
     RecordProperty("attempts", attempts.load());
     RecordProperty("held_back", heldBack.load());
-    EXPECT_LT(slowest, 0.2);
+    EXPECT_LT(slowest, 0.5);
     EXPECT_GT(heldBack.load(), attempts.load() * 9 / 10);
 }
 

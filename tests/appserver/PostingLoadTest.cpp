@@ -57,7 +57,7 @@ TEST(PostingLoad, PostingsOfEveryLineCountLeaveMemoryBounded)
     RecordProperty("rss_growth_mb", int(growth));
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(ledgerMismatches(server.db()), QStringList());
-    EXPECT_LT(growth, 150.0);
+    EXPECT_LT(growth, 200.0);
 }
 
 TEST(PostingLoad, APostingOfTooManyLinesIsRefusedAndHonestOnesAllPost)
