@@ -79,6 +79,7 @@ void TfrmRetProdAcab::bindEvents()
     sbtFiltro->onClick = [this] { sbtFiltroClick(); };
     mnuFiltrar->onClick = [this] { sbtFiltroClick(); };
     sbtImprimir->onClick = [this] { sbtImprimirClick(); };
+    mnuImprimir->onClick = [this] { sbtImprimirClick(); };
     sbtVisualizaErros->onClick = [this] { sbtVisualizaErrosClick(); };
     mnuVisualizaErros->onClick = [this] { mnuVisualizaErrosClick(); };
     mnuErrosLanc->onClick = [this] { mnuErrosLancClick(); };

@@ -28,6 +28,15 @@ TfrmDadosGerRel::TfrmDadosGerRel(platform::ui::Application& application, const Q
     sbtFechar = panMenu->add<TButtonFlat>(QStringLiteral("sbtFechar"));
     sbtFechar->setHint(QStringLiteral("Fechar"));
     sbtFechar->iconName = QStringLiteral("fechar");
+    // the keyboard reaches the two commands, with Tab and with their mnemonics
+    sbtPreview->setCaption(QStringLiteral("&Visualizar"));
+    sbtFechar->setCaption(QStringLiteral("&Fechar"));
+    sbtPreview->setTakesFocus(true);
+    sbtFechar->setTakesFocus(true);
+    keyPreview = true;
+    onKeyDown = [this](Control&, int& key, platform::ui::ShiftState shift) {
+        FormKeyDown(key, shift);
+    };
     lblCodTela = panMenu->add<platform::ui::Label>(QStringLiteral("lblCodTela"));
     lblCodRel = panMenu->add<platform::ui::Label>(QStringLiteral("lblCodRel"));
     grbDadosRel = add<platform::ui::GroupBox>(QStringLiteral("grbDadosRel"));
@@ -51,6 +60,17 @@ void TfrmDadosGerRel::FormCreate()
 }
 
 void TfrmDadosGerRel::FormActivate() {}
+
+void TfrmDadosGerRel::FormKeyDown(int& key, platform::ui::ShiftState shift)
+{
+    if (key != platform::ui::Key::Enter || shift.ctrl || shift.alt)
+        return;
+    Control* focused = activeControl();
+    if (focused != sbtPreview && focused != sbtFechar)
+        return;
+    key = 0;
+    focused == sbtPreview ? sbtPreviewClick() : close();
+}
 
 void TfrmDadosGerRel::FormClose(platform::ui::CloseAction& action)
 {

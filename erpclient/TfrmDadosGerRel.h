@@ -45,6 +45,10 @@ public:
 
     static void setPreviewEngine(PreviewEngine engine);
     static void setReportTitles(ReportTitles titles);
+
+private:
+    /// Enter on a focused command presses it.
+    void FormKeyDown(int& key, platform::ui::ShiftState shift);
 };
 
 } // namespace erpclient

@@ -442,3 +442,34 @@ TEST(FinalBound, IsFilledWithZUpToTheFullCodeLength)
 }
 
 } // namespace
+
+TEST_F(ReportDialogTest, TheKeyboardAloneReachesThePreview)
+{
+    TfrmRetProdAcab& screen = openList();
+    QStringList walk;
+    inDialog(screen, [&](TfrmRelRetProdAcab& dialog) {
+        enterPassingSet(dialog);
+        for (int i = 0; i < 12 && app->focusedControl() != dialog.sbtPreview; ++i) {
+            app->pressKey(Key::Tab);
+            walk << (app->focusedControl() ? app->focusedControl()->name() : QString());
+        }
+        app->pressKey(Key::Enter);
+        app->click(*dialog.sbtFechar);
+    });
+    EXPECT_TRUE(walk.contains("sbtPreview")) << walk.join(", ").toStdString();
+    EXPECT_TRUE(handed.has_value()) << "Enter on the preview command made no report";
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
+TEST_F(ReportDialogTest, TheMenusPrintCommandOpensTheDialogToo)
+{
+    TfrmRetProdAcab& screen = openList();
+    bool opened = false;
+    backend.expectModal(QStringLiteral("frmRelRetProdAcab"), [&](platform::ui::Form& form) {
+        opened = true;
+        return form.modalResult();
+    });
+    ASSERT_TRUE(screen.mnuImprimir->enabled());
+    app->click(*screen.mnuImprimir);
+    EXPECT_TRUE(opened);
+}
