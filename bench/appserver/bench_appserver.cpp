@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <erpclient/HttpTransport.h>
+#include <fstream>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <malloc.h>
@@ -483,8 +484,25 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// the highest resident size since the last reset, and its reset
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1e3;
+    throw std::runtime_error("no VmHWM");
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The list as the desktop gets it: the client's transport, its one-pass reader, the screen's
-// record set. Time from the request to the loaded set; the memory the set holds while shown (its
+// record set. Time from the request to the loaded set; the highest resident size on the way
+// (server and client together) over that before; the memory the set holds while shown (its
 // resident size with the set held less that once it is freed); and what the server kept after
 // the call (resident size after less before, with the client's side freed).
 void BM_DesktopList(benchmark::State& state, Database database)
@@ -500,10 +518,12 @@ void BM_DesktopList(benchmark::State& state, Database database)
         Fixture::requestBody("Est59000.rdmRetProdAcab", "GetRetiProdAcab",
                              {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
     double heldTotal = 0;
+    double peakTotal = 0;
     double keptTotal = 0;
     for (auto _ : state) {
         malloc_trim(0);
         const double before = residentMegabytes();
+        resetPeak();
         const auto start = Clock::now();
         auto set = std::make_unique<platform::data::RecordSet>();
         {
@@ -518,6 +538,7 @@ void BM_DesktopList(benchmark::State& state, Database database)
         if (set->recordCount() != listRows)
             throw std::runtime_error("rows lost in the load");
         malloc_trim(0);
+        peakTotal += peakMegabytes() - before;
         const double held = residentMegabytes();
         set.reset();
         malloc_trim(0);
@@ -525,6 +546,7 @@ void BM_DesktopList(benchmark::State& state, Database database)
         heldTotal += held - after;
         keptTotal += after - before;
     }
+    state.counters["peak_MB"] = peakTotal / double(state.iterations());
     state.counters["set_MB"] = heldTotal / double(state.iterations());
     state.counters["server_kept_MB"] = keptTotal / double(state.iterations());
 }
