@@ -11,7 +11,7 @@ namespace appserver {
 namespace {
 
 // a history this short is whole again when the answer leaves
-constexpr int rowsBeforeAnswer = 200;
+constexpr int rowsBeforeAnswer = 50;
 
 } // namespace
 
