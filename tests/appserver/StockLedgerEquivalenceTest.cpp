@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace appserver::tests {
 namespace {
@@ -221,6 +222,39 @@ TEST_P(StockLedgerEquivalenceTest, EveryDateOfARandomHistoryReadsAsThePlainCompu
     }
     expectPlainBalances(db, standing, QStringLiteral("recomputed"));
     EXPECT_EQ(countRows(db, "SALDOPENDENTE"), 0);
+}
+
+// more later rows than the answer waits for: the server's own thread recomputes the rest
+TEST_P(StockLedgerEquivalenceTest, TheServerRecomputesTheLaterRowsAfterTheAnswer)
+{
+    SKIP_UNAVAILABLE_BACKEND(GetParam());
+    ServerHarness server(GetParam());
+    WithdrawalDraft draft;
+    draft.branch = "0002";
+    draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
+    draft.acceptIrregular = true;
+    const QDate first(2000, 1, 1);
+    for (int d = 1; d <= 120; ++d) {
+        draft.date = first.addDays(d);
+        ASSERT_EQ(confirm(server, newWithdrawalArgs(server.db(), draft)).codes(), QStringList());
+    }
+    const StockKey finished{"0002", "000030", " ", " ", " ", " "};
+    const StockBalance before = StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+
+    draft.date = first;
+    draft.quantity = 3;
+    ASSERT_EQ(confirm(server, newWithdrawalArgs(server.db(), draft)).codes(), QStringList());
+    const StockBalance answered =
+        StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+    EXPECT_NEAR(answered.quantity, before.quantity + 3, 1e-9);
+    for (int wait = 0; wait < 400 && countRows(server.db(), "SALDOPENDENTE") > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(countRows(server.db(), "SALDOPENDENTE"), 0);
+    EXPECT_EQ(ledgerMismatches(server.db()), QStringList());
+    const StockBalance stored = StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+    EXPECT_DOUBLE_EQ(stored.quantity, answered.quantity);
+    EXPECT_DOUBLE_EQ(stored.unitCost, answered.unitCost);
+    EXPECT_DOUBLE_EQ(stored.grossUnitCost, answered.grossUnitCost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StockLedgerEquivalenceTest,
