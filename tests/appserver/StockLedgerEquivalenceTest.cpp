@@ -4,6 +4,7 @@
 // any moment, are those of walking every day from the first.
 #include "PostingFixture.h"
 
+#include <QSqlQuery>
 #include <appserver/StockLedger.h>
 #include <appserver/StockPosition.h>
 #include <appserver/StockRevaluation.h>
@@ -234,16 +235,22 @@ TEST_P(StockLedgerEquivalenceTest, TheServerRecomputesTheLaterRowsAfterTheAnswer
     draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
     draft.acceptIrregular = true;
     const QDate first(2000, 1, 1);
+    // the branch takes postings this far back only for the test
+    QSqlQuery window(server.db());
+    ASSERT_TRUE(window.exec("UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'S', NRDIASSAIDFIL = 20000"
+                            " WHERE CDFILIAL = '0002'"));
     for (int d = 1; d <= 120; ++d) {
         draft.date = first.addDays(d);
-        ASSERT_EQ(confirm(server, newWithdrawalArgs(server.db(), draft)).codes(), QStringList());
+        const PostingAnswer answer = confirm(server, newWithdrawalArgs(server.db(), draft));
+        ASSERT_EQ(answer.errorMessage + answer.codes().join(u','), QString());
     }
     const StockKey finished{"0002", "000030", " ", " ", " ", " "};
     const StockBalance before = StockPosition::balanceOn(server.db(), finished, first.addDays(120));
 
     draft.date = first;
     draft.quantity = 3;
-    ASSERT_EQ(confirm(server, newWithdrawalArgs(server.db(), draft)).codes(), QStringList());
+    const PostingAnswer backDated = confirm(server, newWithdrawalArgs(server.db(), draft));
+    ASSERT_EQ(backDated.errorMessage + backDated.codes().join(u','), QString());
     const StockBalance answered =
         StockPosition::balanceOn(server.db(), finished, first.addDays(120));
     EXPECT_NEAR(answered.quantity, before.quantity + 3, 1e-9);
