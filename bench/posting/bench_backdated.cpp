@@ -90,7 +90,8 @@ QVariantList backDatedWithdrawal(QSqlDatabase& db)
     draft.branch = "0002";
     draft.finished = "000030";
     draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
-    draft.extraItems = {{"000006", 1}, {"000007", 1}};
+    // two more lines of the table's own components: the server takes only the composition's
+    draft.extraItems = {{"000003", 1}, {"000002", 1}};
     draft.acceptIrregular = true;
     draft.date = historyStart;
     QVariantList args = newWithdrawalArgs(db, draft);
@@ -184,8 +185,19 @@ void backDatedPosting(benchmark::State& state, Backend backend)
         return;
     }
     Database& database = databases[backend];
-    if (!database.server)
+    if (!database.server) {
         database.server = std::make_unique<ServerHarness>(backend);
+        // only for the measurement: the branch takes postings this far back, and keeps the
+        // history in a lot of its own, which the server checks like any other
+        exec(database.server->db(),
+             QStringLiteral("UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'S', NRDIASSAIDFIL = %1,"
+                            " IDUTILLOTE = 'S' WHERE CDFILIAL = '0002'")
+                 .arg(historyStart.daysTo(QDate::currentDate()) + 1));
+        exec(database.server->db(),
+             QStringLiteral("INSERT INTO LOTEESTOQUE (CDFILIAL, CDPRODUTO, NRLOTEESTQ, NRSUBLOTE)"
+                            " SELECT '0002', CDPRODUTO, '%1', ' ' FROM PRODUTO")
+                 .arg(historyLot));
+    }
     ServerHarness& server = *database.server;
     const int lines = int(state.range(0));
     if (database.lines < lines) {
