@@ -297,6 +297,8 @@ private:
     void refuseComponentsWithoutStockControl();
     /// The item pass: dates, origins, quantities and prices; answers the items' value total.
     double completeItems();
+    /// The stock positions the item pass will read, as far as they are known before it.
+    QList<erpclient::StockPositionRead> expectedStockReads();
     void completeItem();
     double finishedProductFactor();
     void valueFinishedProductLine(double componentsTotal);
@@ -328,6 +330,8 @@ private:
 
     /// Key of the confirmation whose answer never came: a retry must not post it twice.
     QString confirmationKey_;
+    /// While a refresh loads the list: the lines wait for the row it ends on.
+    bool lineLoadHeld_ = false;
 
     /// What the items were last built or rescaled from.
     struct ExplosionBasis {

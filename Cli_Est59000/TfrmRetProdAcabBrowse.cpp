@@ -8,6 +8,8 @@
 #include "collaborators/ServerAnswer.h"
 #include "platform/data/Abort.h"
 
+#include <QScopedValueRollback>
+
 using erpclient::session;
 using platform::data::RecordState;
 namespace Rdm = collaborators::RdmRetProdAcab;
@@ -71,6 +73,8 @@ void TfrmRetProdAcab::sbtVerificarClick()
     {
         const erpclient::BusyNotice busy(this, erpclient::AviKind::Server,
                                          msgPadrao.Msg(QStringLiteral("AtuaDados")));
+        // the first row's lines would be loaded only to be left for the remembered one's
+        const QScopedValueRollback held(lineLoadHeld_, true);
         cdsRetiProdAcab.setData(requestListAsFiltered());
     }
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
@@ -157,7 +161,7 @@ void TfrmRetProdAcab::pgcPadraoChange()
 
 void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 {
-    if (!cdsRetiProdAcab.active())
+    if (lineLoadHeld_ || !cdsRetiProdAcab.active())
         return;
     const QString exitPosting = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
     const QString shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()

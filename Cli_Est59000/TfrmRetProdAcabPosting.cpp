@@ -142,6 +142,7 @@ double TfrmRetProdAcab::completeItems()
     double total = 0;
     cdsItemRetAcab.first();
     SuspendedItemControls suspended(cdsItemRetAcab);
+    const erpclient::StockPositionPrefetch positions(netEstoque, expectedStockReads());
     for (; !cdsItemRetAcab.eof(); cdsItemRetAcab.next()) {
         completeItem();
         if (editing(cdsItemRetAcab.state()) &&
@@ -154,6 +155,47 @@ double TfrmRetProdAcab::completeItems()
     }
     cdsItemRetAcab.first();
     return total;
+}
+
+QList<erpclient::StockPositionRead> TfrmRetProdAcab::expectedStockReads()
+{
+    int type = 0;
+    try {
+        type = costType();
+    } catch (const platform::Error&) {
+        return {}; // the first read reports it, where it always did
+    }
+    const bool including = cdsRetiProdAcab.state() == RecordState::Insert;
+    const bool warehouses = branchFlagIs(QStringLiteral("IDUTILALMOX"), QStringLiteral("S"));
+    const QDateTime date = header(QStringLiteral("DTMOVIESTQ")).asDateTime();
+    const auto column = [this](const char* name) {
+        return item(QString::fromLatin1(name)).index();
+    };
+    const int warehouse = column("CDALMOXARIFE"), location = column("CDLOCALESTOQ"),
+              lot = column("NRLOTEESTQ"), subLot = column("NRSUBLOTE");
+    QList<erpclient::StockPositionRead> reads;
+    for (int row = 0; row < cdsItemRetAcab.recordCount(); ++row) {
+        const auto value = [&](int at) { return cdsItemRetAcab.valueAt(row, at).toString(); };
+        erpclient::StockPositionRead read{medCdFilial->text(),
+                                          value(column("CDPRODUTO")),
+                                          value(warehouse),
+                                          value(location),
+                                          value(lot),
+                                          value(subLot),
+                                          date,
+                                          value(column("NRLANCESTQ")),
+                                          value(column("CDFILIAL")),
+                                          type,
+                                          -1};
+        if (including && cdsItemRetAcab.valueAt(row, warehouse).isNull()) {
+            // the server chooses a new item's origin where the branch has warehouses
+            if (warehouses)
+                continue;
+            read.warehouse = read.location = read.lot = read.subLot = QStringLiteral(" ");
+        }
+        reads.append(read);
+    }
+    return reads;
 }
 
 void TfrmRetProdAcab::completeItem()

@@ -130,6 +130,26 @@ QVariant consultaPosEstLanc(CallContext& call)
     return QVariant::fromValue(answer);
 }
 
+const QList<ArgType> positionArgs = {
+    ArgType::Text, ArgType::Text, ArgType::Text, ArgType::Text,    ArgType::Text,   ArgType::Text,
+    ArgType::Date, ArgType::Text, ArgType::Text, ArgType::Integer, ArgType::Integer};
+
+QVariant consultaPosEstLancLista(CallContext& call)
+{
+    // one row of arguments of ConsultaPosEstLanc per position, answered in the same order, each
+    // read and checked exactly as on its own; the first refusal refuses the whole list
+    const MethodSpec single{moduleName, QStringLiteral("ConsultaPosEstLanc"), positionArgs, {}};
+    const auto reads = call.args[0].value<DataPacket>();
+    QVariantList answers;
+    answers.reserve(reads.rows.size());
+    for (QVariantList args : reads.rows) {
+        MethodRegistry::checkArguments(single, args);
+        CallContext read{call.db, call.operatorCode, args, {}};
+        answers.append(consultaPosEstLanc(read));
+    }
+    return answers;
+}
+
 bool hasRight(QSqlDatabase& db, const QString& operatorCode, const QString& branch,
               const QString& warehouse, const QString& location)
 {
@@ -227,11 +247,12 @@ QVariant descEstoqProdCli(CallContext& call)
 void addEstoqueMethods(MethodRegistry& registry)
 {
     using A = ArgType;
+    registry.add(
+        {moduleName, QStringLiteral("ConsultaPosEstLanc"), positionArgs, consultaPosEstLanc});
     registry.add({moduleName,
-                  QStringLiteral("ConsultaPosEstLanc"),
-                  {A::Text, A::Text, A::Text, A::Text, A::Text, A::Text, A::Date, A::Text, A::Text,
-                   A::Integer, A::Integer},
-                  consultaPosEstLanc});
+                  QStringLiteral("ConsultaPosEstLancLista"),
+                  {A::Packet},
+                  consultaPosEstLancLista});
     registry.add({moduleName,
                   QStringLiteral("HabilitaOperador"),
                   {A::Text, A::Text, A::Text, A::Text},

@@ -27,7 +27,7 @@ void refuseTooManyLines(const QVariant& items, int mostLines)
 }
 
 // a history this short is whole again when the answer leaves
-constexpr int rowsBeforeAnswer = 200;
+constexpr int rowsBeforeAnswer = 50;
 
 } // namespace
 

@@ -26,15 +26,15 @@ ServerConfig ServerConfig::read(const QString& path)
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         throw platform::Error(QStringLiteral("Arquivo de configuração malformado: %1.").arg(path));
-    const QString database = QStringLiteral("database");
-    const QString listen = QStringLiteral("listen");
+    const QStringList keys{QStringLiteral("database"), QStringLiteral("listen"),
+                           QStringLiteral("tls-cert"), QStringLiteral("tls-key")};
     for (const QString& key : settings.allKeys()) {
-        if (key != database && key != listen)
-            throw platform::Error(
-                QStringLiteral("Chave desconhecida em %1: %2 (há só database e listen).")
-                    .arg(path, key));
+        if (!keys.contains(key))
+            throw platform::Error(QStringLiteral("Chave desconhecida em %1: %2 (há só %3).")
+                                      .arg(path, key, keys.join(QStringLiteral(", "))));
     }
-    return {text(settings, database), text(settings, listen)};
+    return {text(settings, keys[0]), text(settings, keys[1]), text(settings, keys[2]),
+            text(settings, keys[3])};
 }
 
 } // namespace appserver

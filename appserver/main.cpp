@@ -229,8 +229,8 @@ int main(int argc, char** argv)
                                                  "a partir de 1."));
         appserver::AppServerOptions options;
         options.idempotencyRetentionDays = days;
-        options.tlsCertificateFile = parser.value(tlsCert);
-        options.tlsKeyFile = parser.value(tlsKey);
+        options.tlsCertificateFile = setting(parser, tlsCert, file.tlsCertificateFile);
+        options.tlsKeyFile = setting(parser, tlsKey, file.tlsKeyFile);
         options.insecure = parser.isSet(insecure);
         options.connectionsPerAddress = positiveNumber(parser.value(perAddress), perAddress);
         options.maxPostingLines = positiveNumber(parser.value(postingLines), postingLines);

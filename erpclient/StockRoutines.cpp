@@ -8,7 +8,82 @@
 
 namespace erpclient {
 
+using platform::data::DataPacket;
+using platform::data::FieldType;
 using platform::data::RecordState;
+
+namespace {
+
+StockPositionPrefetch* activePrefetch = nullptr;
+
+// one row per read, its values in the order of the single read's arguments
+DataPacket readsPacket(const QList<StockPositionRead>& reads)
+{
+    DataPacket packet;
+    const std::pair<const char*, FieldType> fields[] = {
+        {"CDFILIAL", FieldType::String},     {"CDPRODUTO", FieldType::String},
+        {"CDALMOXARIFE", FieldType::String}, {"CDLOCALESTOQ", FieldType::String},
+        {"NRLOTEESTQ", FieldType::String},   {"NRSUBLOTE", FieldType::String},
+        {"DTLANCMOVI", FieldType::DateTime}, {"NRLANCESTQ", FieldType::String},
+        {"CDFILIALLANC", FieldType::String}, {"CDTIPCUSTEST", FieldType::Float},
+        {"IDOPCAO", FieldType::Float}};
+    for (const auto& [name, type] : fields)
+        packet.fields.append({QString::fromLatin1(name), type});
+    for (const StockPositionRead& r : reads)
+        packet.rows.append(QVariantList{r.branch, r.product, r.warehouse, r.location, r.lot,
+                                        r.subLot, r.date, r.postingNumber, r.postingBranch,
+                                        double(r.costType), double(r.option)});
+    return packet;
+}
+
+} // namespace
+
+StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
+                                             const QList<StockPositionRead>& reads)
+    : net_(net), previous_(activePrefetch)
+{
+    activePrefetch = this;
+    if (reads.isEmpty())
+        return;
+    try {
+        const QVariant answer = net.call(QStringLiteral("ConsultaPosEstLancLista"),
+                                         {byValue(QVariant::fromValue(readsPacket(reads)))});
+        callsSeen_ = TNetConnection::callsMade();
+        const QVariantList packets = answer.toList();
+        if (answer.metaType().id() != QMetaType::QVariantList || packets.size() != reads.size())
+            return;
+        for (const QVariant& packet : packets) {
+            if (!packet.canConvert<DataPacket>())
+                return;
+            answers_.append(packet.value<DataPacket>());
+        }
+        reads_ = reads;
+    } catch (const platform::Error&) {
+        // each read asks again on its own and reports what went wrong at its place
+    }
+}
+
+StockPositionPrefetch::~StockPositionPrefetch()
+{
+    activePrefetch = previous_;
+}
+
+std::optional<DataPacket> StockPositionPrefetch::answer(const TNetConnection& net,
+                                                        const StockPositionRead& read) const
+{
+    if (&net != &net_ || TNetConnection::callsMade() != callsSeen_)
+        return std::nullopt;
+    const qsizetype at = reads_.indexOf(read);
+    if (at < 0)
+        return std::nullopt;
+    return answers_.at(at);
+}
+
+void StockPositionPrefetch::readAlone(const TNetConnection& net, quint64 callsBefore)
+{
+    if (&net == &net_ && callsBefore == callsSeen_)
+        callsSeen_ = TNetConnection::callsMade();
+}
 
 platform::data::DataPacket
 Consulta_PosEstLanc(TNetConnection& net, const QString& branch, const QString& product,
@@ -16,12 +91,21 @@ Consulta_PosEstLanc(TNetConnection& net, const QString& branch, const QString& p
                     const QString& subLot, const QDateTime& date, const QString& postingNumber,
                     const QString& postingBranch, int costType, int option)
 {
+    const StockPositionRead read{branch, product,       warehouse,     location, lot,   subLot,
+                                 date,   postingNumber, postingBranch, costType, option};
+    if (activePrefetch)
+        if (std::optional<DataPacket> kept = activePrefetch->answer(net, read))
+            return *kept;
+    const quint64 callsBefore = TNetConnection::callsMade();
     const QVariant answer =
         net.call(QStringLiteral("ConsultaPosEstLanc"),
                  {byValue(branch), byValue(product), byValue(warehouse), byValue(location),
                   byValue(lot), byValue(subLot), byValue(date), byValue(postingNumber),
                   byValue(postingBranch), byValue(costType), byValue(option)});
-    return CheckResultServ(answer, true, 0);
+    const DataPacket position = CheckResultServ(answer, true, 0);
+    if (activePrefetch)
+        activePrefetch->readAlone(net, callsBefore);
+    return position;
 }
 
 void HabilitaOperador(TNetConnection& net, const QString& branch, const QString& operatorCode,

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace platform::data {
 class RecordSet;
@@ -26,6 +27,41 @@ Consulta_PosEstLanc(TNetConnection& net, const QString& branch, const QString& p
                     const QString& warehouse, const QString& location, const QString& lot,
                     const QString& subLot, const QDateTime& date, const QString& postingNumber,
                     const QString& postingBranch, int costType, int option);
+
+/// The arguments of one stock-position read, in the order Consulta_PosEstLanc takes them.
+struct StockPositionRead {
+    QString branch, product, warehouse, location, lot, subLot;
+    QDateTime date;
+    QString postingNumber, postingBranch;
+    int costType = 0;
+    int option = -1;
+    bool operator==(const StockPositionRead&) const = default;
+};
+
+/// Reads the positions given in one request (method ConsultaPosEstLancLista); while it lives,
+/// Consulta_PosEstLanc on the same connection with the same arguments answers from them,
+/// until any other server call is made. Nothing is kept when the request fails: each read then
+/// asks on its own and meets the failure where it would have without it.
+class StockPositionPrefetch {
+public:
+    StockPositionPrefetch(TNetConnection& net, const QList<StockPositionRead>& reads);
+    ~StockPositionPrefetch();
+    StockPositionPrefetch(const StockPositionPrefetch&) = delete;
+    StockPositionPrefetch& operator=(const StockPositionPrefetch&) = delete;
+
+    /// The kept answer to that read, if it still holds.
+    std::optional<platform::data::DataPacket> answer(const TNetConnection& net,
+                                                     const StockPositionRead& read) const;
+    /// A read of the connection asked on its own: the kept answers still hold after it.
+    void readAlone(const TNetConnection& net, quint64 callsBefore);
+
+private:
+    TNetConnection& net_;
+    QList<StockPositionRead> reads_;
+    QList<platform::data::DataPacket> answers_;
+    quint64 callsSeen_ = 0;
+    StockPositionPrefetch* previous_ = nullptr;
+};
 
 /// Returns when the operator may use the warehouse and location of the branch (a blank
 /// location: any); otherwise shows why and abandons.

@@ -64,6 +64,7 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
                               const QString& idempotencyKey)
 {
     Connect();
+    ++callsMade_;
     const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
     const TransportReply reply =
         request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);

@@ -50,8 +50,13 @@ public:
     QVariant call(const QString& method, const QList<CallArg>& args = {},
                   const QString& idempotencyKey = {});
 
+    /// Calls made through every connection so far: an answer kept from one call holds only
+    /// while no other call came after it, since that one may have changed what it describes.
+    static quint64 callsMade() { return callsMade_; }
+
 private:
     std::unique_ptr<ServerTransport> transport_;
+    static inline quint64 callsMade_ = 0;
 };
 
 } // namespace erpclient

@@ -17,13 +17,17 @@
 #include <appserver/Schema.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <erpclient/HttpTransport.h>
+#include <fstream>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <platform/data/RecordSet.h>
 #include <platform/data/WireValue.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +197,17 @@ public:
         token_ = server_->addTrustedToken("ADMIN");
     }
 
+    /// The call's request body, as the client writes it.
+    static QByteArray requestBody(const QString& module, const QString& method,
+                                  const QVariantList& args)
+    {
+        QJsonArray wire;
+        for (const QVariant& arg : args)
+            wire.append(platform::data::toWire(arg));
+        const QJsonObject body{{"module", module}, {"method", method}, {"args", wire}};
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+
     /// POST /v1/call; answers the size of the body received.
     size_t call(httplib::Client& client, const QString& module, const QString& method,
                 const QVariantList& args) const
@@ -222,6 +237,7 @@ public:
     QSqlDatabase& db() { return db_; }
     const QString& url() const { return url_; }
     int port() const { return server_->port(); }
+    const QString& token() const { return token_; }
     static constexpr int products = 200;
     static QString code(int p) { return QStringLiteral("%1").arg(p + 1, 6, 10, QLatin1Char('0')); }
 
@@ -456,6 +472,86 @@ BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_QtSql_RecordSetLoad, Database::P
 BENCHMARK_CAPTURE(BM_WithdrawalList, PostgreSQL_libpq_RecordSetLoad, Database::Postgresql,
                   Limit::NativeClient, Client::LoadsRecordSet)
     ->Apply(listCase);
+
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        throw std::runtime_error("no /proc/self/statm");
+    std::fclose(statm);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// the highest resident size since the last reset, and its reset
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1e3;
+    throw std::runtime_error("no VmHWM");
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The list as the desktop gets it: the client's transport, its one-pass reader, the screen's
+// record set. Time from the request to the loaded set; the highest resident size on the way
+// (server and client together) over that before; the memory the set holds while shown (its
+// resident size with the set held less that once it is freed); and what the server kept after
+// the call (resident size after less before, with the client's side freed).
+void BM_DesktopList(benchmark::State& state, Database database)
+{
+    if (database == Database::Postgresql && qEnvironmentVariableIsEmpty("ERP_TEST_PG")) {
+        state.SkipWithError("ERP_TEST_PG not set");
+        return;
+    }
+    Fixture& fixture = listFixture(database);
+    erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), fixture.port(), fixture.token(),
+                                       erpclient::TransportTimeouts{});
+    const QByteArray request =
+        Fixture::requestBody("Est59000.rdmRetProdAcab", "GetRetiProdAcab",
+                             {"T", QVariant(), QVariant(), "T", "0001", "T", "3"});
+    double heldTotal = 0;
+    double peakTotal = 0;
+    double keptTotal = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = residentMegabytes();
+        resetPeak();
+        const auto start = Clock::now();
+        auto set = std::make_unique<platform::data::RecordSet>();
+        {
+            const erpclient::TransportReply reply = transport.post("/v1/call", request);
+            std::optional<platform::data::CallAnswer> read =
+                platform::data::callAnswerFromJsonBytes(reply.body);
+            if (reply.status != 200 || !read)
+                throw std::runtime_error("answer not read");
+            set->setData(read->result.value<platform::data::DataPacket>());
+        }
+        state.SetIterationTime(secondsSince(start));
+        if (set->recordCount() != listRows)
+            throw std::runtime_error("rows lost in the load");
+        malloc_trim(0);
+        peakTotal += peakMegabytes() - before;
+        const double held = residentMegabytes();
+        set.reset();
+        malloc_trim(0);
+        const double after = residentMegabytes();
+        heldTotal += held - after;
+        keptTotal += after - before;
+    }
+    state.counters["peak_MB"] = peakTotal / double(state.iterations());
+    state.counters["set_MB"] = heldTotal / double(state.iterations());
+    state.counters["server_kept_MB"] = keptTotal / double(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_DesktopList, SQLite, Database::Sqlite)->Apply(listCase);
+BENCHMARK_CAPTURE(BM_DesktopList, PostgreSQL, Database::Postgresql)->Apply(listCase);
 
 void BM_StockPosition(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // Confirming a new withdrawal of ten components through the screen model against a real server
 // on SQLite: the checks, the item pass, the packets, the call, the merge and the refresh. The
 // ratio compares with the server's posting alone: the same request sent again over HTTP with a
-// new idempotency key right after each confirmation, under the same load.
+// new idempotency key right after each confirmation, under the same load. Each run (each
+// repetition) has a server of its own on a fresh database.
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
@@ -30,18 +31,21 @@ constexpr int componentCount = 10;
 // The Mesa takes two more components, so its withdrawal has ten.
 void addTwoComponents(const QString& databasePath)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench_seed");
-    db.setDatabaseName(databasePath);
-    db.open();
-    QSqlQuery q(db);
-    for (const char* component : {"000006", "000007"}) {
-        q.prepare("INSERT INTO ITEMCOMPOS (CDPRODACAB, CDPRODUTO, QTITEMCOMPOS, NRSEQUE,"
-                  " NRHRFABPROD, IDIMPPRODROT) VALUES ('000030', ?, 0.01, ?, '000030', 'S')");
-        q.addBindValue(QString::fromLatin1(component));
-        q.addBindValue(QStringLiteral("09%1").arg(component[5]));
-        q.exec();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench_seed");
+        db.setDatabaseName(databasePath);
+        db.open();
+        QSqlQuery q(db);
+        for (const char* component : {"000006", "000007"}) {
+            q.prepare("INSERT INTO ITEMCOMPOS (CDPRODACAB, CDPRODUTO, QTITEMCOMPOS, NRSEQUE,"
+                      " NRHRFABPROD, IDIMPPRODROT) VALUES ('000030', ?, 0.01, ?, '000030', 'S')");
+            q.addBindValue(QString::fromLatin1(component));
+            q.addBindValue(QStringLiteral("09%1").arg(component[5]));
+            q.exec();
+        }
+        db.close();
     }
-    db.close();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_seed"));
 }
 
 // Keeps the body of the last posting request the screen sent and counts the calls.
@@ -129,22 +133,19 @@ struct Desk {
             throw std::runtime_error(reply.body.toStdString());
     }
 
-    void close()
+    ~Desk()
     {
         app.reset();
         ModuleUnload();
+        erpclient::setTransportFactory(nullptr);
     }
 };
 
-Desk& desk()
-{
-    static Desk instance;
-    return instance;
-}
-
 void BM_ConfirmingFromTheScreen(benchmark::State& state)
 {
-    Desk& d = desk();
+    // a fresh database for every run: each repetition starts from the same stock
+    auto desk = std::make_unique<Desk>();
+    Desk& d = *desk;
     d.open(QStringLiteral("0002"));
     const QString before = retProdAcabUnit().stNrRetirada;
     erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), d.server.port(),
@@ -179,7 +180,6 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
     const double measured = double(screenNs) / double(state.iterations());
     state.counters["limit_ms"] = limit / 1e6;
     state.counters["ratio"] = measured / limit;
-    d.close();
 }
 
 BENCHMARK(BM_ConfirmingFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(20);

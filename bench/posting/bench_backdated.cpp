@@ -122,7 +122,8 @@ double millisecondsOf(const std::function<void()>& work)
 
 // until the recomputing the back-dated postings left behind them is done
 // until the recomputing the back-dated postings left behind them is done; SQLite's log is
-// then written back, so no posting measured pays for the rows written before it
+// then written back and PostgreSQL's dead rows vacuumed, so no posting measured pays for the
+// rows written before it
 double waitForRevaluation(QSqlDatabase& db)
 {
     QElapsedTimer timer;
@@ -132,6 +133,8 @@ double waitForRevaluation(QSqlDatabase& db)
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (db.driverName() == QLatin1String("QSQLITE"))
         exec(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    else
+        exec(db, QStringLiteral("VACUUM SALDOESTOQUE"));
     return seconds;
 }
 

@@ -171,6 +171,59 @@ TEST_P(EstoqueMethods, DescEstoqProdCliFindsWhereToTakeTheQuantityFrom)
     EXPECT_EQ(origin("0004", "000003", 10), QStringList({"01", " ", " ", " "}));
 }
 
+TEST_P(EstoqueMethods, AListOfPositionsAnswersEachAsItsOwnReadAndNeedsTheSameRights)
+{
+    const QVariantList reads[] = {
+        {"0001", "000003", "01", "0101", "MP000003", "01", daysFromToday(0), "", "0001", 1, -1},
+        {"0001", "000003", "", "", "", "", daysFromToday(-20), "", "0001", 1, -1},
+        {"0002", "000004", " ", " ", " ", " ", daysFromToday(-1), "", "0002", 1, -1},
+        {"0001", "999999", "", "", "", "", daysFromToday(0), "", "0001", 1, -1}};
+    using platform::data::FieldType;
+    DataPacket list;
+    list.fields = {{"CDFILIAL"},
+                   {"CDPRODUTO"},
+                   {"CDALMOXARIFE"},
+                   {"CDLOCALESTOQ"},
+                   {"NRLOTEESTQ"},
+                   {"NRSUBLOTE"},
+                   {"DTLANCMOVI", FieldType::DateTime},
+                   {"NRLANCESTQ"},
+                   {"CDFILIALLANC"},
+                   {"CDTIPCUSTEST", FieldType::Float},
+                   {"IDOPCAO", FieldType::Float}};
+    for (const QVariantList& read : reads) {
+        QVariantList row = read;
+        row[9] = row[9].toDouble();
+        row[10] = row[10].toDouble();
+        list.rows.append(row);
+    }
+    const QVariantList answers =
+        server->result(estoque, "ConsultaPosEstLancLista", {QVariant::fromValue(list)}).toList();
+    ASSERT_EQ(answers.size(), std::size(reads));
+    for (int i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i].value<DataPacket>(),
+                  server->packet(estoque, "ConsultaPosEstLanc", reads[i]))
+            << "read " << i;
+    EXPECT_TRUE(
+        server->result(estoque, "ConsultaPosEstLancLista", {QVariant()}).toList().isEmpty());
+
+    // a branch the operator holds no right in refuses the whole list, as the single read does
+    DataPacket refused = list;
+    refused.rows[1][0] = "0005";
+    refused.rows[1][8] = "0005";
+    const HttpAnswer answer = server->call(estoque, "ConsultaPosEstLancLista",
+                                           {QVariant::fromValue(refused)}, server->estoqueToken);
+    EXPECT_TRUE(answer.errorMessage().contains("sem acesso à filial 0005"))
+        << answer.errorMessage().toStdString();
+    EXPECT_FALSE(answer.body.contains("result"));
+    DataPacket mistyped = list;
+    mistyped.rows[2][9] = 1.5;
+    const HttpAnswer badCostType =
+        server->call(estoque, "ConsultaPosEstLancLista", {QVariant::fromValue(mistyped)});
+    EXPECT_EQ(badCostType.status, 422);
+    EXPECT_TRUE(badCostType.errorMessage().contains("número inteiro"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EstoqueMethods,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql), name);
 

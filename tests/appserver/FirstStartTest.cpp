@@ -116,9 +116,13 @@ TEST_F(ConfigFile, ReadsTheDatabaseAndTheListenAddressPastItsComments)
         write("# the branch's database\n"
               "database=postgresql://erp@10.0.0.5:5432/estoque?schema=filial,norte\n"
               "; loopback only\n"
-              "listen=127.0.0.1:8400\n"));
+              "listen=127.0.0.1:8400\n"
+              "tls-cert=/etc/erp-retirada/tls/cert.pem\n"
+              "tls-key=/etc/erp-retirada/tls/key.pem\n"));
     EXPECT_EQ(config.databaseUrl, "postgresql://erp@10.0.0.5:5432/estoque?schema=filial,norte");
     EXPECT_EQ(config.listen, "127.0.0.1:8400");
+    EXPECT_EQ(config.tlsCertificateFile, "/etc/erp-retirada/tls/cert.pem");
+    EXPECT_EQ(config.tlsKeyFile, "/etc/erp-retirada/tls/key.pem");
 
     const appserver::ServerConfig empty = appserver::ServerConfig::read(write("# nothing set\n"));
     EXPECT_TRUE(empty.databaseUrl.isEmpty());

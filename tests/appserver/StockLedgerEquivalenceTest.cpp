@@ -4,6 +4,7 @@
 // any moment, are those of walking every day from the first.
 #include "PostingFixture.h"
 
+#include <QSqlQuery>
 #include <appserver/StockLedger.h>
 #include <appserver/StockPosition.h>
 #include <appserver/StockRevaluation.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace appserver::tests {
 namespace {
@@ -221,6 +223,45 @@ TEST_P(StockLedgerEquivalenceTest, EveryDateOfARandomHistoryReadsAsThePlainCompu
     }
     expectPlainBalances(db, standing, QStringLiteral("recomputed"));
     EXPECT_EQ(countRows(db, "SALDOPENDENTE"), 0);
+}
+
+// more later rows than the answer waits for: the server's own thread recomputes the rest
+TEST_P(StockLedgerEquivalenceTest, TheServerRecomputesTheLaterRowsAfterTheAnswer)
+{
+    SKIP_UNAVAILABLE_BACKEND(GetParam());
+    ServerHarness server(GetParam());
+    WithdrawalDraft draft;
+    draft.branch = "0002";
+    draft.warehouse = draft.location = draft.lot = draft.subLot = " ";
+    draft.acceptIrregular = true;
+    const QDate first(2000, 1, 1);
+    // the branch takes postings this far back only for the test
+    QSqlQuery window(server.db());
+    ASSERT_TRUE(window.exec("UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'S', NRDIASSAIDFIL = 20000"
+                            " WHERE CDFILIAL = '0002'"));
+    for (int d = 1; d <= 120; ++d) {
+        draft.date = first.addDays(d);
+        const PostingAnswer answer = confirm(server, newWithdrawalArgs(server.db(), draft));
+        ASSERT_EQ(answer.errorMessage + answer.codes().join(u','), QString());
+    }
+    const StockKey finished{"0002", "000030", " ", " ", " ", " "};
+    const StockBalance before = StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+
+    draft.date = first;
+    draft.quantity = 3;
+    const PostingAnswer backDated = confirm(server, newWithdrawalArgs(server.db(), draft));
+    ASSERT_EQ(backDated.errorMessage + backDated.codes().join(u','), QString());
+    const StockBalance answered =
+        StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+    EXPECT_NEAR(answered.quantity, before.quantity + 3, 1e-9);
+    for (int wait = 0; wait < 400 && countRows(server.db(), "SALDOPENDENTE") > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(countRows(server.db(), "SALDOPENDENTE"), 0);
+    EXPECT_EQ(ledgerMismatches(server.db()), QStringList());
+    const StockBalance stored = StockPosition::balanceOn(server.db(), finished, first.addDays(120));
+    EXPECT_DOUBLE_EQ(stored.quantity, answered.quantity);
+    EXPECT_DOUBLE_EQ(stored.unitCost, answered.unitCost);
+    EXPECT_DOUBLE_EQ(stored.grossUnitCost, answered.grossUnitCost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StockLedgerEquivalenceTest,

@@ -4,6 +4,7 @@
 #include "StubServer.h"
 #include "erpclient/Session.h"
 #include "erpclient/TNetConnection.h"
+#include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
 #include <QJsonArray>
@@ -48,10 +49,18 @@ protected:
         nextAnswer = json;
     }
 
+    int requests()
+    {
+        std::lock_guard lock(mutex);
+        return requestCount;
+    }
+
     std::mutex mutex;
     QByteArray nextAnswer;
+    int requestCount = 0;
     StubServer server{[this](const httplib::Request&, httplib::Response& response) {
         std::lock_guard lock(mutex);
+        ++requestCount;
         StubServer::reply(response, nextAnswer);
     }};
     TNetConnection netEstoque, netInfoProd;
@@ -79,6 +88,83 @@ TEST_F(StockRoutinesTest, StockPositionSendsItsArgumentsInOrderAndGivesThePacket
     EXPECT_EQ(args[7].toString(), "0000000123");
     EXPECT_EQ(args[9].toInt(), 2);
     EXPECT_EQ(args[10].toInt(), -1);
+}
+
+DataPacket positionOf(const char* product)
+{
+    DataPacket position;
+    position.fields = {textField("CDPRODUTO", 10)};
+    position.rows = {{QString::fromLatin1(product)}};
+    return position;
+}
+
+StockPositionRead readOf(const char* product)
+{
+    return {"0002", product, " ", " ", " ", " ", QDateTime(QDate(2024, 3, 5), QTime()),
+            "",     "0002",  2,   -1};
+}
+
+DataPacket readAlone(TNetConnection& net, const StockPositionRead& r)
+{
+    return Consulta_PosEstLanc(net, r.branch, r.product, r.warehouse, r.location, r.lot, r.subLot,
+                               r.date, r.postingNumber, r.postingBranch, r.costType, r.option);
+}
+
+TEST_F(StockRoutinesTest, PrefetchedPositionsAnswerTheSameReadsOnlyUntilAnotherCallOrTheEnd)
+{
+    answer(answerWith(
+        QVariantList{QVariant::fromValue(positionOf("A")), QVariant::fromValue(positionOf("B"))}));
+    {
+        const StockPositionPrefetch prefetch(netEstoque, {readOf("A"), readOf("B")});
+        const QJsonObject request = server.lastRequest();
+        EXPECT_EQ(request["method"].toString(), "ConsultaPosEstLancLista");
+        const DataPacket sent =
+            platform::data::fromWire(request["args"].toArray()[0]).value<DataPacket>();
+        ASSERT_EQ(sent.rows.size(), 2);
+        EXPECT_EQ(sent.rows[1][1].toString(), "B");
+        EXPECT_EQ(sent.rows[1][9].toDouble(), 2);
+        const int afterPrefetch = requests();
+
+        EXPECT_EQ(readAlone(netEstoque, readOf("B")), positionOf("B"));
+        EXPECT_EQ(readAlone(netEstoque, readOf("A")), positionOf("A"));
+        EXPECT_EQ(requests(), afterPrefetch);
+
+        // a read with other arguments asks, and what was kept still holds after it
+        answer(answerWith(QVariant::fromValue(positionOf("C"))));
+        StockPositionRead other = readOf("A");
+        other.warehouse = "01";
+        EXPECT_EQ(readAlone(netEstoque, other), positionOf("C"));
+        EXPECT_EQ(readAlone(netEstoque, readOf("A")), positionOf("A"));
+        EXPECT_EQ(requests(), afterPrefetch + 1);
+
+        // any other call may have moved stock (a read on another connection too): the kept
+        // answers go
+        answer(answerWith(QVariant::fromValue(positionOf("Z"))));
+        EXPECT_EQ(readAlone(netInfoProd, readOf("B")), positionOf("Z"));
+        EXPECT_EQ(readAlone(netEstoque, readOf("B")), positionOf("Z"));
+        answer(answerWith(QVariant()));
+        HabilitaOperador(netEstoque, "0002", "ADMIN", " ", " ");
+        answer(answerWith(QVariant::fromValue(positionOf("A2"))));
+        EXPECT_EQ(readAlone(netEstoque, readOf("A")), positionOf("A2"));
+        EXPECT_EQ(requests(), afterPrefetch + 5);
+    }
+    answer(answerWith(QVariantList{QVariant::fromValue(positionOf("B"))}));
+    {
+        const StockPositionPrefetch prefetch(netEstoque, {readOf("B")});
+    }
+    answer(answerWith(QVariant::fromValue(positionOf("B2"))));
+    EXPECT_EQ(readAlone(netEstoque, readOf("B")), positionOf("B2")) << "after its end";
+}
+
+TEST_F(StockRoutinesTest, AFailedPrefetchLeavesEachReadToAskAndReportOnItsOwn)
+{
+    answer(R"({"error":{"message":"Operador X sem acesso à filial 0002: consulta recusada."}})");
+    const StockPositionPrefetch prefetch(netEstoque, {readOf("A")});
+    EXPECT_TRUE(backend.errors().isEmpty());
+    EXPECT_THROW(readAlone(netEstoque, readOf("A")), platform::Abort);
+    EXPECT_EQ(backend.errors(),
+              QStringList{"Operador X sem acesso à filial 0002: consulta recusada."});
+    EXPECT_EQ(requests(), 2);
 }
 
 TEST_F(StockRoutinesTest, OperatorRightIsRefusedWithAMessage)
