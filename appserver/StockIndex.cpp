@@ -36,6 +36,10 @@ StockIndex::Node joined(const StockIndex::Node& earlier, const StockIndex::Node&
             std::min(earlier.lowest, earlier.movement + later.lowest)};
 }
 
+// statements bounded well below SQLite's limit of marks (32,766)
+constexpr qsizetype positionsPerLoad = 64;
+constexpr qsizetype nodesPerUpsert = 256;
+
 const QString keyColumns =
     QStringLiteral("CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE");
 
@@ -82,10 +86,9 @@ QStringList StockIndex::rebuildStatements(const QSqlDatabase& db)
 }
 
 // the children of every node above each day and the day before it
-void StockIndex::load(QSqlDatabase& db, const StockKey& position, const QList<QDate>& days)
+std::set<StockIndex::Address> StockIndex::parentsOf(const QList<QDate>& days)
 {
-    position_ = position;
-    std::set<Address> parents; // of the children to read
+    std::set<Address> parents;
     for (const QDate& day : days) {
         const qint64 number = dayNumber(day);
         for (const qint64 path : {number, number - 1}) {
@@ -95,52 +98,78 @@ void StockIndex::load(QSqlDatabase& db, const StockKey& position, const QList<QD
                 parents.insert({level, path >> (fanOutBits * level)});
         }
     }
+    return parents;
+}
+
+QList<StockIndex> StockIndex::load(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    QList<StockIndex> indexes;
+    for (qsizetype start = 0; start < positions.size(); start += positionsPerLoad)
+        indexes += loadBatch(db, positions.mid(start, positionsPerLoad));
+    return indexes;
+}
+
+// two statements for the batch, each part naming its position by its place in the batch
+QList<StockIndex> StockIndex::loadBatch(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    QList<StockIndex> indexes(positions.size());
     // one indexed range per part: SQLite reads a disjunction of ranges by scanning them all
-    QStringList dayRanges,
-        nodeRanges{QStringLiteral("SELECT NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM SALDOFAIXA"
-                                  " WHERE %1 AND NRNIVEL = %2")
-                       .arg(positionMarks)
-                       .arg(storedLevels)};
-    QList<std::pair<QVariant, QVariant>> dayBounds;
-    QList<std::tuple<int, qint64, qint64>> nodeBounds;
-    for (const auto& [level, index] : parents) {
-        if (level == 1) {
-            dayRanges << QStringLiteral("SELECT DTSALDO, QTENTRADA - QTSAIDA FROM SALDOESTOQUE"
-                                        " WHERE %1 AND DTSALDO BETWEEN ? AND ?")
-                             .arg(positionMarks);
-            dayBounds.append(
-                {dateOfNumber(firstDayOf(1, index)), dateOfNumber(firstDayOf(1, index + 1) - 1)});
-        } else {
-            nodeRanges << QStringLiteral("SELECT NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
-                                         " SALDOFAIXA WHERE %1 AND NRNIVEL = ? AND NRFAIXA"
-                                         " BETWEEN ? AND ?")
-                              .arg(positionMarks);
-            nodeBounds.append({level - 1, index * fanOut, index * fanOut + fanOut - 1});
+    QStringList dayRanges, nodeRanges;
+    QList<std::tuple<qsizetype, QVariant, QVariant>> dayBounds;
+    QList<std::tuple<qsizetype, int, qint64, qint64>> nodeBounds;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        indexes[i].position_ = positions[i].first;
+        nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
+                                     " SALDOFAIXA WHERE %2 AND NRNIVEL = %3")
+                          .arg(i)
+                          .arg(positionMarks)
+                          .arg(storedLevels);
+        nodeBounds.append({i, -1, 0, 0});
+        for (const auto& [level, index] : parentsOf(positions[i].second)) {
+            if (level == 1) {
+                dayRanges << QStringLiteral("SELECT %1, DTSALDO, QTENTRADA - QTSAIDA FROM"
+                                            " SALDOESTOQUE WHERE %2 AND DTSALDO BETWEEN ? AND ?")
+                                 .arg(i)
+                                 .arg(positionMarks);
+                dayBounds.append({i, dateOfNumber(firstDayOf(1, index)),
+                                  dateOfNumber(firstDayOf(1, index + 1) - 1)});
+            } else {
+                nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
+                                             " FROM SALDOFAIXA WHERE %2 AND NRNIVEL = ? AND"
+                                             " NRFAIXA BETWEEN ? AND ?")
+                                  .arg(i)
+                                  .arg(positionMarks);
+                nodeBounds.append({i, level - 1, index * fanOut, index * fanOut + fanOut - 1});
+            }
         }
     }
     SqlStatement leaves(db, dayRanges.join(QStringLiteral(" UNION ALL ")));
-    for (const auto& [first, last] : std::as_const(dayBounds)) {
-        bindPosition(leaves, position);
+    for (const auto& [i, first, last] : std::as_const(dayBounds)) {
+        bindPosition(leaves, positions[i].first);
         leaves.add(first);
         leaves.add(last);
     }
     leaves.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (leaves.next()) {
-        const double movement = leaves.value(1).toDouble();
-        nodes_[{0, dayNumber(databaseDate(leaves.value(0)))}] = {movement, movement};
+        const double movement = leaves.value(2).toDouble();
+        indexes[leaves.value(0).toInt()].nodes_[{0, dayNumber(databaseDate(leaves.value(1)))}] = {
+            movement, movement};
     }
     SqlStatement stored(db, nodeRanges.join(QStringLiteral(" UNION ALL ")));
-    bindPosition(stored, position);
-    for (const auto& [level, first, last] : std::as_const(nodeBounds)) {
-        bindPosition(stored, position);
+    for (const auto& [i, level, first, last] : std::as_const(nodeBounds)) {
+        bindPosition(stored, positions[i].first);
+        if (level < 0)
+            continue; // the top level, whole
         stored.add(level);
         stored.add(first);
         stored.add(last);
     }
     stored.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (stored.next())
-        nodes_[{stored.value(0).toInt(), stored.value(1).toLongLong()}] = {
-            stored.value(2).toDouble(), stored.value(3).toDouble()};
+        indexes[stored.value(0).toInt()]
+            .nodes_[{stored.value(1).toInt(), stored.value(2).toLongLong()}] = {
+            stored.value(3).toDouble(), stored.value(4).toDouble()};
+    return indexes;
 }
 
 void StockIndex::setDay(const QDate& day, bool hasRow, double netQuantity)
@@ -194,33 +223,41 @@ void StockIndex::recompute(const Address& address)
     changed_.insert(address);
 }
 
-void StockIndex::write(QSqlDatabase& db) const
+void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
 {
-    QList<Address> kept;
-    for (const Address& address : changed_) {
-        if (nodes_.count(address)) {
-            kept << address;
-            continue;
-        }
-        SqlStatement removal(
-            db, QStringLiteral("DELETE FROM SALDOFAIXA WHERE %1 AND NRNIVEL = ? AND NRFAIXA = ?")
+    QList<std::pair<const StockIndex*, Address>> kept;
+    for (const StockIndex& index : indexes) {
+        for (const Address& address : index.changed_) {
+            if (index.nodes_.count(address)) {
+                kept.append({&index, address});
+                continue;
+            }
+            SqlStatement removal(
+                db,
+                QStringLiteral("DELETE FROM SALDOFAIXA WHERE %1 AND NRNIVEL = ? AND NRFAIXA = ?")
                     .arg(positionMarks));
-        bindPosition(removal, position_);
-        removal.add(address.first);
-        removal.add(address.second);
-        removal.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
+            bindPosition(removal, index.position_);
+            removal.add(address.first);
+            removal.add(address.second);
+            removal.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
+        }
     }
-    if (kept.isEmpty())
-        return;
-    const QStringList rows(kept.size(), QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"));
+    for (qsizetype start = 0; start < kept.size(); start += nodesPerUpsert)
+        upsertNodes(db, kept.mid(start, nodesPerUpsert));
+}
+
+void StockIndex::upsertNodes(QSqlDatabase& db,
+                             const QList<std::pair<const StockIndex*, Address>>& nodes)
+{
+    const QStringList rows(nodes.size(), QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"));
     SqlStatement upsert(
         db, QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
                            " VALUES %2 ON CONFLICT (%1, NRNIVEL, NRFAIXA) DO UPDATE SET"
                            " QTMOVIMENTO = excluded.QTMOVIMENTO, QTMINIMA = excluded.QTMINIMA")
                 .arg(keyColumns, rows.join(QLatin1Char(','))));
-    for (const Address& address : kept) {
-        const Node& stored = nodes_.at(address);
-        bindPosition(upsert, position_);
+    for (const auto& [index, address] : nodes) {
+        const Node& stored = index->nodes_.at(address);
+        bindPosition(upsert, index->position_);
         upsert.add(address.first);
         upsert.add(address.second);
         upsert.add(stored.movement);

@@ -32,8 +32,12 @@ public:
     /// The statements that build the whole index anew from the balance rows.
     static QStringList rebuildStatements(const QSqlDatabase& db);
 
-    /// Reads the nodes the days need, for updates and ranges that begin or end at them.
-    void load(QSqlDatabase& db, const StockKey& position, const QList<QDate>& days);
+    /// A position and the days it moves.
+    using Wanted = std::pair<StockKey, QList<QDate>>;
+
+    /// The indexes of the positions, with the nodes their days need for updates and ranges that
+    /// begin or end at them: two statements for up to 64 positions.
+    static QList<StockIndex> load(QSqlDatabase& db, const QList<Wanted>& positions);
 
     /// A day's movement: with a row, its net quantity; without, the day is left out.
     void setDay(const QDate& day, bool hasRow, double netQuantity);
@@ -42,11 +46,15 @@ public:
     /// `to` null: to the end of time. Both ends among the days loaded, or the day after one.
     Node range(const QDate& from, const QDate& to) const;
 
-    /// Stores the nodes the days set changed.
-    void write(QSqlDatabase& db) const;
+    /// Stores the nodes the days set changed in the indexes.
+    static void write(QSqlDatabase& db, const QList<StockIndex>& indexes);
 
 private:
     using Address = std::pair<int, qint64>; ///< level, index within the level
+    static std::set<Address> parentsOf(const QList<QDate>& days);
+    static QList<StockIndex> loadBatch(QSqlDatabase& db, const QList<Wanted>& positions);
+    static void upsertNodes(QSqlDatabase& db,
+                            const QList<std::pair<const StockIndex*, Address>>& nodes);
     Node node(const Address& address) const;
     Node range(const Address& address, qint64 from, qint64 to) const;
     void recompute(const Address& address);

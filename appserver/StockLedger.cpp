@@ -251,10 +251,15 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
     }
     lockPositions(db, keys);
     readBalances(db, positions);
+    QList<StockIndex::Wanted> wanted;
+    for (const Moving& moving : std::as_const(positions))
+        wanted.append({moving.position, moving.days.keys()});
+    indexes_ = StockIndex::load(db, wanted);
     QList<StockKey> negative;
-    for (const Moving& moving : std::as_const(positions)) {
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const Moving& moving = positions[i];
         bool turnsNegative = false;
-        planPosition(db, moving, &turnsNegative);
+        planPosition(moving, indexes_[i], &turnsNegative);
         if (turnsNegative)
             negative.append(moving.position);
     }
@@ -312,7 +317,7 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
     }
 }
 
-void StockLedger::planPosition(QSqlDatabase& db, const Moving& moving, bool* turnsNegative)
+void StockLedger::planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative)
 {
     const StockKey& position = moving.position;
     // the stored balance before the first day moved holds unless the position is pending
@@ -320,8 +325,6 @@ void StockLedger::planPosition(QSqlDatabase& db, const Moving& moving, bool* tur
     const bool previousExact = moving.pending.isNull() || moving.previousDay.isNull() ||
                                moving.previousDay < moving.pending;
     StockBalance state = moving.previous;
-    StockIndex index;
-    index.load(db, position, moving.days.keys());
 
     // walks the stored days and the days moved together, in date order
     auto change = moving.days.cbegin();
@@ -370,7 +373,6 @@ void StockLedger::planPosition(QSqlDatabase& db, const Moving& moving, bool* tur
         if (before + lowest < -tolerance)
             *turnsNegative = true;
     }
-    indexes_.append(std::move(index));
 
     const QDate lastMoved = moving.days.lastKey();
     if (!previousExact)
@@ -389,8 +391,7 @@ void StockLedger::write(QSqlDatabase& db) const
                  positionParameters(position, day));
     }
     storeRows(db, upserts_);
-    for (const StockIndex& index : indexes_)
-        index.write(db);
+    StockIndex::write(db, indexes_);
     for (const Pending& pending : pending_) {
         if (pending.day.isNull()) {
             SqlStatement removal(

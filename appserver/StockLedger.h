@@ -99,7 +99,7 @@ private:
         QDate day; ///< null: nothing pending any more
     };
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
-    void planPosition(QSqlDatabase& db, const Moving& moving, bool* turnsNegative);
+    void planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative);
 
     std::map<StockKey, QMap<QDate, DayMovement>, StockKeyLess> changes_;
     QList<BalanceRow> upserts_;
