@@ -16,11 +16,6 @@ namespace Rdm = collaborators::RdmRetProdAcab;
 
 namespace {
 
-bool changing(const RecordSet& rows)
-{
-    return rows.state() == RecordState::Insert || rows.state() == RecordState::Edit;
-}
-
 QString pictureLevels()
 {
     return QString::number(session().DBPictObj(0).GetTtNiveis());
@@ -32,13 +27,13 @@ QString pictureLevels()
 
 void TfrmRetProdAcab::dbdDtMoviEstqExit()
 {
-    if (changing(cdsRetiProdAcab))
+    if (cdsRetiProdAcab.editing())
         Vd_DtLancamento(false);
 }
 
 void TfrmRetProdAcab::Vd_DtLancamento(bool final)
 {
-    if (!changing(cdsRetiProdAcab))
+    if (!cdsRetiProdAcab.editing())
         return;
     try {
         if (dbdDtMoviEstq->isBlank()) {
@@ -241,7 +236,7 @@ void TfrmRetProdAcab::btpTipoRetiAfterPesq()
 
 bool TfrmRetProdAcab::editHeaderImplicitly()
 {
-    if (changing(cdsRetiProdAcab))
+    if (cdsRetiProdAcab.editing())
         return true;
     // the server has no window check: a forbidden withdrawal must not become pending
     if (cdsRetiProdAcab.state() != RecordState::Browse || !currentDateInWindow())

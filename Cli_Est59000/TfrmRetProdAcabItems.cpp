@@ -17,11 +17,6 @@ const QString quantityColumn = QStringLiteral("QTTOTLANCTO");
 const QString unitValueColumn = QStringLiteral("VRUNILANCTO");
 const QString productColumn = QStringLiteral("CDARVPROD");
 
-bool editing(RecordState state)
-{
-    return state == RecordState::Insert || state == RecordState::Edit;
-}
-
 // What the value inputs and the quantity cell let through: digits, the separators and the
 // editing keys; the arrow keys' codes read as characters are dropped too.
 bool passesNumberFilter(QChar ch)
@@ -103,7 +98,7 @@ void TfrmRetProdAcab::Vd_Quantidade(bool final)
                 reportKey(QStringLiteral("Quant_inf"));
             return;
         }
-        if (!editing(cdsItemRetAcab.state()))
+        if (!cdsItemRetAcab.editing())
             return;
         qryProduto.Close();
         qryProduto.ParamByName(QStringLiteral("P_CDPRODUTO"))
@@ -239,7 +234,7 @@ void TfrmRetProdAcab::cdsItemRetAcabBeforePost()
         unit.boTestaPost = false;
         reportKey(QStringLiteral("Qtd_Inf"));
     }
-    if (editing(cdsItemRetAcab.state()))
+    if (cdsItemRetAcab.editing())
         item(QStringLiteral("VRTOTLANCTO"))
             .setFloat(item(unitValueColumn).asFloat() * item(quantityColumn).asFloat());
     unit.boTestaPost = true;
@@ -283,12 +278,12 @@ void TfrmRetProdAcab::dbgItensColExit()
 void TfrmRetProdAcab::dbgItensKeyPress(QChar& key)
 {
     const bool onQuantity = isCurrentItemColumn(quantityColumn);
-    if (editing(cdsItemRetAcab.state())) {
+    if (cdsItemRetAcab.editing()) {
         if (onQuantity && erpclient::EmptyString(item(productColumn).asString())) {
             item(productColumn).focusControl();
             reportKey(QStringLiteral("Prod_Inf"));
         }
-    } else if (onQuantity && editing(cdsRetiProdAcab.state()) && !cdsItemRetAcab.isEmpty()) {
+    } else if (onQuantity && cdsRetiProdAcab.editing() && !cdsItemRetAcab.isEmpty()) {
         cdsItemRetAcab.edit();
         // the item's own unit value, not the cost another item's check left behind
         item(QStringLiteral("VRTOTLANCTO"))
@@ -348,13 +343,13 @@ void TfrmRetProdAcab::dbeVrUnitRetKeyPress(QChar& key)
 
 void TfrmRetProdAcab::clearHeaderTotalDisplay()
 {
-    if (editing(cdsRetiProdAcab.state()))
+    if (cdsRetiProdAcab.editing())
         dbVrTotal->setText(QString());
 }
 
 void TfrmRetProdAcab::computeHeaderTotal()
 {
-    if (editing(cdsRetiProdAcab.state()))
+    if (cdsRetiProdAcab.editing())
         header(QStringLiteral("VRTOTLANCTO"))
             .setFloat(header(quantityColumn).asFloat() * header(unitValueColumn).asFloat());
 }

@@ -50,31 +50,16 @@ void TfrmRetProdAcab::declareQueries()
 
 void TfrmRetProdAcab::declareLookupButtons()
 {
-    struct Lookup {
-        erpclient::TBtnPesquisa* button;
-        platform::ui::Control* input;
-        QString title;
-        platform::data::DataSource* source;
-        QString emptyError;
-    };
-    const Lookup lookups[] = {
-        {btpFilial, medCdFilial, QStringLiteral("Filial"), &dtsfilial,
-         QStringLiteral("Não há filial cadastrada.")},
-        {btnProdAcab, dbeProdAcab, QStringLiteral("Produto Acabado"), &dtsProdAcabado,
-         QStringLiteral("Não há produto com composição cadastrado.")},
-        {btpAlmox, dbeCdAlmox, QStringLiteral("Almoxarifado"), &dtsAlmoxarifado,
-         QStringLiteral("Não há almoxarifado cadastrado.")},
-        {btpLocal, dbeCdLocal, QStringLiteral("Localização"), &dtsLocalizacao,
-         QStringLiteral("Não há localização cadastrada.")},
-        {btnLote, dbeNrLote, QStringLiteral("Lote"), &dtsLote,
-         QStringLiteral("Não há lote cadastrado.")},
-        {btpTipoReti, medCdTipoReti, QStringLiteral("Tipo de Retirada"), &dtsTipoReti,
-         QStringLiteral("Não há Tipo de Retirada cadastrado.")},
-    };
-    for (const Lookup& lookup : lookups) {
-        lookup.button->Associate = lookup.input;
-        lookup.button->Title = lookup.title;
-        lookup.button->DataSource = lookup.source;
-        lookup.button->EmptyError = lookup.emptyError;
-    }
+    btpFilial->serve(medCdFilial, QStringLiteral("Filial"), &dtsfilial,
+                     QStringLiteral("Não há filial cadastrada."));
+    btnProdAcab->serve(dbeProdAcab, QStringLiteral("Produto Acabado"), &dtsProdAcabado,
+                       QStringLiteral("Não há produto com composição cadastrado."));
+    btpAlmox->serve(dbeCdAlmox, QStringLiteral("Almoxarifado"), &dtsAlmoxarifado,
+                    QStringLiteral("Não há almoxarifado cadastrado."));
+    btpLocal->serve(dbeCdLocal, QStringLiteral("Localização"), &dtsLocalizacao,
+                    QStringLiteral("Não há localização cadastrada."));
+    btnLote->serve(dbeNrLote, QStringLiteral("Lote"), &dtsLote,
+                   QStringLiteral("Não há lote cadastrado."));
+    btpTipoReti->serve(medCdTipoReti, QStringLiteral("Tipo de Retirada"), &dtsTipoReti,
+                       QStringLiteral("Não há Tipo de Retirada cadastrado."));
 }

@@ -12,11 +12,6 @@ using platform::data::RecordState;
 
 namespace {
 
-bool editing(RecordState state)
-{
-    return state == RecordState::Insert || state == RecordState::Edit;
-}
-
 QDateTime wholeDay(const QDateTime& moment)
 {
     return moment.isValid() ? QDateTime(moment.date(), QTime(0, 0)) : QDateTime();
@@ -130,7 +125,8 @@ void TfrmRetProdAcab::dtsPadraoStateChange()
         retProdAcabUnit().dtEvolEstoq = wholeDay(session().DataProc(medCdFilial->text()));
     ControlaBotoes(dtsPadrao);
     // an empty list leaves the form page nothing to show, and it is disabled now
-    if (!editing(state) && cdsRetiProdAcab.isEmpty() && pgcPadrao->activePage() == tshFormulario) {
+    if (!cdsRetiProdAcab.editing() && cdsRetiProdAcab.isEmpty() &&
+        pgcPadrao->activePage() == tshFormulario) {
         pgcPadrao->SetActivePage(tshFolhaDados);
         pgcPadraoChange();
     }
@@ -200,7 +196,7 @@ void TfrmRetProdAcab::sbtCancelarClick()
                           platform::ui::Buttons::YesNo) != platform::ui::DialogResult::Yes)
         return;
     RetProdAcabUnit& unit = retProdAcabUnit();
-    if (editing(cdsRetiProdAcab.state())) {
+    if (cdsRetiProdAcab.editing()) {
         if (cdsItemRetAcab.active())
             cdsItemRetAcab.cancel();
         cdsRetiProdAcab.cancel();

@@ -16,11 +16,6 @@ namespace Rdm = collaborators::RdmRetProdAcab;
 
 namespace {
 
-bool editing(RecordState state)
-{
-    return state == RecordState::Insert || state == RecordState::Edit;
-}
-
 // The grid and inputs bound to the items follow again however the item pass ends.
 class SuspendedItemControls {
 public:
@@ -145,7 +140,7 @@ double TfrmRetProdAcab::completeItems()
     const erpclient::StockPositionPrefetch positions(netEstoque, expectedStockReads());
     for (; !cdsItemRetAcab.eof(); cdsItemRetAcab.next()) {
         completeItem();
-        if (editing(cdsItemRetAcab.state()) &&
+        if (cdsItemRetAcab.editing() &&
             erpclient::EmptyString(item(QStringLiteral("CDALMOXARIFE")).asString())) {
             item(QStringLiteral("CDARVPROD")).focusControl();
             suspended.resume();
@@ -288,7 +283,7 @@ void TfrmRetProdAcab::valueFinishedProductLine(double componentsTotal)
 
 void TfrmRetProdAcab::completeHeaderForPosting()
 {
-    if (!editing(cdsRetiProdAcab.state()))
+    if (!cdsRetiProdAcab.editing())
         cdsRetiProdAcab.edit();
     if (!branchFlagIs(QStringLiteral("IDUTILALMOX"), QStringLiteral("S")))
         header(QStringLiteral("CDALMOXENTR")).setString(QStringLiteral(" "));
@@ -404,7 +399,7 @@ void TfrmRetProdAcab::handleRefusedConfirmation(bool mayForce)
 {
     setViewErrorsEnabled(true);
     // the item flags follow cdsErros by themselves; the withdrawal goes back to correction
-    if (!editing(cdsRetiProdAcab.state()))
+    if (!cdsRetiProdAcab.editing())
         cdsRetiProdAcab.edit();
     refuseOnComponentOrProductErrors();
     if (hasErrorCode(inventoryPending))

@@ -10,15 +10,6 @@ using erpclient::session;
 using platform::data::RecordSet;
 using platform::data::RecordState;
 
-namespace {
-
-bool changing(const RecordSet& rows)
-{
-    return rows.state() == RecordState::Insert || rows.state() == RecordState::Edit;
-}
-
-} // namespace
-
 // --- finished-product posting line -------------------------------------------------------------
 
 void TfrmRetProdAcab::cdsItemAcabadoAfterInsert()
@@ -46,7 +37,7 @@ void TfrmRetProdAcab::cdsItemAcabadoBeforePost()
 
 void TfrmRetProdAcab::writeFinishedProductLine(QLatin1StringView field, const QString& value)
 {
-    if (!changing(cdsItemAcabado))
+    if (!cdsItemAcabado.editing())
         cdsItemAcabado.edit();
     cdsItemAcabado.fieldByName(field).setString(value);
     cdsItemAcabado.post();
@@ -63,7 +54,7 @@ void TfrmRetProdAcab::btnLoteBeforePesq()
 
 void TfrmRetProdAcab::btnLoteAfterPesq()
 {
-    if (!changing(cdsItemAcabado))
+    if (!cdsItemAcabado.editing())
         cdsItemAcabado.edit();
     cdsItemAcabado.fieldByName(column::NRLOTEESTQ)
         .setString(cdslote.fieldByName(column::NRLOTEESTQ).asString());
@@ -76,14 +67,14 @@ void TfrmRetProdAcab::btnLoteAfterPesq()
 
 void TfrmRetProdAcab::dbeCdAlmoxExit()
 {
-    if (changing(cdsRetiProdAcab))
+    if (cdsRetiProdAcab.editing())
         Vd_Almoxarife(false);
 }
 
 void TfrmRetProdAcab::dbeCdAlmoxChange()
 {
     // a new warehouse voids the location and the descriptions shown
-    if (!changing(cdsRetiProdAcab))
+    if (!cdsRetiProdAcab.editing())
         return;
     for (QLatin1StringView field :
          {column::CDLCESTENTR, column::DSLOCALESTOQ, column::DSALMOXARIFE})
@@ -92,7 +83,7 @@ void TfrmRetProdAcab::dbeCdAlmoxChange()
 
 void TfrmRetProdAcab::Vd_Almoxarife(bool final)
 {
-    if (!changing(cdsRetiProdAcab))
+    if (!cdsRetiProdAcab.editing())
         return;
     const QString code = dbeCdAlmox->text();
     try {
@@ -156,7 +147,7 @@ void TfrmRetProdAcab::dbeCdLocalExit()
 
 void TfrmRetProdAcab::Vd_Localizacao(bool final)
 {
-    if (!changing(cdsRetiProdAcab))
+    if (!cdsRetiProdAcab.editing())
         return;
     const QString code = dbeCdLocal->text();
     try {

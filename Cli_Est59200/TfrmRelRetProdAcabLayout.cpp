@@ -97,28 +97,13 @@ void TfrmRelRetProdAcab::declareControls()
     rdbTodosReti->setChecked(true);
     btnPesqTipoReti->setEnabled(false);
 
-    struct Lookup {
-        erpclient::TBtnPesquisa* button;
-        platform::ui::Control* input;
-        QString title;
-        platform::data::DataSource* source;
-        QString emptyError;
-    };
-    const Lookup lookups[] = {
-        {btpFilial, medCdFilial, QStringLiteral("Filial"), &dtsFilial,
-         QStringLiteral("Não há filial cadastrada.")},
-        {btnPesqProdIni, medProdIni, {}, &dtsProduto, {}},
-        {btnPesqProdFin, medProdFin, {}, &dtsProduto, {}},
-        {btnPesqAlmox, medAlmox, QStringLiteral("Almoxarifado"), &dtsAlmoxarifado, {}},
-        {btnPesqLocal, medLocalizacao, QStringLiteral("Localização"), &dtsLocalizacao,
-         QStringLiteral("Não há localização cadastrada")},
-    };
-    for (const Lookup& lookup : lookups) {
-        lookup.button->Associate = lookup.input;
-        lookup.button->Title = lookup.title;
-        lookup.button->DataSource = lookup.source;
-        lookup.button->EmptyError = lookup.emptyError;
-    }
+    btpFilial->serve(medCdFilial, QStringLiteral("Filial"), &dtsFilial,
+                     QStringLiteral("Não há filial cadastrada."));
+    btnPesqProdIni->serve(medProdIni, QString(), &dtsProduto);
+    btnPesqProdFin->serve(medProdFin, QString(), &dtsProduto);
+    btnPesqAlmox->serve(medAlmox, QStringLiteral("Almoxarifado"), &dtsAlmoxarifado);
+    btnPesqLocal->serve(medLocalizacao, QStringLiteral("Localização"), &dtsLocalizacao,
+                        QStringLiteral("Não há localização cadastrada"));
 }
 
 void TfrmRelRetProdAcab::declareDataSets()

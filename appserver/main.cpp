@@ -222,13 +222,9 @@ int main(int argc, char** argv)
             return seed(url, parser.value(seedOption));
         if (parser.isSet(password))
             return setPassword(url, parser.value(password));
-        bool daysOk = false;
-        const int days = parser.value(idempotencyDays).toInt(&daysOk);
-        if (!daysOk || days < 1)
-            throw platform::Error(QStringLiteral("--idempotency-days deve ser um número de dias "
-                                                 "a partir de 1."));
         appserver::AppServerOptions options;
-        options.idempotencyRetentionDays = days;
+        options.idempotencyRetentionDays =
+            positiveNumber(parser.value(idempotencyDays), idempotencyDays);
         options.tlsCertificateFile = setting(parser, tlsCert, file.tlsCertificateFile);
         options.tlsKeyFile = setting(parser, tlsKey, file.tlsKeyFile);
         options.insecure = parser.isSet(insecure);

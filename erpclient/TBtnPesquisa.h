@@ -19,6 +19,16 @@ public:
     QString Title;
     platform::data::DataSource* DataSource = nullptr;
     QString EmptyError;
+
+    /// Sets what the button serves and lists, as a screen declares it in one line.
+    void serve(platform::ui::Control* input, const QString& title,
+               platform::data::DataSource* source, const QString& emptyError = {})
+    {
+        Associate = input;
+        Title = title;
+        DataSource = source;
+        EmptyError = emptyError;
+    }
     std::function<void()> OnBeforePesq;
     std::function<void()> OnAfterPesq;
 

@@ -6,8 +6,8 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
-#include "Pkg_Est59000/Est59000.h"
 #include "appserver/testing/TestServer.h"
+#include "bench/ModuleSession.h"
 #include "erpclient/HttpTransport.h"
 #include "erpclient/SharedDatabase.h"
 #include "platform/ui/Application.h"
@@ -93,20 +93,8 @@ struct Desk {
 
     void open(const QString& branch)
     {
-        ModuleLoad();
-        erpclient::Session& s = erpclient::session();
-        s.clear();
-        s.loadFromServer(QStringLiteral("127.0.0.1"), server.port(), server.token());
-        s.setDatabaseConnection(QStringLiteral("shared"));
-        s.setDBPict(0, QStringLiteral("99.999.9999"));
-        s.FiliProc = branch;
-        s.ModuFili = true;
-        app = std::make_unique<platform::ui::Application>(backend);
-        backend.expectModal(QStringLiteral("frmFiltroProdAcab"), [this](platform::ui::Form& form) {
-            auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
-            app->click(*dialog.sbtConfirma);
-            return dialog.modalResult();
-        });
+        app = startModuleSession(server, backend, branch, true);
+        confirmFilterAsItOpens(backend, *app);
         IniProc();
         screen = retProdAcabUnit().frmRetProdAcab;
     }

@@ -5,8 +5,8 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
-#include "Pkg_Est59000/Est59000.h"
 #include "appserver/testing/TestServer.h"
+#include "bench/ModuleSession.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "erpclient/SharedDatabase.h"
 #include "platform/ui/Application.h"
@@ -38,21 +38,10 @@ struct NewWithdrawal {
 
     NewWithdrawal()
     {
-        ModuleLoad();
-        erpclient::Session& s = erpclient::session();
-        s.clear();
-        s.loadFromServer(QStringLiteral("127.0.0.1"), server().port(), server().token());
-        s.setDatabaseConnection(QStringLiteral("shared"));
-        s.setDBPict(0, QStringLiteral("99.999.9999"));
-        s.FiliProc = QStringLiteral("0001");
-        app = std::make_unique<platform::ui::Application>(backend);
+        app = startModuleSession(server(), backend, QStringLiteral("0001"), false);
         IniProc();
         screen = retProdAcabUnit().frmRetProdAcab;
-        backend.expectModal(QStringLiteral("frmFiltroProdAcab"), [this](platform::ui::Form& form) {
-            auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
-            app->click(*dialog.sbtConfirma);
-            return dialog.modalResult();
-        });
+        confirmFilterAsItOpens(backend, *app);
         enter(*screen->medCdFilial, QStringLiteral("0001"), *screen->dbgPadrao);
         app->click(*screen->sbtIncluir);
     }

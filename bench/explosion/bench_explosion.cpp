@@ -5,8 +5,8 @@
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
-#include "Pkg_Est59000/Est59000.h"
 #include "appserver/testing/TestServer.h"
+#include "bench/ModuleSession.h"
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "erpclient/SharedDatabase.h"
@@ -82,21 +82,9 @@ struct Desk {
     // the clerk opens the screen on a branch, includes a withdrawal and fills its header
     void includeIn(const QString& branch)
     {
-        ModuleLoad();
-        erpclient::Session& s = erpclient::session();
-        s.clear();
-        s.loadFromServer(QStringLiteral("127.0.0.1"), server.port(), server.token());
-        s.setDatabaseConnection(QStringLiteral("shared"));
-        s.setDBPict(0, QStringLiteral("99.999.9999"));
-        s.FiliProc = branch;
-        s.ModuFili = true;
-        app = std::make_unique<platform::ui::Application>(backend);
+        app = startModuleSession(server, backend, branch, true);
         // the list as the filter opens, so the include is offered
-        backend.expectModal(QStringLiteral("frmFiltroProdAcab"), [this](platform::ui::Form& form) {
-            auto& dialog = dynamic_cast<TfrmFiltroProdAcab&>(form);
-            app->click(*dialog.sbtConfirma);
-            return dialog.modalResult();
-        });
+        confirmFilterAsItOpens(backend, *app);
         IniProc();
         screen = retProdAcabUnit().frmRetProdAcab;
         app->click(*screen->sbtIncluir);

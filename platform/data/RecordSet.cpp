@@ -380,6 +380,11 @@ RecordState RecordSet::state() const
     return d->cursor.state;
 }
 
+bool RecordSet::editing() const
+{
+    return d->editing();
+}
+
 // --- navigation ------------------------------------------------------------------------------
 
 void RecordSet::first()

@@ -56,6 +56,7 @@ public:
     void close();         ///< inactive, no records, no change log
     bool active() const { return state() != RecordState::Inactive; }
     RecordState state() const;
+    bool editing() const; ///< in insert or edit state: a change is being typed
 
     // --- navigation ----------------------------------------------------------------------
     void first();
