@@ -8,6 +8,7 @@
 #include "StockPosition.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
@@ -100,12 +101,12 @@ double postingMovement(QSqlDatabase& db, const QString& postingBranch, const QSt
     return moved;
 }
 
-QVariant consultaPosEstLanc(CallContext& call)
+// arguments: branch, product, warehouse, location, lot, sub-lot, date, posting number,
+// posting branch, cost type, -1. One moving-average cost is kept: every cost type reads it.
+// The caller has checked that the operator may read the branch.
+QVariant positionOfReadableBranch(CallContext& call)
 {
-    // arguments: branch, product, warehouse, location, lot, sub-lot, date, posting number,
-    // posting branch, cost type, -1. One moving-average cost is kept: every cost type reads it.
     const QString branch = call.args[0].toString();
-    PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
     DataPacket answer;
     answer.fields = layouts::posEstDia();
     const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
@@ -130,6 +131,12 @@ QVariant consultaPosEstLanc(CallContext& call)
     return QVariant::fromValue(answer);
 }
 
+QVariant consultaPosEstLanc(CallContext& call)
+{
+    PostingAccess::checkBranchRead(call.db, call.operatorCode, call.args[0].toString());
+    return positionOfReadableBranch(call);
+}
+
 const QList<ArgType> positionArgs = {
     ArgType::Text, ArgType::Text, ArgType::Text, ArgType::Text,    ArgType::Text,   ArgType::Text,
     ArgType::Date, ArgType::Text, ArgType::Text, ArgType::Integer, ArgType::Integer};
@@ -142,10 +149,17 @@ QVariant consultaPosEstLancLista(CallContext& call)
     const auto reads = call.args[0].value<DataPacket>();
     QVariantList answers;
     answers.reserve(reads.rows.size());
+    // a list's positions are mostly of one branch: its access is checked once
+    QSet<QString> readableBranches;
     for (QVariantList args : reads.rows) {
         MethodRegistry::checkArguments(single, args);
+        const QString branch = args[0].toString();
+        if (!readableBranches.contains(branch)) {
+            PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
+            readableBranches.insert(branch);
+        }
         CallContext read{call.db, call.operatorCode, args, {}};
-        answers.append(consultaPosEstLanc(read));
+        answers.append(positionOfReadableBranch(read));
     }
     return answers;
 }
