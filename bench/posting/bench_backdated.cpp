@@ -1,7 +1,9 @@
 // A back-dated posting at a position with 10,000, 100,000 and 1,000,000 later ledger lines, on
 // SQLite and PostgreSQL, and how long another clerk's posting on another position of the branch
 // waits meanwhile. The history is written by bulk statements, one line (and day) after another,
-// and its index of net movements built as the schema's migration builds it.
+// and its index of net movements built as the schema's migration builds it. The ratio is to the
+// same posting on a reference lot of 10,000 later lines, measured in turn with it: on a shared
+// machine a figure taken minutes earlier can be off by as much as the history costs.
 #include "PostingFixture.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,6 @@
 #include <appserver/StockIndex.h>
 #include <benchmark/benchmark.h>
 #include <future>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -24,11 +25,12 @@ namespace {
 
 const QDate historyStart(1700, 1, 1); // the back-dated posting's day: every line comes after it
 const QString historyLot = QStringLiteral("HIST");
+const QString referenceLot = QStringLiteral("REF");
+constexpr int referenceLines = 10000;
 
 struct Database {
     std::unique_ptr<ServerHarness> server;
-    int lines = 0; ///< later ledger lines written so far
-    std::map<int, double> millisecondsBySize;
+    int lines = 0; ///< later ledger lines of the history lot written so far
 };
 
 // the servers go before the application object does, at the end of main
@@ -41,8 +43,9 @@ void exec(QSqlDatabase& db, const QString& sql)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-// lines first..last, one a day from the day after historyStart, each an entry of one unit at 40
-void appendHistory(QSqlDatabase& db, Backend backend, int first, int last)
+// lines first..last of a lot, one a day from the day after historyStart, each an entry of one
+// unit at 40; their posting numbers start with the lot's first letter
+void appendHistory(QSqlDatabase& db, Backend backend, const QString& lot, int first, int last)
 {
     const bool sqlite = backend == Backend::Sqlite;
     const QString numbers =
@@ -54,8 +57,9 @@ void appendHistory(QSqlDatabase& db, Backend backend, int first, int last)
     const QString from =
         sqlite ? QStringLiteral(" FROM N")
                : QStringLiteral(" FROM generate_series(%1, %2) AS N(I)").arg(first).arg(last);
-    const QString number = sqlite ? QStringLiteral("'H' || printf('%09d', I)")
-                                  : QStringLiteral("'H' || lpad(I::text, 9, '0')");
+    const QString number = (sqlite ? QStringLiteral("'%1' || printf('%09d', I)")
+                                   : QStringLiteral("'%1' || lpad(I::text, 9, '0')"))
+                               .arg(lot.left(1));
     const QString day = sqlite ? QStringLiteral("date('1700-01-01', '+' || I || ' days')")
                                : QStringLiteral("DATE '1700-01-01' + I");
     exec(db, numbers +
@@ -68,23 +72,23 @@ void appendHistory(QSqlDatabase& db, Backend backend, int first, int last)
                      "INSERT INTO ITLANCTOEST (CDFILIAL, NRLANCESTQ, NRSEQUITEM, CDPRODUTO,"
                      " CDFILIMOVI, DTLANCMOVI, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
                      " QTLANCTOEST, QTTOTLANCTO, VRTOTLANCTO, CDPRODMOVI) SELECT '0002', %1,"
-                     " '0001', '000003', '0002', %2, ' ', ' ', 'HIST', ' ', 1, 1, 40, '000003'")
-                     .arg(number, day) +
+                     " '0001', '000003', '0002', %2, ' ', ' ', '%3', ' ', 1, 1, 40, '000003'")
+                     .arg(number, day, lot) +
                  from);
     exec(db, numbers +
                  QStringLiteral(
                      "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ,"
                      " NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT,"
                      " QTENTRADA, VRENTRADA, VRENTRADABRUT, QTSAIDA) SELECT '0002', '000003',"
-                     " ' ', ' ', 'HIST', ' ', %1, I, 40, 40, 1, 40, 40, 0")
-                     .arg(day) +
+                     " ' ', ' ', '%2', ' ', %1, I, 40, 40, 1, 40, 40, 0")
+                     .arg(day, lot) +
                  from);
     for (const QString& statement : StockIndex::rebuildStatements(db))
         exec(db, statement);
 }
 
-// the ten-component withdrawal of the posting benchmark, its items at the history's lot
-QVariantList backDatedWithdrawal(QSqlDatabase& db)
+// the ten-component withdrawal of the posting benchmark, its items at a history's lot
+QVariantList backDatedWithdrawal(QSqlDatabase& db, const QString& lot)
 {
     WithdrawalDraft draft;
     draft.branch = "0002";
@@ -97,7 +101,7 @@ QVariantList backDatedWithdrawal(QSqlDatabase& db)
     QVariantList args = newWithdrawalArgs(db, draft);
     ChangePacket items = args[2].value<ChangePacket>();
     for (auto& change : items.changes)
-        change.newValues["NRLOTEESTQ"] = historyLot;
+        change.newValues["NRLOTEESTQ"] = lot;
     args[2] = QVariant::fromValue(items);
     return args;
 }
@@ -121,7 +125,6 @@ double millisecondsOf(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// until the recomputing the back-dated postings left behind them is done
 // until the recomputing the back-dated postings left behind them is done; SQLite's log is
 // then written back and PostgreSQL's dead rows vacuumed, so no posting measured pays for the
 // rows written before it
@@ -143,6 +146,28 @@ void requirePosted(const PostingAnswer& answer)
 {
     if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty())
         throw std::runtime_error(qPrintable(answer.errorMessage + answer.codes().join(",")));
+}
+
+struct Measured {
+    qint64 nanoseconds = 0;        ///< to the posting's answer
+    double revaluationSeconds = 0; ///< after it, to the end of its recomputation
+    QString error;
+};
+
+// one back-dated posting timed, from a database with nothing left to recompute, then taken
+// back, its recomputation done
+Measured postAndTakeBack(ServerHarness& server, const QVariantList& args)
+{
+    waitForRevaluation(server.db());
+    QElapsedTimer timer;
+    timer.start();
+    const PostingAnswer answer = confirm(server, args);
+    Measured measured{timer.nsecsElapsed()};
+    measured.error = answer.errorMessage + answer.codes().join(",");
+    measured.revaluationSeconds = waitForRevaluation(server.db());
+    if (measured.error.isEmpty())
+        confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
+    return measured;
 }
 
 struct Waits {
@@ -188,53 +213,53 @@ void backDatedPosting(benchmark::State& state, Backend backend)
     if (!database.server) {
         database.server = std::make_unique<ServerHarness>(backend);
         // only for the measurement: the branch takes postings this far back, and keeps the
-        // history in a lot of its own, which the server checks like any other
+        // histories in lots of their own, which the server checks like any other
         exec(database.server->db(),
              QStringLiteral("UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'S', NRDIASSAIDFIL = %1,"
                             " IDUTILLOTE = 'S' WHERE CDFILIAL = '0002'")
                  .arg(historyStart.daysTo(QDate::currentDate()) + 1));
         exec(database.server->db(),
              QStringLiteral("INSERT INTO LOTEESTOQUE (CDFILIAL, CDPRODUTO, NRLOTEESTQ, NRSUBLOTE)"
-                            " SELECT '0002', CDPRODUTO, '%1', ' ' FROM PRODUTO")
-                 .arg(historyLot));
+                            " SELECT '0002', CDPRODUTO, L.LOTE, ' ' FROM PRODUTO,"
+                            " (SELECT '%1' AS LOTE UNION ALL SELECT '%2') L")
+                 .arg(historyLot, referenceLot));
+        appendHistory(database.server->db(), backend, referenceLot, 1, referenceLines);
     }
     ServerHarness& server = *database.server;
     const int lines = int(state.range(0));
     if (database.lines < lines) {
-        appendHistory(server.db(), backend, database.lines + 1, lines);
+        appendHistory(server.db(), backend, historyLot, database.lines + 1, lines);
         database.lines = lines;
     }
-    const QVariantList args = backDatedWithdrawal(server.db());
-    // once unmeasured: the server's connections and statements are made
-    const PostingAnswer first = confirm(server, args);
-    requirePosted(first);
-    waitForRevaluation(server.db());
-    confirm(server, reversalArgs(server.db(), "0002", first.number, true));
-    QElapsedTimer timer;
-    qint64 nanoseconds = 0;
-    double revaluationSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        waitForRevaluation(server.db());
-        state.ResumeTiming();
-        timer.start();
-        const PostingAnswer answer = confirm(server, args);
-        nanoseconds += timer.nsecsElapsed();
-        if (!answer.errorMessage.isEmpty() || !answer.codes().isEmpty()) {
-            state.SkipWithError(qPrintable(answer.errorMessage + answer.codes().join(",")));
+    const QVariantList args = backDatedWithdrawal(server.db(), historyLot);
+    const QVariantList reference = backDatedWithdrawal(server.db(), referenceLot);
+    // once unmeasured each: the server's connections and statements are made
+    for (const QVariantList* posting : {&reference, &args}) {
+        if (const QString error = postAndTakeBack(server, *posting).error; !error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
             return;
         }
-        state.PauseTiming();
-        revaluationSeconds += waitForRevaluation(server.db());
-        confirm(server, reversalArgs(server.db(), "0002", answer.number, true));
-        state.ResumeTiming();
+    }
+    qint64 nanoseconds = 0;
+    qint64 referenceNanoseconds = 0;
+    double revaluationSeconds = 0;
+    for (auto _ : state) {
+        const Measured onReference = postAndTakeBack(server, reference);
+        const Measured measured = postAndTakeBack(server, args);
+        if (const QString error = onReference.error + measured.error; !error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(measured.nanoseconds / 1e9);
+        referenceNanoseconds += onReference.nanoseconds;
+        nanoseconds += measured.nanoseconds;
+        revaluationSeconds += measured.revaluationSeconds;
     }
     const double milliseconds = nanoseconds / 1e6 / double(state.iterations());
-    database.millisecondsBySize[lines] = milliseconds;
-    const auto smallest = database.millisecondsBySize.begin();
     state.counters["later_ledger_lines"] = lines;
     state.counters["posting_ms"] = milliseconds;
-    state.counters["ratio"] = milliseconds / smallest->second;
+    state.counters["reference_ms"] = referenceNanoseconds / 1e6 / double(state.iterations());
+    state.counters["ratio"] = double(nanoseconds) / double(referenceNanoseconds);
     // after the answer: the later rows recomputed on the server's own thread
     state.counters["revaluation_s"] = revaluationSeconds / double(state.iterations());
     const Waits waits = otherClerkWaits(server, args, milliseconds);
@@ -250,14 +275,14 @@ BENCHMARK_CAPTURE(backDatedPosting, SQLite, Backend::Sqlite)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseManualTime();
 BENCHMARK_CAPTURE(backDatedPosting, PostgreSQL, Backend::Postgresql)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->UseRealTime();
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {

@@ -157,6 +157,17 @@ ServerHarness::~ServerHarness()
         QDir(folder_).removeRecursively();
 }
 
+void ServerHarness::stopServer()
+{
+    forgetKeptClient(this, port());
+    server_->stop();
+}
+
+void ServerHarness::startServer()
+{
+    server_->start();
+}
+
 HttpAnswer ServerHarness::post(const std::string& path, const std::string& body,
                                const QString& token) const
 {

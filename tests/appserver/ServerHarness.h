@@ -60,6 +60,10 @@ public:
     platform::data::DataPacket packet(const QString& module, const QString& method,
                                       const QVariantList& args, const QString& token = {}) const;
 
+    /// Stops the server, as a process stopping would, and starts it again on the same database.
+    void stopServer();
+    void startServer();
+
     QSqlDatabase& db() { return db_; } ///< a connection of the test's own for checks
     int port() const { return server_->port(); }
     QString url() const { return url_; } ///< the database's address, for more connections
