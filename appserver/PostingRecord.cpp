@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +56,54 @@ const QString& insertText(const PostingTable& table, qsizetype rows)
                         QStringList(rows, row).join(QLatin1Char(',')));
     }
     return text;
+}
+
+// on PostgreSQL, every row in one statement of fixed text: the rows as JSON, typed by the table
+const QString& postgresqlInsertText(const PostingTable& table)
+{
+    thread_local QHash<QString, QString> texts;
+    QString& text = texts[table.name];
+    if (text.isEmpty()) {
+        QStringList names;
+        for (const PostingColumn& column : table.columns)
+            names << column.name;
+        text = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1,"
+                              " CAST(? AS JSON))")
+                   .arg(table.name, names.join(QLatin1Char(',')));
+    }
+    return text;
+}
+
+// a value as the driver would bind it: a null text or date is NULL
+QJsonValue jsonValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QJsonValue::Null;
+    case QMetaType::QString:
+        return value.toString().isNull() ? QJsonValue(QJsonValue::Null)
+                                         : QJsonValue(value.toString());
+    case QMetaType::QDate:
+        return value.toDate().isNull() ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(value.toDate().toString(Qt::ISODate));
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+void insertPostgresqlRecords(QSqlDatabase& db, const PostingTable& table,
+                             const QList<PostingRecord>& records)
+{
+    SqlStatement insert(db, postgresqlInsertText(table));
+    QJsonArray rows;
+    for (const PostingRecord& record : records) {
+        QJsonObject row;
+        for (const PostingColumn& column : table.columns)
+            row.insert(column.name.toLower(), jsonValue(record.value(column.name)));
+        rows.append(row);
+    }
+    insert.addRows(rows);
+    insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
 } // namespace
@@ -184,6 +234,11 @@ QDate databaseDate(const QVariant& value)
 
 void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records)
 {
+    if (isPostgresql(db)) {
+        if (!records.isEmpty())
+            insertPostgresqlRecords(db, table, records);
+        return;
+    }
     qsizetype start = 0;
     for (const qsizetype rows : fixedBatches(records.size())) {
         SqlStatement insert(db, insertText(table, rows));

@@ -4,6 +4,8 @@
 #include "StatementCache.h"
 #include "ThreadConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,6 +67,16 @@ void SqlStatement::add(const QVariant& value)
     const int index = nextMark_++;
     const QStringList& names = markNames();
     query_->bindValue(index < names.size() ? names[index] : markName(index), value);
+}
+
+bool isPostgresql(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+void SqlStatement::addRows(const QJsonArray& rows)
+{
+    add(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
 }
 
 QString withNamedMarks(const QString& sql)

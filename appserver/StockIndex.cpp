@@ -3,6 +3,8 @@
 #include "PostingRecord.h"
 #include "SqlStatement.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <algorithm>
 #include <platform/data/Abort.h>
@@ -109,8 +111,80 @@ QList<StockIndex> StockIndex::load(QSqlDatabase& db, const QList<Wanted>& positi
     return indexes;
 }
 
-// two statements for the batch, each part naming its position by its place in the batch
+// On PostgreSQL one statement of fixed text reads the leaves and the nodes, the ranges given as
+// JSON rows, each range by its own index seek (the OFFSET keeps the planner from joining the
+// tables whole)
+const QString& postgresqlLoadText()
+{
+    static const QString text =
+        QStringLiteral(
+            "SELECT D.i, A.DTSALDO, NULL, NULL, A.QTENTRADA - A.QTSAIDA, NULL FROM"
+            " json_to_recordset(CAST(? AS JSON)) AS D(i INTEGER, %1, f DATE, z DATE)"
+            " CROSS JOIN LATERAL (SELECT * FROM SALDOESTOQUE A WHERE %2 AND A.DTSALDO BETWEEN"
+            " D.f AND D.z OFFSET 0) A"
+            " UNION ALL SELECT N.i, NULL, A.NRNIVEL, A.NRFAIXA, A.QTMOVIMENTO, A.QTMINIMA FROM"
+            " json_to_recordset(CAST(? AS JSON)) AS N(i INTEGER, %1, v INTEGER, f BIGINT, z BIGINT)"
+            " CROSS JOIN LATERAL (SELECT * FROM SALDOFAIXA A WHERE %3 AND A.NRNIVEL = N.v AND"
+            " A.NRFAIXA BETWEEN N.f AND N.z OFFSET 0) A")
+            .arg(positionRowColumns, positionOfRow(QStringLiteral("A"), QStringLiteral("D")),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("N")));
+    return text;
+}
+
 QList<StockIndex> StockIndex::loadBatch(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    if (isPostgresql(db))
+        return loadPostgresql(db, positions);
+    return loadSqlite(db, positions);
+}
+
+QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    QList<StockIndex> indexes(positions.size());
+    QJsonArray dayRanges, nodeRanges;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        indexes[i].position_ = positions[i].first;
+        const auto range = [&](const QString& first, const QString& last, const QJsonValue& f,
+                               const QJsonValue& z) {
+            QJsonObject row{{QLatin1String("i"), int(i)}, {first, f}, {last, z}};
+            addPositionTo(row, positions[i].first);
+            return row;
+        };
+        QJsonObject top = range(QStringLiteral("f"), QStringLiteral("z"), 0, fanOut - 1);
+        top.insert(QLatin1String("v"), storedLevels);
+        nodeRanges.append(top);
+        for (const auto& [level, index] : parentsOf(positions[i].second)) {
+            if (level == 1) {
+                dayRanges.append(
+                    range(QStringLiteral("f"), QStringLiteral("z"),
+                          dateOfNumber(firstDayOf(1, index)).toString(Qt::ISODate),
+                          dateOfNumber(firstDayOf(1, index + 1) - 1).toString(Qt::ISODate)));
+                continue;
+            }
+            QJsonObject nodes = range(QStringLiteral("f"), QStringLiteral("z"), index * fanOut,
+                                      index * fanOut + fanOut - 1);
+            nodes.insert(QLatin1String("v"), level - 1);
+            nodeRanges.append(nodes);
+        }
+    }
+    SqlStatement read(db, postgresqlLoadText());
+    read.addRows(dayRanges);
+    read.addRows(nodeRanges);
+    read.exec(QStringLiteral("Falha ao ler o índice do estoque"));
+    while (read.next()) {
+        StockIndex& index = indexes[read.value(0).toInt()];
+        const double movement = read.value(4).toDouble();
+        if (read.value(2).isNull())
+            index.nodes_[{0, dayNumber(databaseDate(read.value(1)))}] = {movement, movement};
+        else
+            index.nodes_[{read.value(2).toInt(), read.value(3).toLongLong()}] = {
+                movement, read.value(5).toDouble()};
+    }
+    return indexes;
+}
+
+// two statements for the batch, each part naming its position by its place in the batch
+QList<StockIndex> StockIndex::loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions)
 {
     QList<StockIndex> indexes(positions.size());
     // one indexed range per part: SQLite reads a disjunction of ranges by scanning them all
@@ -249,6 +323,10 @@ void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
 void StockIndex::upsertNodes(QSqlDatabase& db,
                              const QList<std::pair<const StockIndex*, Address>>& nodes)
 {
+    if (isPostgresql(db)) {
+        upsertPostgresqlNodes(db, nodes);
+        return;
+    }
     const QStringList rows(nodes.size(), QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"));
     SqlStatement upsert(
         db, QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
@@ -263,6 +341,32 @@ void StockIndex::upsertNodes(QSqlDatabase& db,
         upsert.add(stored.movement);
         upsert.add(stored.lowest);
     }
+    upsert.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
+}
+
+// the same upsert of fixed text, the nodes as JSON rows
+void StockIndex::upsertPostgresqlNodes(QSqlDatabase& db,
+                                       const QList<std::pair<const StockIndex*, Address>>& nodes)
+{
+    static const QString text =
+        QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
+                       " SELECT b, p, w, l, t, s, v, n, m, q FROM json_to_recordset(CAST(? AS"
+                       " JSON)) AS R(%2, v INTEGER, n BIGINT, m DOUBLE PRECISION,"
+                       " q DOUBLE PRECISION) ON CONFLICT (%1, NRNIVEL, NRFAIXA) DO UPDATE SET"
+                       " QTMOVIMENTO = excluded.QTMOVIMENTO, QTMINIMA = excluded.QTMINIMA")
+            .arg(keyColumns, positionRowColumns);
+    QJsonArray rows;
+    for (const auto& [index, address] : nodes) {
+        const Node& stored = index->nodes_.at(address);
+        QJsonObject row{{QLatin1String("v"), address.first},
+                        {QLatin1String("n"), address.second},
+                        {QLatin1String("m"), stored.movement},
+                        {QLatin1String("q"), stored.lowest}};
+        addPositionTo(row, index->position_);
+        rows.append(row);
+    }
+    SqlStatement upsert(db, text);
+    upsert.addRows(rows);
     upsert.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
 }
 

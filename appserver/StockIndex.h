@@ -53,8 +53,12 @@ private:
     using Address = std::pair<int, qint64>; ///< level, index within the level
     static std::set<Address> parentsOf(const QList<QDate>& days);
     static QList<StockIndex> loadBatch(QSqlDatabase& db, const QList<Wanted>& positions);
+    static QList<StockIndex> loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions);
+    static QList<StockIndex> loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions);
     static void upsertNodes(QSqlDatabase& db,
                             const QList<std::pair<const StockIndex*, Address>>& nodes);
+    static void upsertPostgresqlNodes(QSqlDatabase& db,
+                                      const QList<std::pair<const StockIndex*, Address>>& nodes);
     Node node(const Address& address) const;
     Node range(const Address& address, qint64 from, qint64 to) const;
     void recompute(const Address& address);

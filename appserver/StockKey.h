@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 namespace appserver {
@@ -27,5 +28,13 @@ struct StockBalance {
 /// The condition on a table keyed by position, six marks bound by `bindPosition`.
 extern const QString positionMarks;
 void bindPosition(SqlStatement& statement, const StockKey& position);
+
+/// The position as part of a row of a JSON parameter (SqlStatement::addRows), under the names of
+/// `positionRowColumns`.
+void addPositionTo(QJsonObject& row, const StockKey& position);
+/// Those names and types, for the column list of json_to_recordset.
+extern const QString positionRowColumns;
+/// The condition that a table's position (alias `table`) is a row's (alias `row`).
+QString positionOfRow(const QString& table, const QString& row);
 
 } // namespace appserver

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,8 +79,31 @@ const QString& balancesText(qsizetype positions)
     return text;
 }
 
-// positions per balance read: 28 values each
+// positions per balance read on SQLite: 28 values each
 constexpr qsizetype positionsPerRead = 64;
+
+// The same read on PostgreSQL, of every position at once from one JSON parameter; each range is
+// read by its own index seek (the OFFSET keeps the planner from joining the tables whole).
+const QString& postgresqlBalancesText()
+{
+    static const QString text =
+        QStringLiteral(
+            "WITH K AS (SELECT * FROM json_to_recordset(CAST(? AS JSON)) AS K(i INTEGER, %1,"
+            " f DATE, z DATE))"
+            " SELECT K.i, 0, S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
+            " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA FROM K CROSS JOIN LATERAL (SELECT * FROM"
+            " SALDOESTOQUE S WHERE %2 AND S.DTSALDO >= COALESCE((SELECT MAX(B.DTSALDO) FROM"
+            " SALDOESTOQUE B WHERE %3 AND B.DTSALDO < K.f), K.f) AND S.DTSALDO <= K.z OFFSET 0) S"
+            " UNION ALL SELECT K.i, 1, (SELECT MIN(A.DTSALDO) FROM SALDOESTOQUE A WHERE %4"
+            " AND A.DTSALDO > K.z), NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K"
+            " UNION ALL SELECT K.i, 2, (SELECT MAX(R.DTRECALCULO) FROM SALDOPENDENTE R WHERE %5),"
+            " NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K")
+            .arg(positionRowColumns, positionOfRow(QStringLiteral("S"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("B"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("R"), QStringLiteral("K")));
+    return text;
+}
 
 // rows per statement: 14 values each; a statement of many more marks takes long to prepare, and
 // each server thread prepares its own
@@ -108,8 +133,48 @@ const QString& upsertText(qsizetype rows)
     return text;
 }
 
+// on PostgreSQL the same upsert of fixed text, the rows as JSON
+void upsertPostgresqlBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
+{
+    static const QString text =
+        QStringLiteral(
+            "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, "
+            "NRLOTEESTQ,"
+            " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
+            " VRENTRADABRUT, QTSAIDA) SELECT b, p, w, l, t, s, d, q, c, g, e, v, vb, x FROM"
+            " json_to_recordset(CAST(? AS JSON)) AS R(%1, d DATE, q DOUBLE PRECISION, c DOUBLE"
+            " PRECISION, g DOUBLE PRECISION, e DOUBLE PRECISION, v DOUBLE PRECISION, vb DOUBLE"
+            " PRECISION, x DOUBLE PRECISION) ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
+            " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO) DO UPDATE SET QTSALDO = "
+            "excluded.QTSALDO,"
+            " VRCUSTOMEDIO = excluded.VRCUSTOMEDIO, VRCUSTOBRUT = excluded.VRCUSTOBRUT,"
+            " QTENTRADA = excluded.QTENTRADA, VRENTRADA = excluded.VRENTRADA,"
+            " VRENTRADABRUT = excluded.VRENTRADABRUT, QTSAIDA = excluded.QTSAIDA")
+            .arg(positionRowColumns);
+    QJsonArray values;
+    for (const BalanceRow& row : rows) {
+        QJsonObject value{{QLatin1String("d"), row.day.toString(Qt::ISODate)},
+                          {QLatin1String("q"), row.balance.quantity},
+                          {QLatin1String("c"), row.balance.unitCost},
+                          {QLatin1String("g"), row.balance.grossUnitCost},
+                          {QLatin1String("e"), row.moved.entryQuantity},
+                          {QLatin1String("v"), row.moved.entryValue},
+                          {QLatin1String("vb"), row.moved.entryGrossValue},
+                          {QLatin1String("x"), row.moved.exitQuantity}};
+        addPositionTo(value, row.position);
+        values.append(value);
+    }
+    SqlStatement query(db, text);
+    query.addRows(values);
+    query.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
+}
+
 void upsertBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
+    if (isPostgresql(db)) {
+        upsertPostgresqlBatch(db, rows);
+        return;
+    }
     SqlStatement query(db, upsertText(rows.size()));
     for (const BalanceRow& row : rows) {
         const StockKey& p = row.position;
@@ -266,24 +331,43 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
     return negative;
 }
 
+SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& positions)
+{
+    if (isPostgresql(db)) {
+        SqlStatement query(db, postgresqlBalancesText());
+        QJsonArray rows;
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const Moving& moving = positions[i];
+            QJsonObject row{{QLatin1String("i"), int(i)},
+                            {QLatin1String("f"), moving.days.firstKey().toString(Qt::ISODate)},
+                            {QLatin1String("z"), moving.days.lastKey().toString(Qt::ISODate)}};
+            addPositionTo(row, moving.position);
+            rows.append(row);
+        }
+        query.addRows(rows);
+        return query;
+    }
+    SqlStatement query(db, balancesText(positions.size()));
+    for (const Moving& moving : positions) {
+        const QDate first = moving.days.firstKey();
+        const QDate last = moving.days.lastKey();
+        bindPosition(query, moving.position);
+        bindPosition(query, moving.position);
+        query.add(first);
+        query.add(first);
+        query.add(last);
+        bindPosition(query, moving.position);
+        query.add(last);
+        bindPosition(query, moving.position);
+    }
+    return query;
+}
+
 void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
 {
     for (qsizetype start = 0; start < positions.size(); start += positionsPerRead) {
         const qsizetype count = std::min(positionsPerRead, positions.size() - start);
-        SqlStatement query(db, balancesText(count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const Moving& moving = positions[start + i];
-            const QDate first = moving.days.firstKey();
-            const QDate last = moving.days.lastKey();
-            bindPosition(query, moving.position);
-            bindPosition(query, moving.position);
-            query.add(first);
-            query.add(first);
-            query.add(last);
-            bindPosition(query, moving.position);
-            query.add(last);
-            bindPosition(query, moving.position);
-        }
+        SqlStatement query = balancesRead(db, positions.mid(start, count));
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
         while (query.next()) {
             Moving& moving = positions[start + query.value(0).toInt()];

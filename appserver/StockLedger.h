@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostingRecord.h"
+#include "SqlStatement.h"
 #include "StockIndex.h"
 #include "StockKey.h"
 
@@ -98,6 +99,7 @@ private:
         StockKey position;
         QDate day; ///< null: nothing pending any more
     };
+    static SqlStatement balancesRead(QSqlDatabase& db, const QList<Moving>& positions);
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
     void planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative);
 
