@@ -30,7 +30,7 @@ public:
     /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
     /// name for each value: the marks were named when the text was prepared.
     void add(const QVariant& value);
-    /// Binds the next `?` to rows as one JSON text, for PostgreSQL's json_to_recordset: a
+    /// Binds the next `?` to rows as one JSON text (see `jsonRowsSelect`): a
     /// statement over any number of rows keeps one text, so it is prepared and planned once
     /// per connection, and binds one value instead of one per cell.
     void addRows(const QJsonArray& rows);
@@ -46,6 +46,10 @@ private:
     QSqlQuery* query_ = nullptr;
     int nextMark_ = 0;
 };
+
+/// On PostgreSQL, a SELECT of the rows bound to its one mark by `addRows`, each row an array of
+/// the columns given as "NAME TYPE", in order.
+QString jsonRowsSelect(const QStringList& columns);
 
 /// Whether the connection is PostgreSQL's (else SQLite's).
 bool isPostgresql(const QSqlDatabase& db);

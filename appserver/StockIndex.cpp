@@ -4,7 +4,6 @@
 #include "SqlStatement.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <algorithm>
 #include <platform/data/Abort.h>
@@ -118,15 +117,20 @@ const QString& postgresqlLoadText()
 {
     static const QString text =
         QStringLiteral(
-            "SELECT D.i, A.DTSALDO, NULL, NULL, A.QTENTRADA - A.QTSAIDA, NULL FROM"
-            " json_to_recordset(CAST(? AS JSON)) AS D(i INTEGER, %1, f DATE, z DATE)"
-            " CROSS JOIN LATERAL (SELECT * FROM SALDOESTOQUE A WHERE %2 AND A.DTSALDO BETWEEN"
+            "SELECT D.i, A.DTSALDO, NULL, NULL, A.QTENTRADA - A.QTSAIDA, NULL FROM (%1) D"
+            " CROSS JOIN LATERAL (SELECT * FROM SALDOESTOQUE A WHERE %3 AND A.DTSALDO BETWEEN"
             " D.f AND D.z OFFSET 0) A"
             " UNION ALL SELECT N.i, NULL, A.NRNIVEL, A.NRFAIXA, A.QTMOVIMENTO, A.QTMINIMA FROM"
-            " json_to_recordset(CAST(? AS JSON)) AS N(i INTEGER, %1, v INTEGER, f BIGINT, z BIGINT)"
-            " CROSS JOIN LATERAL (SELECT * FROM SALDOFAIXA A WHERE %3 AND A.NRNIVEL = N.v AND"
-            " A.NRFAIXA BETWEEN N.f AND N.z OFFSET 0) A")
-            .arg(positionRowColumns, positionOfRow(QStringLiteral("A"), QStringLiteral("D")),
+            " (%2) N CROSS JOIN LATERAL (SELECT * FROM SALDOFAIXA A WHERE %4 AND A.NRNIVEL = N.v"
+            " AND A.NRFAIXA BETWEEN N.f AND N.z OFFSET 0) A")
+            .arg(jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("f DATE"),
+                                                                 QStringLiteral("z DATE")}),
+                 jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("v INTEGER"),
+                                                                 QStringLiteral("f BIGINT"),
+                                                                 QStringLiteral("z BIGINT")}),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("D")),
                  positionOfRow(QStringLiteral("A"), QStringLiteral("N")));
     return text;
 }
@@ -144,27 +148,22 @@ QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wante
     QJsonArray dayRanges, nodeRanges;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         indexes[i].position_ = positions[i].first;
-        const auto range = [&](const QString& first, const QString& last, const QJsonValue& f,
-                               const QJsonValue& z) {
-            QJsonObject row{{QLatin1String("i"), int(i)}, {first, f}, {last, z}};
-            addPositionTo(row, positions[i].first);
+        const QJsonArray position = positionRow(positions[i].first);
+        const auto range = [&](std::initializer_list<QJsonValue> values) {
+            QJsonArray row = position;
+            row.append(int(i));
+            for (const QJsonValue& value : values)
+                row.append(value);
             return row;
         };
-        QJsonObject top = range(QStringLiteral("f"), QStringLiteral("z"), 0, fanOut - 1);
-        top.insert(QLatin1String("v"), storedLevels);
-        nodeRanges.append(top);
+        nodeRanges.append(range({storedLevels, 0, fanOut - 1}));
         for (const auto& [level, index] : parentsOf(positions[i].second)) {
-            if (level == 1) {
+            if (level == 1)
                 dayRanges.append(
-                    range(QStringLiteral("f"), QStringLiteral("z"),
-                          dateOfNumber(firstDayOf(1, index)).toString(Qt::ISODate),
-                          dateOfNumber(firstDayOf(1, index + 1) - 1).toString(Qt::ISODate)));
-                continue;
-            }
-            QJsonObject nodes = range(QStringLiteral("f"), QStringLiteral("z"), index * fanOut,
-                                      index * fanOut + fanOut - 1);
-            nodes.insert(QLatin1String("v"), level - 1);
-            nodeRanges.append(nodes);
+                    range({dateOfNumber(firstDayOf(1, index)).toString(Qt::ISODate),
+                           dateOfNumber(firstDayOf(1, index + 1) - 1).toString(Qt::ISODate)}));
+            else
+                nodeRanges.append(range({level - 1, index * fanOut, index * fanOut + fanOut - 1}));
         }
     }
     SqlStatement read(db, postgresqlLoadText());
@@ -350,19 +349,22 @@ void StockIndex::upsertPostgresqlNodes(QSqlDatabase& db,
 {
     static const QString text =
         QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
-                       " SELECT b, p, w, l, t, s, v, n, m, q FROM json_to_recordset(CAST(? AS"
-                       " JSON)) AS R(%2, v INTEGER, n BIGINT, m DOUBLE PRECISION,"
-                       " q DOUBLE PRECISION) ON CONFLICT (%1, NRNIVEL, NRFAIXA) DO UPDATE SET"
-                       " QTMOVIMENTO = excluded.QTMOVIMENTO, QTMINIMA = excluded.QTMINIMA")
-            .arg(keyColumns, positionRowColumns);
+                       " SELECT b, p, w, l, t, s, v, n, m, q FROM (%2) R ON CONFLICT (%1, NRNIVEL,"
+                       " NRFAIXA) DO UPDATE SET QTMOVIMENTO = excluded.QTMOVIMENTO,"
+                       " QTMINIMA = excluded.QTMINIMA")
+            .arg(keyColumns,
+                 jsonRowsSelect(positionRowColumns +
+                                QStringList{QStringLiteral("v INTEGER"), QStringLiteral("n BIGINT"),
+                                            QStringLiteral("m DOUBLE PRECISION"),
+                                            QStringLiteral("q DOUBLE PRECISION")}));
     QJsonArray rows;
     for (const auto& [index, address] : nodes) {
         const Node& stored = index->nodes_.at(address);
-        QJsonObject row{{QLatin1String("v"), address.first},
-                        {QLatin1String("n"), address.second},
-                        {QLatin1String("m"), stored.movement},
-                        {QLatin1String("q"), stored.lowest}};
-        addPositionTo(row, index->position_);
+        QJsonArray row = positionRow(index->position_);
+        row.append(address.first);
+        row.append(address.second);
+        row.append(stored.movement);
+        row.append(stored.lowest);
         rows.append(row);
     }
     SqlStatement upsert(db, text);

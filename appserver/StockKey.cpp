@@ -15,16 +15,14 @@ void bindPosition(SqlStatement& statement, const StockKey& position)
         statement.add(*value);
 }
 
-const QString positionRowColumns = QStringLiteral("b TEXT, p TEXT, w TEXT, l TEXT, t TEXT, s TEXT");
+const QStringList positionRowColumns{QStringLiteral("b TEXT"), QStringLiteral("p TEXT"),
+                                     QStringLiteral("w TEXT"), QStringLiteral("l TEXT"),
+                                     QStringLiteral("t TEXT"), QStringLiteral("s TEXT")};
 
-void addPositionTo(QJsonObject& row, const StockKey& position)
+QJsonArray positionRow(const StockKey& position)
 {
-    row.insert(QLatin1String("b"), position.branch);
-    row.insert(QLatin1String("p"), position.stockProduct);
-    row.insert(QLatin1String("w"), position.warehouse);
-    row.insert(QLatin1String("l"), position.location);
-    row.insert(QLatin1String("t"), position.lot);
-    row.insert(QLatin1String("s"), position.subLot);
+    return {position.branch,   position.stockProduct, position.warehouse,
+            position.location, position.lot,          position.subLot};
 }
 
 QString positionOfRow(const QString& table, const QString& row)

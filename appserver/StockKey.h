@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 namespace appserver {
 
@@ -29,11 +30,10 @@ struct StockBalance {
 extern const QString positionMarks;
 void bindPosition(SqlStatement& statement, const StockKey& position);
 
-/// The position as part of a row of a JSON parameter (SqlStatement::addRows), under the names of
+/// A row of JSON rows (SqlStatement::addRows) that begins with the position, in the columns of
 /// `positionRowColumns`.
-void addPositionTo(QJsonObject& row, const StockKey& position);
-/// Those names and types, for the column list of json_to_recordset.
-extern const QString positionRowColumns;
+QJsonArray positionRow(const StockKey& position);
+extern const QStringList positionRowColumns;
 /// The condition that a table's position (alias `table`) is a row's (alias `row`).
 QString positionOfRow(const QString& table, const QString& row);
 

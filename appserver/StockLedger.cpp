@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,8 +87,7 @@ const QString& postgresqlBalancesText()
 {
     static const QString text =
         QStringLiteral(
-            "WITH K AS (SELECT * FROM json_to_recordset(CAST(? AS JSON)) AS K(i INTEGER, %1,"
-            " f DATE, z DATE))"
+            "WITH K AS (%1)"
             " SELECT K.i, 0, S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
             " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA FROM K CROSS JOIN LATERAL (SELECT * FROM"
             " SALDOESTOQUE S WHERE %2 AND S.DTSALDO >= COALESCE((SELECT MAX(B.DTSALDO) FROM"
@@ -98,7 +96,10 @@ const QString& postgresqlBalancesText()
             " AND A.DTSALDO > K.z), NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K"
             " UNION ALL SELECT K.i, 2, (SELECT MAX(R.DTRECALCULO) FROM SALDOPENDENTE R WHERE %5),"
             " NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K")
-            .arg(positionRowColumns, positionOfRow(QStringLiteral("S"), QStringLiteral("K")),
+            .arg(jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("f DATE"),
+                                                                 QStringLiteral("z DATE")}),
+                 positionOfRow(QStringLiteral("S"), QStringLiteral("K")),
                  positionOfRow(QStringLiteral("B"), QStringLiteral("K")),
                  positionOfRow(QStringLiteral("A"), QStringLiteral("K")),
                  positionOfRow(QStringLiteral("R"), QStringLiteral("K")));
@@ -109,6 +110,17 @@ const QString& postgresqlBalancesText()
 // each server thread prepares its own
 constexpr int rowsPerUpsert = 100;
 
+// a balance row's columns, and the upsert's rewrite of a stored row
+const QString balanceColumns = QStringLiteral(
+    "CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO,"
+    " VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA, VRENTRADABRUT, QTSAIDA");
+const QString balanceConflict = QStringLiteral(
+    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+    " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+    " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+    " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+    " QTSAIDA = excluded.QTSAIDA");
+
 // the upsert of so many balance rows, made once per thread
 const QString& upsertText(qsizetype rows)
 {
@@ -116,19 +128,8 @@ const QString& upsertText(qsizetype rows)
     QString& text = texts[rows];
     if (text.isEmpty()) {
         QStringList values(rows, QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        text = QStringLiteral(
-                   "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, "
-                   "NRLOTEESTQ,"
-                   " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                   " VRENTRADABRUT, QTSAIDA) VALUES %1"
-                   " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, "
-                   "NRSUBLOTE,"
-                   " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = "
-                   "excluded.VRCUSTOMEDIO,"
-                   " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-                   " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-                   " QTSAIDA = excluded.QTSAIDA")
-                   .arg(values.join(QLatin1Char(',')));
+        text = QStringLiteral("INSERT INTO SALDOESTOQUE (%1) VALUES %2%3")
+                   .arg(balanceColumns, values.join(QLatin1Char(',')), balanceConflict);
     }
     return text;
 }
@@ -138,30 +139,27 @@ void upsertPostgresqlBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
     static const QString text =
         QStringLiteral(
-            "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, "
-            "NRLOTEESTQ,"
-            " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-            " VRENTRADABRUT, QTSAIDA) SELECT b, p, w, l, t, s, d, q, c, g, e, v, vb, x FROM"
-            " json_to_recordset(CAST(? AS JSON)) AS R(%1, d DATE, q DOUBLE PRECISION, c DOUBLE"
-            " PRECISION, g DOUBLE PRECISION, e DOUBLE PRECISION, v DOUBLE PRECISION, vb DOUBLE"
-            " PRECISION, x DOUBLE PRECISION) ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE,"
-            " CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO) DO UPDATE SET QTSALDO = "
-            "excluded.QTSALDO,"
-            " VRCUSTOMEDIO = excluded.VRCUSTOMEDIO, VRCUSTOBRUT = excluded.VRCUSTOBRUT,"
-            " QTENTRADA = excluded.QTENTRADA, VRENTRADA = excluded.VRENTRADA,"
-            " VRENTRADABRUT = excluded.VRENTRADABRUT, QTSAIDA = excluded.QTSAIDA")
-            .arg(positionRowColumns);
+            "INSERT INTO SALDOESTOQUE (%1) SELECT b, p, w, l, t, s, d, q, c, g, e, v, vb,"
+            " x FROM (%2) R%3")
+            .arg(balanceColumns,
+                 jsonRowsSelect(
+                     positionRowColumns +
+                     QStringList{
+                         QStringLiteral("d DATE"), QStringLiteral("q DOUBLE PRECISION"),
+                         QStringLiteral("c DOUBLE PRECISION"), QStringLiteral("g DOUBLE PRECISION"),
+                         QStringLiteral("e DOUBLE PRECISION"), QStringLiteral("v DOUBLE PRECISION"),
+                         QStringLiteral("vb DOUBLE PRECISION"),
+                         QStringLiteral("x DOUBLE PRECISION")}),
+                 balanceConflict);
     QJsonArray values;
     for (const BalanceRow& row : rows) {
-        QJsonObject value{{QLatin1String("d"), row.day.toString(Qt::ISODate)},
-                          {QLatin1String("q"), row.balance.quantity},
-                          {QLatin1String("c"), row.balance.unitCost},
-                          {QLatin1String("g"), row.balance.grossUnitCost},
-                          {QLatin1String("e"), row.moved.entryQuantity},
-                          {QLatin1String("v"), row.moved.entryValue},
-                          {QLatin1String("vb"), row.moved.entryGrossValue},
-                          {QLatin1String("x"), row.moved.exitQuantity}};
-        addPositionTo(value, row.position);
+        QJsonArray value = positionRow(row.position);
+        for (const QJsonValue& cell :
+             {QJsonValue(row.day.toString(Qt::ISODate)), QJsonValue(row.balance.quantity),
+              QJsonValue(row.balance.unitCost), QJsonValue(row.balance.grossUnitCost),
+              QJsonValue(row.moved.entryQuantity), QJsonValue(row.moved.entryValue),
+              QJsonValue(row.moved.entryGrossValue), QJsonValue(row.moved.exitQuantity)})
+            value.append(cell);
         values.append(value);
     }
     SqlStatement query(db, text);
@@ -338,10 +336,10 @@ SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& po
         QJsonArray rows;
         for (qsizetype i = 0; i < positions.size(); ++i) {
             const Moving& moving = positions[i];
-            QJsonObject row{{QLatin1String("i"), int(i)},
-                            {QLatin1String("f"), moving.days.firstKey().toString(Qt::ISODate)},
-                            {QLatin1String("z"), moving.days.lastKey().toString(Qt::ISODate)}};
-            addPositionTo(row, moving.position);
+            QJsonArray row = positionRow(moving.position);
+            row.append(int(i));
+            row.append(moving.days.firstKey().toString(Qt::ISODate));
+            row.append(moving.days.lastKey().toString(Qt::ISODate));
             rows.append(row);
         }
         query.addRows(rows);
