@@ -1,11 +1,11 @@
 #include "PostingRecord.h"
 
 #include "PacketQuery.h"
+#include "WriteBatch.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,18 +58,22 @@ const QString& insertText(const PostingTable& table, qsizetype rows)
     return text;
 }
 
-// on PostgreSQL, every row in one statement of fixed text: the rows as JSON, typed by the table
+// on PostgreSQL, every row in one statement of fixed text, the rows as JSON
 const QString& postgresqlInsertText(const PostingTable& table)
 {
     thread_local QHash<QString, QString> texts;
     QString& text = texts[table.name];
     if (text.isEmpty()) {
-        QStringList names;
-        for (const PostingColumn& column : table.columns)
+        QStringList names, columns;
+        for (const PostingColumn& column : table.columns) {
             names << column.name;
-        text = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1,"
-                              " CAST(? AS JSON))")
-                   .arg(table.name, names.join(QLatin1Char(',')));
+            const char* type = column.kind == Kind::Date     ? " DATE"
+                               : column.kind == Kind::Number ? " DOUBLE PRECISION"
+                                                             : " TEXT";
+            columns << column.name + QLatin1String(type);
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3) R")
+                   .arg(table.name, names.join(QLatin1Char(',')), jsonRowsSelect(columns));
     }
     return text;
 }
@@ -91,19 +95,18 @@ QJsonValue jsonValue(const QVariant& value)
     }
 }
 
-void insertPostgresqlRecords(QSqlDatabase& db, const PostingTable& table,
+void insertPostgresqlRecords(WriteBatch& batch, const PostingTable& table,
                              const QList<PostingRecord>& records)
 {
-    SqlStatement insert(db, postgresqlInsertText(table));
     QJsonArray rows;
     for (const PostingRecord& record : records) {
-        QJsonObject row;
+        QJsonArray row;
         for (const PostingColumn& column : table.columns)
-            row.insert(column.name.toLower(), jsonValue(record.value(column.name)));
+            row.append(jsonValue(record.value(column.name)));
         rows.append(row);
     }
-    insert.addRows(rows);
-    insert.exec(QStringLiteral("Falha ao gravar %1").arg(table.name));
+    batch.add(postgresqlInsertText(table), {jsonText(rows)},
+              QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
 } // namespace
@@ -232,11 +235,13 @@ QDate databaseDate(const QVariant& value)
     }
 }
 
-void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records)
+void insertRecords(WriteBatch& batch, const PostingTable& table,
+                   const QList<PostingRecord>& records)
 {
+    QSqlDatabase& db = batch.db();
     if (isPostgresql(db)) {
         if (!records.isEmpty())
-            insertPostgresqlRecords(db, table, records);
+            insertPostgresqlRecords(batch, table, records);
         return;
     }
     qsizetype start = 0;

@@ -88,7 +88,12 @@ bool isPostgresql(const QSqlDatabase& db)
 
 void SqlStatement::addRows(const QJsonArray& rows)
 {
-    add(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    add(jsonText(rows));
+}
+
+QString jsonText(const QJsonArray& rows)
+{
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 QString withNamedMarks(const QString& sql)

@@ -47,6 +47,9 @@ private:
     int nextMark_ = 0;
 };
 
+/// Rows as the JSON text `addRows` binds, for statements bound from a list of values.
+QString jsonText(const QJsonArray& rows);
+
 /// On PostgreSQL, a SELECT of the rows bound to its one mark by `addRows`, each row an array of
 /// the columns given as "NAME TYPE", in order.
 QString jsonRowsSelect(const QStringList& columns);

@@ -2,6 +2,7 @@
 
 #include "PostingRecord.h"
 #include "SqlStatement.h"
+#include "WriteBatch.h"
 
 #include <QJsonArray>
 #include <QSqlDatabase>
@@ -296,8 +297,9 @@ void StockIndex::recompute(const Address& address)
     changed_.insert(address);
 }
 
-void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
+void StockIndex::write(WriteBatch& batch, const QList<StockIndex>& indexes)
 {
+    QSqlDatabase& db = batch.db();
     QList<std::pair<const StockIndex*, Address>> kept;
     for (const StockIndex& index : indexes) {
         for (const Address& address : index.changed_) {
@@ -315,6 +317,12 @@ void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
             removal.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
         }
     }
+    if (kept.isEmpty())
+        return;
+    if (isPostgresql(db)) {
+        upsertPostgresqlNodes(batch, kept);
+        return;
+    }
     for (qsizetype start = 0; start < kept.size(); start += nodesPerUpsert)
         upsertNodes(db, kept.mid(start, nodesPerUpsert));
 }
@@ -322,10 +330,6 @@ void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
 void StockIndex::upsertNodes(QSqlDatabase& db,
                              const QList<std::pair<const StockIndex*, Address>>& nodes)
 {
-    if (isPostgresql(db)) {
-        upsertPostgresqlNodes(db, nodes);
-        return;
-    }
     const QStringList rows(nodes.size(), QStringLiteral("(?,?,?,?,?,?,?,?,?,?)"));
     SqlStatement upsert(
         db, QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
@@ -344,7 +348,7 @@ void StockIndex::upsertNodes(QSqlDatabase& db,
 }
 
 // the same upsert of fixed text, the nodes as JSON rows
-void StockIndex::upsertPostgresqlNodes(QSqlDatabase& db,
+void StockIndex::upsertPostgresqlNodes(WriteBatch& batch,
                                        const QList<std::pair<const StockIndex*, Address>>& nodes)
 {
     static const QString text =
@@ -367,9 +371,7 @@ void StockIndex::upsertPostgresqlNodes(QSqlDatabase& db,
         row.append(stored.lowest);
         rows.append(row);
     }
-    SqlStatement upsert(db, text);
-    upsert.addRows(rows);
-    upsert.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
+    batch.add(text, {jsonText(rows)}, QStringLiteral("Falha ao gravar o índice do estoque"));
 }
 
 } // namespace appserver

@@ -1,6 +1,7 @@
 #include "StockLedger.h"
 
 #include "PacketQuery.h"
+#include "WriteBatch.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -135,7 +136,7 @@ const QString& upsertText(qsizetype rows)
 }
 
 // on PostgreSQL the same upsert of fixed text, the rows as JSON
-void upsertPostgresqlBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
+void upsertPostgresqlRows(WriteBatch& batch, const QList<BalanceRow>& rows)
 {
     static const QString text =
         QStringLiteral(
@@ -162,17 +163,11 @@ void upsertPostgresqlBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
             value.append(cell);
         values.append(value);
     }
-    SqlStatement query(db, text);
-    query.addRows(values);
-    query.exec(QStringLiteral("Falha ao gravar o saldo de estoque"));
+    batch.add(text, {jsonText(values)}, QStringLiteral("Falha ao gravar o saldo de estoque"));
 }
 
 void upsertBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
-    if (isPostgresql(db)) {
-        upsertPostgresqlBatch(db, rows);
-        return;
-    }
     SqlStatement query(db, upsertText(rows.size()));
     for (const BalanceRow& row : rows) {
         const StockKey& p = row.position;
@@ -289,8 +284,21 @@ void StockLedger::lockPositions(QSqlDatabase& db, const QList<StockKey>& positio
 
 void StockLedger::storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
+    WriteBatch batch(db);
+    storeRows(batch, rows);
+    batch.send();
+}
+
+void StockLedger::storeRows(WriteBatch& batch, const QList<BalanceRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (isPostgresql(batch.db())) {
+        upsertPostgresqlRows(batch, rows);
+        return;
+    }
     for (qsizetype start = 0; start < rows.size(); start += rowsPerUpsert)
-        upsertBatch(db, rows.mid(start, rowsPerUpsert));
+        upsertBatch(batch.db(), rows.mid(start, rowsPerUpsert));
 }
 
 QList<StockKey> StockLedger::plan(QSqlDatabase& db)
@@ -466,14 +474,22 @@ void StockLedger::planPosition(const Moving& moving, StockIndex& index, bool* tu
 
 void StockLedger::write(QSqlDatabase& db) const
 {
+    WriteBatch batch(db);
+    write(batch);
+    batch.send();
+}
+
+void StockLedger::write(WriteBatch& batch) const
+{
+    QSqlDatabase& db = batch.db();
     for (const auto& [position, day] : removals_) {
         runQuery(db,
                  QStringLiteral("DELETE FROM SALDOESTOQUE WHERE %1 AND DTSALDO = :day")
                      .arg(positionCondition),
                  positionParameters(position, day));
     }
-    storeRows(db, upserts_);
-    StockIndex::write(db, indexes_);
+    storeRows(batch, upserts_);
+    StockIndex::write(batch, indexes_);
     for (const Pending& pending : pending_) {
         if (pending.day.isNull()) {
             SqlStatement removal(

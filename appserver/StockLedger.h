@@ -13,6 +13,10 @@
 class QSqlDatabase;
 
 namespace appserver {
+class WriteBatch;
+}
+
+namespace appserver {
 
 /// What moved in one position on one day (stock unit; values are totals).
 struct DayMovement {
@@ -58,6 +62,7 @@ public:
 
     /// Stores whole balance rows, by batches.
     static void storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows);
+    static void storeRows(WriteBatch& batch, const QList<BalanceRow>& rows);
 
     /// A posting line's movement: `entry` for an entry posting, `sign` -1 to take it back.
     /// Its value is VRTOTLANCTO; its gross value VRLANCTOBRUT (per stock unit) x QTLANCTOEST.
@@ -70,6 +75,8 @@ public:
 
     /// Stores what `plan` worked out.
     void write(QSqlDatabase& db) const;
+    /// The same, the rows and the index waiting in the batch on PostgreSQL.
+    void write(WriteBatch& batch) const;
 
     /// Whether `write` left later rows of a position to recompute.
     bool leavesPending() const;
