@@ -92,10 +92,6 @@ QSqlDatabase DatabaseUrl::open(const QString& connectionName) const
         exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
     } else {
         exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
-        // statements stay prepared on their connection (StatementCache): planned once there,
-        // not again on each of their first five runs; they are keyed reads and writes, whose
-        // plan does not hang on the values
-        exec(db, QStringLiteral("SET plan_cache_mode TO force_generic_plan"));
         if (!schema_.isEmpty()) {
             // the name was checked to be a plain identifier: it cannot change the statement
             exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema_));
