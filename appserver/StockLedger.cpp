@@ -274,8 +274,12 @@ void StockLedger::lockPositions(QSqlDatabase& db, const QList<StockKey>& positio
     }
     std::sort(locks.begin(), locks.end());
     locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
-    // the target list runs left to right: the locks are taken in the order written
-    QStringList calls(locks.size(), QStringLiteral("pg_advisory_xact_lock(5959002, ?)"));
+    // the target list runs left to right: the locks are taken in the order written; advisory
+    // locks are the database's, so each key is made the schema's own, and the positions of
+    // another schema's data never hold this one's
+    QStringList calls(locks.size(),
+                      QStringLiteral("pg_advisory_xact_lock(5959002, CAST(? AS INTEGER)"
+                                     " # hashtext(current_schema()))"));
     SqlStatement query(db, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
     for (const qint32 lock : std::as_const(locks))
         query.add(lock);
