@@ -1,9 +1,11 @@
 #include "PostingRecord.h"
 
 #include "PacketQuery.h"
+#include "WriteBatch.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +56,57 @@ const QString& insertText(const PostingTable& table, qsizetype rows)
                         QStringList(rows, row).join(QLatin1Char(',')));
     }
     return text;
+}
+
+// on PostgreSQL, every row in one statement of fixed text, the rows as JSON
+const QString& postgresqlInsertText(const PostingTable& table)
+{
+    thread_local QHash<QString, QString> texts;
+    QString& text = texts[table.name];
+    if (text.isEmpty()) {
+        QStringList names, columns;
+        for (const PostingColumn& column : table.columns) {
+            names << column.name;
+            const char* type = column.kind == Kind::Date     ? " DATE"
+                               : column.kind == Kind::Number ? " DOUBLE PRECISION"
+                                                             : " TEXT";
+            columns << column.name + QLatin1String(type);
+        }
+        text = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3) R")
+                   .arg(table.name, names.join(QLatin1Char(',')), jsonRowsSelect(columns));
+    }
+    return text;
+}
+
+// a value as the driver would bind it: a null text or date is NULL
+QJsonValue jsonValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QJsonValue::Null;
+    case QMetaType::QString:
+        return value.toString().isNull() ? QJsonValue(QJsonValue::Null)
+                                         : QJsonValue(value.toString());
+    case QMetaType::QDate:
+        return value.toDate().isNull() ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(value.toDate().toString(Qt::ISODate));
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+void insertPostgresqlRecords(WriteBatch& batch, const PostingTable& table,
+                             const QList<PostingRecord>& records)
+{
+    QJsonArray rows;
+    for (const PostingRecord& record : records) {
+        QJsonArray row;
+        for (const PostingColumn& column : table.columns)
+            row.append(jsonValue(record.value(column.name)));
+        rows.append(row);
+    }
+    batch.add(postgresqlInsertText(table), {jsonText(rows)},
+              QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
 } // namespace
@@ -182,8 +235,15 @@ QDate databaseDate(const QVariant& value)
     }
 }
 
-void insertRecords(QSqlDatabase& db, const PostingTable& table, const QList<PostingRecord>& records)
+void insertRecords(WriteBatch& batch, const PostingTable& table,
+                   const QList<PostingRecord>& records)
 {
+    QSqlDatabase& db = batch.db();
+    if (isPostgresql(db)) {
+        if (!records.isEmpty())
+            insertPostgresqlRecords(batch, table, records);
+        return;
+    }
     qsizetype start = 0;
     for (const qsizetype rows : fixedBatches(records.size())) {
         SqlStatement insert(db, insertText(table, rows));

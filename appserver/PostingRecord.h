@@ -8,6 +8,10 @@
 class QSqlDatabase;
 
 namespace appserver {
+class WriteBatch;
+}
+
+namespace appserver {
 
 /// One row of a posting table (RETIPRODACAB, ITLANCTOEST) as column name → value: texts as
 /// QString (never null), dates as QDate, numbers as double or null. Column names come from the
@@ -49,8 +53,8 @@ QDate dateOf(const PostingRecord& record, const QString& column);
 /// A date as the database hands it back (QDate on PostgreSQL, ISO text on SQLite).
 QDate databaseDate(const QVariant& value);
 
-/// Writes the records in one statement.
-void insertRecords(QSqlDatabase& db, const PostingTable& table,
+/// Writes the records: on PostgreSQL one statement, held by the batch.
+void insertRecords(WriteBatch& batch, const PostingTable& table,
                    const QList<PostingRecord>& records);
 
 /// The rows whose columns equal the given values (an equality filter on fixed column names).

@@ -6,6 +6,7 @@
 #include "PostingNumbers.h"
 #include "PostingRules.h"
 #include "PostingStore.h"
+#include "WriteBatch.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -188,13 +189,15 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     if (!errors.isEmpty())
         return {errors, request.withdrawalNumber, {}};
 
+    WriteBatch writes(db_);
     if (before) {
-        PostingStore::replace(db_, draft);
+        PostingStore::replace(writes, draft);
     } else {
         numberNew(draft, request);
-        PostingStore::insert(db_, draft, sessionOperator_);
+        PostingStore::insert(writes, draft, sessionOperator_);
     }
-    ledger.write(db_);
+    ledger.write(writes);
+    writes.send();
     leavesPending_ = ledger.leavesPending();
     return {{}, textOf(draft.header, QStringLiteral("NRCTRLMOVEST")), ledger.firstDay()};
 }

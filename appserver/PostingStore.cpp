@@ -1,6 +1,7 @@
 #include "PostingStore.h"
 
 #include "PacketQuery.h"
+#include "WriteBatch.h"
 
 #include <QSqlQuery>
 #include <tuple>
@@ -38,28 +39,26 @@ std::optional<PostingWithdrawal> withLines(QSqlDatabase& db, const QList<Posting
 }
 
 // the entry and the exit posting headers, by one statement
-void insertPostingHeaders(QSqlDatabase& db, const PostingWithdrawal& withdrawal,
+void insertPostingHeaders(WriteBatch& batch, const PostingWithdrawal& withdrawal,
                           const QString& operatorCode)
 {
-    SqlStatement insert(
-        db, QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
-                           " CDOPERADOR) VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"));
+    QVariantList values;
     const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
     for (const auto& [branch, number, kind] :
          {std::tuple(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR"),
                      entryKind),
           std::tuple(header(withdrawal, "CDFILIALSAID"), header(withdrawal, "NRLANESTSAID"),
                      exitKind)}) {
-        for (const QVariant& value : {QVariant(branch), QVariant(number), QVariant(day),
-                                      QVariant(kind), QVariant(operatorCode)})
-            insert.add(value);
+        values << branch << number << day << kind << operatorCode;
     }
-    insert.exec(QStringLiteral("Falha ao gravar LANCTOEST"));
+    batch.add(QStringLiteral("INSERT INTO LANCTOEST (CDFILIAL, NRLANCESTQ, DTLANCESTQ, IDTIPOLANC,"
+                             " CDOPERADOR) VALUES (?, ?, ?, ?, ?), (?, ?, ?, ?, ?)"),
+              values, QStringLiteral("Falha ao gravar LANCTOEST"));
 }
 
-void insertLines(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+void insertLines(WriteBatch& batch, const PostingWithdrawal& withdrawal)
 {
-    insertRecords(db, lineTable(), withdrawal.lines());
+    insertRecords(batch, lineTable(), withdrawal.lines());
 }
 
 void removeLines(QSqlDatabase& db, const QString& branch, const QString& number)
@@ -98,15 +97,17 @@ std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString&
                                         {QStringLiteral("NRLANESTENTR"), entryPosting}}));
 }
 
-void insert(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode)
+void insert(WriteBatch& batch, const PostingWithdrawal& withdrawal, const QString& operatorCode)
 {
-    insertPostingHeaders(db, withdrawal, operatorCode);
-    insertLines(db, withdrawal);
-    insertRecords(db, withdrawalTable(), {withdrawal.header});
+    insertPostingHeaders(batch, withdrawal, operatorCode);
+    insertLines(batch, withdrawal);
+    insertRecords(batch, withdrawalTable(), {withdrawal.header});
 }
 
-void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+// the removals run at once, before the held inserts of the same rows
+void replace(WriteBatch& batch, const PostingWithdrawal& withdrawal)
 {
+    QSqlDatabase& db = batch.db();
     const QDate day = dateOf(withdrawal.header, QStringLiteral("DTMOVIESTQ"));
     for (const auto& [branch, number] :
          {std::pair(header(withdrawal, "CDFILIALENTR"), header(withdrawal, "NRLANESTENTR")),
@@ -119,9 +120,9 @@ void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
                   {QStringLiteral(":branch"), branch},
                   {QStringLiteral(":nr"), number}});
     }
-    insertLines(db, withdrawal);
+    insertLines(batch, withdrawal);
     removeHeader(db, withdrawal);
-    insertRecords(db, withdrawalTable(), {withdrawal.header});
+    insertRecords(batch, withdrawalTable(), {withdrawal.header});
 }
 
 void remove(QSqlDatabase& db, const PostingWithdrawal& withdrawal)

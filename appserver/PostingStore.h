@@ -8,6 +8,10 @@
 class QSqlDatabase;
 
 namespace appserver {
+class WriteBatch;
+}
+
+namespace appserver {
 
 /// Reads and writes withdrawals with their two postings (RETIPRODACAB, LANCTOEST,
 /// ITLANCTOEST), inside the caller's transaction. The stock balances are StockLedger's.
@@ -20,10 +24,10 @@ std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString&
                                                 const QString& entryPosting);
 
 /// Writes a withdrawal whose numbers are all given, with its two posting headers.
-void insert(QSqlDatabase& db, const PostingWithdrawal& withdrawal, const QString& operatorCode);
+void insert(WriteBatch& batch, const PostingWithdrawal& withdrawal, const QString& operatorCode);
 
 /// Replaces a posted withdrawal's header and lines; its numbers stay.
-void replace(QSqlDatabase& db, const PostingWithdrawal& withdrawal);
+void replace(WriteBatch& batch, const PostingWithdrawal& withdrawal);
 
 void remove(QSqlDatabase& db, const PostingWithdrawal& withdrawal);
 

@@ -4,6 +4,8 @@
 #include "StatementCache.h"
 #include "ThreadConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,6 +67,33 @@ void SqlStatement::add(const QVariant& value)
     const int index = nextMark_++;
     const QStringList& names = markNames();
     query_->bindValue(index < names.size() ? names[index] : markName(index), value);
+}
+
+QString jsonRowsSelect(const QStringList& columns)
+{
+    QStringList values;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString name = columns[i].section(QLatin1Char(' '), 0, 0);
+        const QString type = columns[i].section(QLatin1Char(' '), 1);
+        values << QStringLiteral("CAST(E.V->>%1 AS %2) AS %3").arg(i).arg(type, name);
+    }
+    return QStringLiteral("SELECT %1 FROM jsonb_array_elements(CAST(? AS JSONB)) AS E(V)")
+        .arg(values.join(QStringLiteral(", ")));
+}
+
+bool isPostgresql(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+void SqlStatement::addRows(const QJsonArray& rows)
+{
+    add(jsonText(rows));
+}
+
+QString jsonText(const QJsonArray& rows)
+{
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 QString withNamedMarks(const QString& sql)

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class QJsonArray;
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -29,6 +30,10 @@ public:
     /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
     /// name for each value: the marks were named when the text was prepared.
     void add(const QVariant& value);
+    /// Binds the next `?` to rows as one JSON text (see `jsonRowsSelect`): a
+    /// statement over any number of rows keeps one text, so it is prepared and planned once
+    /// per connection, and binds one value instead of one per cell.
+    void addRows(const QJsonArray& rows);
     /// Raises DatabaseFault, logged with `failure` (or the statement) as its context.
     void exec(const QString& failure = {});
     bool next();
@@ -41,6 +46,16 @@ private:
     QSqlQuery* query_ = nullptr;
     int nextMark_ = 0;
 };
+
+/// Rows as the JSON text `addRows` binds, for statements bound from a list of values.
+QString jsonText(const QJsonArray& rows);
+
+/// On PostgreSQL, a SELECT of the rows bound to its one mark by `addRows`, each row an array of
+/// the columns given as "NAME TYPE", in order.
+QString jsonRowsSelect(const QStringList& columns);
+
+/// Whether the connection is PostgreSQL's (else SQLite's).
+bool isPostgresql(const QSqlDatabase& db);
 
 /// The text with each `?` mark outside quotes named `:m0`, `:m1`, ... in order, as prepared.
 QString withNamedMarks(const QString& sql);

@@ -2,7 +2,9 @@
 
 #include "PostingRecord.h"
 #include "SqlStatement.h"
+#include "WriteBatch.h"
 
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <algorithm>
 #include <platform/data/Abort.h>
@@ -109,8 +111,80 @@ QList<StockIndex> StockIndex::load(QSqlDatabase& db, const QList<Wanted>& positi
     return indexes;
 }
 
-// two statements for the batch, each part naming its position by its place in the batch
+// On PostgreSQL one statement of fixed text reads the leaves and the nodes, the ranges given as
+// JSON rows, each range by its own index seek (the OFFSET keeps the planner from joining the
+// tables whole)
+const QString& postgresqlLoadText()
+{
+    static const QString text =
+        QStringLiteral(
+            "SELECT D.i, A.DTSALDO, NULL, NULL, A.QTENTRADA - A.QTSAIDA, NULL FROM (%1) D"
+            " CROSS JOIN LATERAL (SELECT * FROM SALDOESTOQUE A WHERE %3 AND A.DTSALDO BETWEEN"
+            " D.f AND D.z OFFSET 0) A"
+            " UNION ALL SELECT N.i, NULL, A.NRNIVEL, A.NRFAIXA, A.QTMOVIMENTO, A.QTMINIMA FROM"
+            " (%2) N CROSS JOIN LATERAL (SELECT * FROM SALDOFAIXA A WHERE %4 AND A.NRNIVEL = N.v"
+            " AND A.NRFAIXA BETWEEN N.f AND N.z OFFSET 0) A")
+            .arg(jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("f DATE"),
+                                                                 QStringLiteral("z DATE")}),
+                 jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("v INTEGER"),
+                                                                 QStringLiteral("f BIGINT"),
+                                                                 QStringLiteral("z BIGINT")}),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("D")),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("N")));
+    return text;
+}
+
 QList<StockIndex> StockIndex::loadBatch(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    if (isPostgresql(db))
+        return loadPostgresql(db, positions);
+    return loadSqlite(db, positions);
+}
+
+QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions)
+{
+    QList<StockIndex> indexes(positions.size());
+    QJsonArray dayRanges, nodeRanges;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        indexes[i].position_ = positions[i].first;
+        const QJsonArray position = positionRow(positions[i].first);
+        const auto range = [&](std::initializer_list<QJsonValue> values) {
+            QJsonArray row = position;
+            row.append(int(i));
+            for (const QJsonValue& value : values)
+                row.append(value);
+            return row;
+        };
+        nodeRanges.append(range({storedLevels, 0, fanOut - 1}));
+        for (const auto& [level, index] : parentsOf(positions[i].second)) {
+            if (level == 1)
+                dayRanges.append(
+                    range({dateOfNumber(firstDayOf(1, index)).toString(Qt::ISODate),
+                           dateOfNumber(firstDayOf(1, index + 1) - 1).toString(Qt::ISODate)}));
+            else
+                nodeRanges.append(range({level - 1, index * fanOut, index * fanOut + fanOut - 1}));
+        }
+    }
+    SqlStatement read(db, postgresqlLoadText());
+    read.addRows(dayRanges);
+    read.addRows(nodeRanges);
+    read.exec(QStringLiteral("Falha ao ler o índice do estoque"));
+    while (read.next()) {
+        StockIndex& index = indexes[read.value(0).toInt()];
+        const double movement = read.value(4).toDouble();
+        if (read.value(2).isNull())
+            index.nodes_[{0, dayNumber(databaseDate(read.value(1)))}] = {movement, movement};
+        else
+            index.nodes_[{read.value(2).toInt(), read.value(3).toLongLong()}] = {
+                movement, read.value(5).toDouble()};
+    }
+    return indexes;
+}
+
+// two statements for the batch, each part naming its position by its place in the batch
+QList<StockIndex> StockIndex::loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions)
 {
     QList<StockIndex> indexes(positions.size());
     // one indexed range per part: SQLite reads a disjunction of ranges by scanning them all
@@ -223,8 +297,9 @@ void StockIndex::recompute(const Address& address)
     changed_.insert(address);
 }
 
-void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
+void StockIndex::write(WriteBatch& batch, const QList<StockIndex>& indexes)
 {
+    QSqlDatabase& db = batch.db();
     QList<std::pair<const StockIndex*, Address>> kept;
     for (const StockIndex& index : indexes) {
         for (const Address& address : index.changed_) {
@@ -241,6 +316,12 @@ void StockIndex::write(QSqlDatabase& db, const QList<StockIndex>& indexes)
             removal.add(address.second);
             removal.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
         }
+    }
+    if (kept.isEmpty())
+        return;
+    if (isPostgresql(db)) {
+        upsertPostgresqlNodes(batch, kept);
+        return;
     }
     for (qsizetype start = 0; start < kept.size(); start += nodesPerUpsert)
         upsertNodes(db, kept.mid(start, nodesPerUpsert));
@@ -264,6 +345,33 @@ void StockIndex::upsertNodes(QSqlDatabase& db,
         upsert.add(stored.lowest);
     }
     upsert.exec(QStringLiteral("Falha ao gravar o índice do estoque"));
+}
+
+// the same upsert of fixed text, the nodes as JSON rows
+void StockIndex::upsertPostgresqlNodes(WriteBatch& batch,
+                                       const QList<std::pair<const StockIndex*, Address>>& nodes)
+{
+    static const QString text =
+        QStringLiteral("INSERT INTO SALDOFAIXA (%1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA)"
+                       " SELECT b, p, w, l, t, s, v, n, m, q FROM (%2) R ON CONFLICT (%1, NRNIVEL,"
+                       " NRFAIXA) DO UPDATE SET QTMOVIMENTO = excluded.QTMOVIMENTO,"
+                       " QTMINIMA = excluded.QTMINIMA")
+            .arg(keyColumns,
+                 jsonRowsSelect(positionRowColumns +
+                                QStringList{QStringLiteral("v INTEGER"), QStringLiteral("n BIGINT"),
+                                            QStringLiteral("m DOUBLE PRECISION"),
+                                            QStringLiteral("q DOUBLE PRECISION")}));
+    QJsonArray rows;
+    for (const auto& [index, address] : nodes) {
+        const Node& stored = index->nodes_.at(address);
+        QJsonArray row = positionRow(index->position_);
+        row.append(address.first);
+        row.append(address.second);
+        row.append(stored.movement);
+        row.append(stored.lowest);
+        rows.append(row);
+    }
+    batch.add(text, {jsonText(rows)}, QStringLiteral("Falha ao gravar o índice do estoque"));
 }
 
 } // namespace appserver

@@ -12,6 +12,10 @@
 class QSqlDatabase;
 
 namespace appserver {
+class WriteBatch;
+}
+
+namespace appserver {
 
 /// The index of a position's net movements over days (SALDOFAIXA): a tree of fan-out 16 whose
 /// leaves are the days with a balance row, each node holding its range's net movement and the
@@ -46,15 +50,20 @@ public:
     /// `to` null: to the end of time. Both ends among the days loaded, or the day after one.
     Node range(const QDate& from, const QDate& to) const;
 
-    /// Stores the nodes the days set changed in the indexes.
-    static void write(QSqlDatabase& db, const QList<StockIndex>& indexes);
+    /// Stores the nodes the days set changed in the indexes; on PostgreSQL the upsert waits in
+    /// the batch.
+    static void write(WriteBatch& batch, const QList<StockIndex>& indexes);
 
 private:
     using Address = std::pair<int, qint64>; ///< level, index within the level
     static std::set<Address> parentsOf(const QList<QDate>& days);
     static QList<StockIndex> loadBatch(QSqlDatabase& db, const QList<Wanted>& positions);
+    static QList<StockIndex> loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions);
+    static QList<StockIndex> loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions);
     static void upsertNodes(QSqlDatabase& db,
                             const QList<std::pair<const StockIndex*, Address>>& nodes);
+    static void upsertPostgresqlNodes(WriteBatch& batch,
+                                      const QList<std::pair<const StockIndex*, Address>>& nodes);
     Node node(const Address& address) const;
     Node range(const Address& address, qint64 from, qint64 to) const;
     void recompute(const Address& address);

@@ -15,4 +15,22 @@ void bindPosition(SqlStatement& statement, const StockKey& position)
         statement.add(*value);
 }
 
+const QStringList positionRowColumns{QStringLiteral("b TEXT"), QStringLiteral("p TEXT"),
+                                     QStringLiteral("w TEXT"), QStringLiteral("l TEXT"),
+                                     QStringLiteral("t TEXT"), QStringLiteral("s TEXT")};
+
+QJsonArray positionRow(const StockKey& position)
+{
+    return {position.branch,   position.stockProduct, position.warehouse,
+            position.location, position.lot,          position.subLot};
+}
+
+QString positionOfRow(const QString& table, const QString& row)
+{
+    return QStringLiteral("%1.CDFILIAL = %2.b AND %1.CDPRODESTO = %2.p AND %1.CDALMOXARIFE = %2.w"
+                          " AND %1.CDLOCALESTOQ = %2.l AND %1.NRLOTEESTQ = %2.t"
+                          " AND %1.NRSUBLOTE = %2.s")
+        .arg(table, row);
+}
+
 } // namespace appserver

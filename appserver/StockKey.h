@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 namespace appserver {
 
@@ -27,5 +29,12 @@ struct StockBalance {
 /// The condition on a table keyed by position, six marks bound by `bindPosition`.
 extern const QString positionMarks;
 void bindPosition(SqlStatement& statement, const StockKey& position);
+
+/// A row of JSON rows (SqlStatement::addRows) that begins with the position, in the columns of
+/// `positionRowColumns`.
+QJsonArray positionRow(const StockKey& position);
+extern const QStringList positionRowColumns;
+/// The condition that a table's position (alias `table`) is a row's (alias `row`).
+QString positionOfRow(const QString& table, const QString& row);
 
 } // namespace appserver

@@ -1,9 +1,11 @@
 #include "StockLedger.h"
 
 #include "PacketQuery.h"
+#include "WriteBatch.h"
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,12 +79,48 @@ const QString& balancesText(qsizetype positions)
     return text;
 }
 
-// positions per balance read: 28 values each
+// positions per balance read on SQLite: 28 values each
 constexpr qsizetype positionsPerRead = 64;
+
+// The same read on PostgreSQL, of every position at once from one JSON parameter; each range is
+// read by its own index seek (the OFFSET keeps the planner from joining the tables whole).
+const QString& postgresqlBalancesText()
+{
+    static const QString text =
+        QStringLiteral(
+            "WITH K AS (%1)"
+            " SELECT K.i, 0, S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
+            " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA FROM K CROSS JOIN LATERAL (SELECT * FROM"
+            " SALDOESTOQUE S WHERE %2 AND S.DTSALDO >= COALESCE((SELECT MAX(B.DTSALDO) FROM"
+            " SALDOESTOQUE B WHERE %3 AND B.DTSALDO < K.f), K.f) AND S.DTSALDO <= K.z OFFSET 0) S"
+            " UNION ALL SELECT K.i, 1, (SELECT MIN(A.DTSALDO) FROM SALDOESTOQUE A WHERE %4"
+            " AND A.DTSALDO > K.z), NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K"
+            " UNION ALL SELECT K.i, 2, (SELECT MAX(R.DTRECALCULO) FROM SALDOPENDENTE R WHERE %5),"
+            " NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM K")
+            .arg(jsonRowsSelect(positionRowColumns + QStringList{QStringLiteral("i INTEGER"),
+                                                                 QStringLiteral("f DATE"),
+                                                                 QStringLiteral("z DATE")}),
+                 positionOfRow(QStringLiteral("S"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("B"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("A"), QStringLiteral("K")),
+                 positionOfRow(QStringLiteral("R"), QStringLiteral("K")));
+    return text;
+}
 
 // rows per statement: 14 values each; a statement of many more marks takes long to prepare, and
 // each server thread prepares its own
 constexpr int rowsPerUpsert = 100;
+
+// a balance row's columns, and the upsert's rewrite of a stored row
+const QString balanceColumns = QStringLiteral(
+    "CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE, DTSALDO, QTSALDO,"
+    " VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA, VRENTRADABRUT, QTSAIDA");
+const QString balanceConflict = QStringLiteral(
+    " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE,"
+    " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = excluded.VRCUSTOMEDIO,"
+    " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
+    " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
+    " QTSAIDA = excluded.QTSAIDA");
 
 // the upsert of so many balance rows, made once per thread
 const QString& upsertText(qsizetype rows)
@@ -91,21 +129,41 @@ const QString& upsertText(qsizetype rows)
     QString& text = texts[rows];
     if (text.isEmpty()) {
         QStringList values(rows, QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        text = QStringLiteral(
-                   "INSERT INTO SALDOESTOQUE (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, "
-                   "NRLOTEESTQ,"
-                   " NRSUBLOTE, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA, VRENTRADA,"
-                   " VRENTRADABRUT, QTSAIDA) VALUES %1"
-                   " ON CONFLICT (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, "
-                   "NRSUBLOTE,"
-                   " DTSALDO) DO UPDATE SET QTSALDO = excluded.QTSALDO, VRCUSTOMEDIO = "
-                   "excluded.VRCUSTOMEDIO,"
-                   " VRCUSTOBRUT = excluded.VRCUSTOBRUT, QTENTRADA = excluded.QTENTRADA,"
-                   " VRENTRADA = excluded.VRENTRADA, VRENTRADABRUT = excluded.VRENTRADABRUT,"
-                   " QTSAIDA = excluded.QTSAIDA")
-                   .arg(values.join(QLatin1Char(',')));
+        text = QStringLiteral("INSERT INTO SALDOESTOQUE (%1) VALUES %2%3")
+                   .arg(balanceColumns, values.join(QLatin1Char(',')), balanceConflict);
     }
     return text;
+}
+
+// on PostgreSQL the same upsert of fixed text, the rows as JSON
+void upsertPostgresqlRows(WriteBatch& batch, const QList<BalanceRow>& rows)
+{
+    static const QString text =
+        QStringLiteral(
+            "INSERT INTO SALDOESTOQUE (%1) SELECT b, p, w, l, t, s, d, q, c, g, e, v, vb,"
+            " x FROM (%2) R%3")
+            .arg(balanceColumns,
+                 jsonRowsSelect(
+                     positionRowColumns +
+                     QStringList{
+                         QStringLiteral("d DATE"), QStringLiteral("q DOUBLE PRECISION"),
+                         QStringLiteral("c DOUBLE PRECISION"), QStringLiteral("g DOUBLE PRECISION"),
+                         QStringLiteral("e DOUBLE PRECISION"), QStringLiteral("v DOUBLE PRECISION"),
+                         QStringLiteral("vb DOUBLE PRECISION"),
+                         QStringLiteral("x DOUBLE PRECISION")}),
+                 balanceConflict);
+    QJsonArray values;
+    for (const BalanceRow& row : rows) {
+        QJsonArray value = positionRow(row.position);
+        for (const QJsonValue& cell :
+             {QJsonValue(row.day.toString(Qt::ISODate)), QJsonValue(row.balance.quantity),
+              QJsonValue(row.balance.unitCost), QJsonValue(row.balance.grossUnitCost),
+              QJsonValue(row.moved.entryQuantity), QJsonValue(row.moved.entryValue),
+              QJsonValue(row.moved.entryGrossValue), QJsonValue(row.moved.exitQuantity)})
+            value.append(cell);
+        values.append(value);
+    }
+    batch.add(text, {jsonText(values)}, QStringLiteral("Falha ao gravar o saldo de estoque"));
 }
 
 void upsertBatch(QSqlDatabase& db, const QList<BalanceRow>& rows)
@@ -216,8 +274,12 @@ void StockLedger::lockPositions(QSqlDatabase& db, const QList<StockKey>& positio
     }
     std::sort(locks.begin(), locks.end());
     locks.erase(std::unique(locks.begin(), locks.end()), locks.end());
-    // the target list runs left to right: the locks are taken in the order written
-    QStringList calls(locks.size(), QStringLiteral("pg_advisory_xact_lock(5959002, ?)"));
+    // the target list runs left to right: the locks are taken in the order written; advisory
+    // locks are the database's, so each key is made the schema's own, and the positions of
+    // another schema's data never hold this one's
+    QStringList calls(locks.size(),
+                      QStringLiteral("pg_advisory_xact_lock(5959002, CAST(? AS INTEGER)"
+                                     " # hashtext(current_schema()))"));
     SqlStatement query(db, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
     for (const qint32 lock : std::as_const(locks))
         query.add(lock);
@@ -226,8 +288,21 @@ void StockLedger::lockPositions(QSqlDatabase& db, const QList<StockKey>& positio
 
 void StockLedger::storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows)
 {
+    WriteBatch batch(db);
+    storeRows(batch, rows);
+    batch.send();
+}
+
+void StockLedger::storeRows(WriteBatch& batch, const QList<BalanceRow>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (isPostgresql(batch.db())) {
+        upsertPostgresqlRows(batch, rows);
+        return;
+    }
     for (qsizetype start = 0; start < rows.size(); start += rowsPerUpsert)
-        upsertBatch(db, rows.mid(start, rowsPerUpsert));
+        upsertBatch(batch.db(), rows.mid(start, rowsPerUpsert));
 }
 
 QList<StockKey> StockLedger::plan(QSqlDatabase& db)
@@ -266,24 +341,43 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
     return negative;
 }
 
+SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& positions)
+{
+    if (isPostgresql(db)) {
+        SqlStatement query(db, postgresqlBalancesText());
+        QJsonArray rows;
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            const Moving& moving = positions[i];
+            QJsonArray row = positionRow(moving.position);
+            row.append(int(i));
+            row.append(moving.days.firstKey().toString(Qt::ISODate));
+            row.append(moving.days.lastKey().toString(Qt::ISODate));
+            rows.append(row);
+        }
+        query.addRows(rows);
+        return query;
+    }
+    SqlStatement query(db, balancesText(positions.size()));
+    for (const Moving& moving : positions) {
+        const QDate first = moving.days.firstKey();
+        const QDate last = moving.days.lastKey();
+        bindPosition(query, moving.position);
+        bindPosition(query, moving.position);
+        query.add(first);
+        query.add(first);
+        query.add(last);
+        bindPosition(query, moving.position);
+        query.add(last);
+        bindPosition(query, moving.position);
+    }
+    return query;
+}
+
 void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
 {
     for (qsizetype start = 0; start < positions.size(); start += positionsPerRead) {
         const qsizetype count = std::min(positionsPerRead, positions.size() - start);
-        SqlStatement query(db, balancesText(count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const Moving& moving = positions[start + i];
-            const QDate first = moving.days.firstKey();
-            const QDate last = moving.days.lastKey();
-            bindPosition(query, moving.position);
-            bindPosition(query, moving.position);
-            query.add(first);
-            query.add(first);
-            query.add(last);
-            bindPosition(query, moving.position);
-            query.add(last);
-            bindPosition(query, moving.position);
-        }
+        SqlStatement query = balancesRead(db, positions.mid(start, count));
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
         while (query.next()) {
             Moving& moving = positions[start + query.value(0).toInt()];
@@ -384,14 +478,22 @@ void StockLedger::planPosition(const Moving& moving, StockIndex& index, bool* tu
 
 void StockLedger::write(QSqlDatabase& db) const
 {
+    WriteBatch batch(db);
+    write(batch);
+    batch.send();
+}
+
+void StockLedger::write(WriteBatch& batch) const
+{
+    QSqlDatabase& db = batch.db();
     for (const auto& [position, day] : removals_) {
         runQuery(db,
                  QStringLiteral("DELETE FROM SALDOESTOQUE WHERE %1 AND DTSALDO = :day")
                      .arg(positionCondition),
                  positionParameters(position, day));
     }
-    storeRows(db, upserts_);
-    StockIndex::write(db, indexes_);
+    storeRows(batch, upserts_);
+    StockIndex::write(batch, indexes_);
     for (const Pending& pending : pending_) {
         if (pending.day.isNull()) {
             SqlStatement removal(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostingRecord.h"
+#include "SqlStatement.h"
 #include "StockIndex.h"
 #include "StockKey.h"
 
@@ -10,6 +11,10 @@
 #include <map>
 
 class QSqlDatabase;
+
+namespace appserver {
+class WriteBatch;
+}
 
 namespace appserver {
 
@@ -57,6 +62,7 @@ public:
 
     /// Stores whole balance rows, by batches.
     static void storeRows(QSqlDatabase& db, const QList<BalanceRow>& rows);
+    static void storeRows(WriteBatch& batch, const QList<BalanceRow>& rows);
 
     /// A posting line's movement: `entry` for an entry posting, `sign` -1 to take it back.
     /// Its value is VRTOTLANCTO; its gross value VRLANCTOBRUT (per stock unit) x QTLANCTOEST.
@@ -69,6 +75,8 @@ public:
 
     /// Stores what `plan` worked out.
     void write(QSqlDatabase& db) const;
+    /// The same, the rows and the index waiting in the batch on PostgreSQL.
+    void write(WriteBatch& batch) const;
 
     /// Whether `write` left later rows of a position to recompute.
     bool leavesPending() const;
@@ -98,6 +106,7 @@ private:
         StockKey position;
         QDate day; ///< null: nothing pending any more
     };
+    static SqlStatement balancesRead(QSqlDatabase& db, const QList<Moving>& positions);
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
     void planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative);
 

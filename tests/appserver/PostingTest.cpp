@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <appserver/PacketQuery.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace appserver::tests {
@@ -311,6 +312,34 @@ TEST_P(PostingTest, NumbersThatOlderRowsAlreadyHoldAreSkipped)
                    {{":nr", takenPosting}}),
         "0");
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
+// the values of a line come back exactly as sent, whatever way the server writes them
+TEST_P(PostingTest, LineValuesAreStoredExactly)
+{
+    using platform::data::ChangePacket;
+    QVariantList args = newWithdrawalArgs(db(), draftOf("0001", "000030"));
+    ChangePacket items = args[2].value<ChangePacket>();
+    QVariantMap& item = items.changes[0].newValues;
+    const double unit = 1.0 / 3.0, gross = 2.0 / 3.0 * 1e-12, total = 0.1 + 0.2;
+    item["VRUNILANCTO"] = unit;
+    item["VRLANCTOBRUT"] = gross;
+    item["VRTOTLANCTO"] = total;
+    args[2] = QVariant::fromValue(items);
+    const PostingAnswer answer = confirm(*server, args);
+    ASSERT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
+    ASSERT_EQ(answer.codes(), QStringList());
+
+    SqlStatement line = runQuery(
+        db(),
+        "SELECT I.VRUNILANCTO, I.VRLANCTOBRUT, I.VRTOTLANCTO FROM ITLANCTOEST I, RETIPRODACAB R"
+        " WHERE R.CDFILIAL = '0001' AND R.NRCTRLMOVEST = :nr AND I.CDFILIAL = R.CDFILIALSAID"
+        " AND I.NRLANCESTQ = R.NRLANESTSAID AND I.NRSEQUITEM = :item",
+        {{":nr", answer.number}, {":item", item.value("NRSEQUITEM")}});
+    ASSERT_TRUE(line.next());
+    EXPECT_EQ(line.value(0).toDouble(), unit);
+    EXPECT_EQ(line.value(1).toDouble(), gross);
+    EXPECT_EQ(line.value(2).toDouble(), total);
 }
 
 TEST_P(PostingTest, RetryWithTheSameKeyAnswersTheFirstResultAndPostsOnce)
