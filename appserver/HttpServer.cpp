@@ -1,10 +1,11 @@
 #include "HttpServer.h"
 
+#include "WorkerPool.h"
+
 #include <arpa/inet.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <httplib.h>
 #include <microhttpd.h>
 #include <mutex>
 #include <netdb.h>
@@ -88,7 +89,7 @@ struct HttpServer::Impl {
     Handler handler;
     std::function<std::string(int)> errorBody;
     // joined whole on stop, so each worker's database connection closes before the server ends
-    std::unique_ptr<httplib::ThreadPool> workers;
+    std::unique_ptr<WorkerPool> workers;
     std::mutex dispatching; // no request is handed to the workers once they are stopping
     bool stopping = false;
     MHD_Daemon* daemon = nullptr;
@@ -235,7 +236,7 @@ void HttpServer::start()
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
     impl_->stopping = false;
-    impl_->workers = std::make_unique<httplib::ThreadPool>(size_t(o.workers));
+    impl_->workers = std::make_unique<WorkerPool>(o.workers);
     impl_->daemon =
         MHD_start_daemon(flags, uint16_t(o.port), nullptr, nullptr, &Impl::onRequestThunk,
                          impl_.get(), MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
