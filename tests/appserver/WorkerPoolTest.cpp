@@ -1,5 +1,4 @@
 #include <appserver/WorkerPool.h>
-
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
