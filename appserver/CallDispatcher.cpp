@@ -44,7 +44,7 @@ bool claimKey(QSqlDatabase& db, const QString& operatorCode, const QString& key,
     insert.add(key);
     insert.add(QDateTime::currentMSecsSinceEpoch());
     insert.add(request);
-    return insert.query().exec();
+    return insert.tryExec();
 }
 
 struct StoredCall {

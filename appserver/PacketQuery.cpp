@@ -71,7 +71,7 @@ void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sq
               const QVariantMap& parameters, Value value, EndRow endRow)
 {
     SqlStatement query = runQuery(db, sql, parameters);
-    checkColumns(query.query().record().count(), layout);
+    checkColumns(query.columnCount(), layout);
     const int columns = int(layout.size());
     // a list holds few distinct dates: each text is parsed once
     QHash<QString, QVariant> dates;

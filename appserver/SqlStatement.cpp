@@ -1,6 +1,7 @@
 #include "SqlStatement.h"
 
 #include "DatabaseFault.h"
+#include "SqliteStatement.h"
 #include "StatementCache.h"
 #include "ThreadConnection.h"
 
@@ -9,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <algorithm>
 #include <platform/data/Abort.h>
@@ -18,6 +20,18 @@ namespace appserver {
 SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
 {
     cache_ = threadStatementCache(db);
+    if (sqlite3* handle = sqliteConnection(db)) {
+        sqlite_ = cache_ ? cache_->borrowSqlite(handle, sql) : nullptr;
+        if (sqlite_)
+            return;
+        cache_ = nullptr;
+        QSqlError error;
+        ownedSqlite_ = SqliteStatement::prepare(handle, sql, error);
+        if (!ownedSqlite_)
+            throw DatabaseFault(error, sql.left(80));
+        sqlite_ = ownedSqlite_.get();
+        return;
+    }
     query_ = cache_ ? cache_->borrow(db, sql) : nullptr;
     if (query_)
         return;
@@ -32,6 +46,7 @@ SqlStatement::SqlStatement(QSqlDatabase& db, const QString& sql) : sql_(sql)
 SqlStatement::SqlStatement(SqlStatement&& other) noexcept
     : sql_(std::move(other.sql_)), cache_(std::exchange(other.cache_, nullptr)),
       owned_(std::move(other.owned_)), query_(std::exchange(other.query_, nullptr)),
+      ownedSqlite_(std::move(other.ownedSqlite_)), sqlite_(std::exchange(other.sqlite_, nullptr)),
       nextMark_(other.nextMark_)
 {}
 
@@ -65,6 +80,10 @@ const QStringList& markNames()
 void SqlStatement::add(const QVariant& value)
 {
     const int index = nextMark_++;
+    if (sqlite_) {
+        sqlite_->bind(index, value);
+        return;
+    }
     const QStringList& names = markNames();
     query_->bindValue(index < names.size() ? names[index] : markName(index), value);
 }
@@ -117,28 +136,49 @@ QString withNamedMarks(const QString& sql)
     return named;
 }
 
+void SqlStatement::bind(const QString& name, const QVariant& value)
+{
+    if (sqlite_)
+        sqlite_->bindNamed(name, value);
+    else
+        query_->bindValue(name, value);
+}
+
 void SqlStatement::exec(const QString& failure)
 {
-    if (query_->exec())
+    QSqlError error;
+    if (sqlite_ ? sqlite_->exec(error) : query_->exec())
         return;
-    throw DatabaseFault(query_->lastError(), failure.isEmpty() ? sql_.left(80) : failure);
+    throw DatabaseFault(sqlite_ ? error : query_->lastError(),
+                        failure.isEmpty() ? sql_.left(80) : failure);
+}
+
+bool SqlStatement::tryExec()
+{
+    QSqlError ignored;
+    return sqlite_ ? sqlite_->exec(ignored) : query_->exec();
 }
 
 bool SqlStatement::next()
 {
-    return query_->next();
+    return sqlite_ ? sqlite_->next() : query_->next();
 }
 
 QVariant SqlStatement::value(int index) const
 {
-    return query_->value(index);
+    return sqlite_ ? sqlite_->value(index) : query_->value(index);
+}
+
+int SqlStatement::columnCount() const
+{
+    return sqlite_ ? sqlite_->columnCount() : query_->record().count();
 }
 
 SqlStatement runQuery(QSqlDatabase& db, const QString& sql, const QVariantMap& parameters)
 {
     SqlStatement statement(db, sql);
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
-        statement.query().bindValue(it.key(), it.value());
+        statement.bind(it.key(), it.value());
     statement.exec();
     return statement;
 }

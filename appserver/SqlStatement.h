@@ -12,11 +12,13 @@ class QSqlQuery;
 
 namespace appserver {
 
+class SqliteStatement;
 class StatementCache;
 
 /// One run of a statement. On a server thread's connection the statement stays prepared for
 /// the next run (StatementCache); on any other it is prepared for this run only. The run ends
-/// with this object and resets the statement, so no read stays open.
+/// with this object and resets the statement, so no read stays open. On SQLite it runs through
+/// SQLite's own interface (SqliteStatement), with the values QtSql would bind and read.
 class SqlStatement {
 public:
     /// Prepares the text; raises DatabaseFault when it does not prepare.
@@ -25,25 +27,31 @@ public:
     SqlStatement& operator=(SqlStatement&&) = delete;
     ~SqlStatement();
 
-    /// For binding values; a run starts with none bound.
-    QSqlQuery& query() { return *query_; }
-    /// Binds the next `?` of the text. Cheaper than QSqlQuery::addBindValue, which formats a
-    /// name for each value: the marks were named when the text was prepared.
+    /// Binds the next `?` of the text; a run starts with none bound. Cheaper than
+    /// QSqlQuery::addBindValue, which formats a name for each value: the marks were named when
+    /// the text was prepared.
     void add(const QVariant& value);
+    /// Binds a named mark (":name").
+    void bind(const QString& name, const QVariant& value);
     /// Binds the next `?` to rows as one JSON text (see `jsonRowsSelect`): a
     /// statement over any number of rows keeps one text, so it is prepared and planned once
     /// per connection, and binds one value instead of one per cell.
     void addRows(const QJsonArray& rows);
     /// Raises DatabaseFault, logged with `failure` (or the statement) as its context.
     void exec(const QString& failure = {});
+    /// Runs it; false when the database refused it (a key already held, say).
+    bool tryExec();
     bool next();
     QVariant value(int index) const;
+    int columnCount() const;
 
 private:
     QString sql_;
     StatementCache* cache_ = nullptr;
     std::unique_ptr<QSqlQuery> owned_;
     QSqlQuery* query_ = nullptr;
+    std::unique_ptr<SqliteStatement> ownedSqlite_;
+    SqliteStatement* sqlite_ = nullptr;
     int nextMark_ = 0;
 };
 

@@ -1,11 +1,11 @@
 #include "StatementCache.h"
 
 #include "SqlStatement.h"
+#include "SqliteStatement.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlResult>
-#include <sqlite3.h>
 
 namespace appserver {
 namespace {
@@ -15,22 +15,13 @@ namespace {
 constexpr size_t mostStatements = 64;
 constexpr qsizetype mostTextBytes = 256 * 1024;
 
-// SQLite keeps its own copy of each bound value until the statement is bound again
-void releaseSqliteValues(const QSqlQuery& query)
-{
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return;
-    if (sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(handle.constData()))
-        sqlite3_clear_bindings(statement);
-}
-
 } // namespace
 
 StatementCache::StatementCache() = default;
 StatementCache::~StatementCache() = default;
 
-QSqlQuery* StatementCache::borrow(const QSqlDatabase& db, const QString& sql)
+template <class Prepare>
+StatementCache::Kept* StatementCache::borrowKept(const QString& sql, Prepare prepare)
 {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
@@ -39,18 +30,37 @@ QSqlQuery* StatementCache::borrow(const QSqlDatabase& db, const QString& sql)
             return nullptr;
         if (statements_.size() >= mostStatements || textBytes_ + bytes > mostTextBytes)
             dropIdle();
-        auto query = std::make_unique<QSqlQuery>(db);
-        query->setForwardOnly(true);
-        if (!query->prepare(withNamedMarks(sql)))
+        Kept kept;
+        if (!prepare(kept))
             return nullptr;
-        it = statements_.emplace(sql, Kept{std::move(query), false}).first;
+        it = statements_.emplace(sql, std::move(kept)).first;
         textBytes_ += bytes;
     }
     Kept& kept = it->second;
     if (kept.busy)
         return nullptr;
     kept.busy = true;
-    return kept.query.get();
+    return &kept;
+}
+
+QSqlQuery* StatementCache::borrow(const QSqlDatabase& db, const QString& sql)
+{
+    Kept* kept = borrowKept(sql, [&](Kept& fresh) {
+        fresh.query = std::make_unique<QSqlQuery>(db);
+        fresh.query->setForwardOnly(true);
+        return fresh.query->prepare(withNamedMarks(sql));
+    });
+    return kept ? kept->query.get() : nullptr;
+}
+
+SqliteStatement* StatementCache::borrowSqlite(sqlite3* db, const QString& sql)
+{
+    Kept* kept = borrowKept(sql, [&](Kept& fresh) {
+        QSqlError error;
+        fresh.sqlite = SqliteStatement::prepare(db, sql, error);
+        return fresh.sqlite != nullptr;
+    });
+    return kept ? kept->sqlite.get() : nullptr;
 }
 
 qsizetype StatementCache::size() const
@@ -78,12 +88,16 @@ void StatementCache::giveBack(const QString& sql)
     const auto it = statements_.find(sql);
     if (it == statements_.end())
         return;
+    if (it->second.sqlite) {
+        it->second.sqlite->reset();
+        it->second.busy = false;
+        return;
+    }
     QSqlQuery& query = *it->second.query;
     query.finish();
     // a kept statement would otherwise hold its last values, a 10 MB text among them
     for (qsizetype i = 0; i < query.boundValues().size(); ++i)
         query.bindValue(int(i), QVariant());
-    releaseSqliteValues(query);
     it->second.busy = false;
 }
 

@@ -7,8 +7,11 @@
 
 class QSqlDatabase;
 class QSqlQuery;
+struct sqlite3;
 
 namespace appserver {
+
+class SqliteStatement;
 
 /// The prepared statements of one connection, kept from call to call: preparing costs more than
 /// running (SQLite parses and plans the text anew, PostgreSQL spends a round trip to prepare and
@@ -23,18 +26,23 @@ public:
     /// statement is in use. Keeps at most 64 statements and 256 KiB of their texts.
     /// Hand it back with `giveBack` once its rows are read.
     QSqlQuery* borrow(const QSqlDatabase& db, const QString& sql);
+    /// The same on SQLite, through its own interface (see SqliteStatement).
+    SqliteStatement* borrowSqlite(sqlite3* db, const QString& sql);
     void giveBack(const QString& sql);
 
     qsizetype size() const;      ///< statements kept
     qsizetype textBytes() const; ///< of their texts
 
 private:
-    void dropIdle();
-
     struct Kept {
         std::unique_ptr<QSqlQuery> query;
+        std::unique_ptr<SqliteStatement> sqlite;
         bool busy = false;
     };
+    /// The kept statement of the text, `prepare` filling a new one; nullptr as for `borrow`.
+    template <class Prepare> Kept* borrowKept(const QString& sql, Prepare prepare);
+    void dropIdle();
+
     std::unordered_map<QString, Kept> statements_;
     qsizetype textBytes_ = 0;
 };

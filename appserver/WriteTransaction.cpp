@@ -22,7 +22,7 @@ WriteTransaction::~WriteTransaction()
         return;
     if (sqlite()) {
         SqlStatement statement(db_, QStringLiteral("ROLLBACK"));
-        statement.query().exec();
+        statement.tryExec();
     } else {
         db_.rollback();
     }

@@ -1,9 +1,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <appserver/SqlStatement.h>
+#include <appserver/SqliteStatement.h>
 #include <appserver/StatementCache.h>
 #include <gtest/gtest.h>
 
+using appserver::SqliteStatement;
 using appserver::StatementCache;
 
 namespace {
@@ -32,30 +34,29 @@ TEST_F(StatementCacheTest, KeepsABoundedNumberAndSizeOfStatements)
     for (int count = 1; count <= 1000; ++count) {
         const QString sql = "SELECT 1 WHERE 1 IN (" + appserver::listPlaceholders(1) +
                             QString(",%1").arg(count).repeated(count % 50 + 1) + ")";
-        ASSERT_NE(cache->borrow(db, sql), nullptr) << count;
+        ASSERT_NE(cache->borrowSqlite(appserver::sqliteConnection(db), sql), nullptr) << count;
         cache->giveBack(sql);
         EXPECT_LE(cache->size(), 64);
         EXPECT_LE(cache->textBytes(), 256 * 1024);
     }
     const QString huge = "SELECT 1 WHERE 1 IN (1" + QString(",2").repeated(100000) + ")";
-    EXPECT_EQ(cache->borrow(db, huge), nullptr) << "a text too long to keep";
+    EXPECT_EQ(cache->borrowSqlite(appserver::sqliteConnection(db), huge), nullptr)
+        << "a text too long to keep";
 }
 
 TEST_F(StatementCacheTest, AStatementGivenBackHoldsNoValue)
 {
     const QString sql = "SELECT length(?)";
-    QSqlQuery* query = cache->borrow(db, sql);
-    ASSERT_NE(query, nullptr);
-    query->bindValue(0, QString(1 << 20, 'x'));
-    ASSERT_TRUE(query->exec());
-    ASSERT_TRUE(query->next());
-    EXPECT_EQ(query->value(0).toInt(), 1 << 20);
+    SqliteStatement* statement = cache->borrowSqlite(appserver::sqliteConnection(db), sql);
+    ASSERT_NE(statement, nullptr);
+    QSqlError error;
+    statement->bind(0, QString(1 << 20, 'x'));
+    ASSERT_TRUE(statement->exec(error));
+    ASSERT_TRUE(statement->next());
+    EXPECT_EQ(statement->value(0).toInt(), 1 << 20);
     cache->giveBack(sql);
-    query = cache->borrow(db, sql);
-    EXPECT_TRUE(query->boundValue(0).isNull());
-    ASSERT_TRUE(query->exec());
-    ASSERT_TRUE(query->next());
-    EXPECT_TRUE(query->value(0).isNull()) << "the database let go of the value too";
+    statement = cache->borrowSqlite(appserver::sqliteConnection(db), sql);
+    EXPECT_FALSE(statement->exec(error)) << "a run starts with no value bound";
     cache->giveBack(sql);
 }
 
