@@ -3,6 +3,7 @@
 #include "ChangeLog.h"
 #include "DataSource.h"
 #include "Journal.h"
+#include "RecordColumns.h"
 #include "RecordSet.h"
 
 #include <QVariantList>
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace platform::data {
-
-struct Record {
-    QVariantList values; ///< one slot per field, calculated ones included
-    quint64 id = 0;      ///< identity in the change log
-};
 
 /// Where the record set stands; saved before each operation and put back when it is abandoned.
 struct Cursor {
@@ -33,7 +29,7 @@ struct RecordSet::Impl {
     QList<FieldDef> defs;
     std::vector<std::unique_ptr<Field>> handles; ///< never shrinks, so handles stay valid
     bool persistent = false;
-    std::vector<Record> rows;
+    RecordColumns rows; ///< one slot per field, calculated ones included
     quint64 nextId = 1;
     Journal journal;
     ChangeLog log{journal};
@@ -49,7 +45,7 @@ struct RecordSet::Impl {
     bool hasCalculatedFields() const;
     QVariantList nullRecord() const { return QVariantList(defs.size()); }
 
-    const QVariant& valueOf(int field) const;
+    QVariant valueOf(int field) const;
     void write(int field, const QVariant& value);
 
     /// Runs an operation; when anything in it throws, puts everything back and rethrows.
@@ -57,8 +53,8 @@ struct RecordSet::Impl {
 
     void requireActive() const;
     void ensureHandles();
-    void replaceContent(QList<FieldDef> newDefs, std::vector<Record> newRows);
-    void insertRow(int at, Record record);
+    void replaceContent(QList<FieldDef> newDefs, RecordColumns newRows);
+    void insertRow(int at, const QVariantList& values, quint64 id);
     void eraseRow(int at);
     void setRowValues(int at, const QVariantList& values);
 

@@ -1,0 +1,207 @@
+#include "RecordColumns.h"
+
+#include <limits>
+
+namespace platform::data {
+
+namespace {
+
+// the text of a value, without a copy when it holds one already
+QString textOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value.constData());
+    return value.toString();
+}
+
+template <class Item> void insertAt(std::vector<Item>& items, std::size_t at, Item item)
+{
+    if (at == items.size())
+        items.push_back(std::move(item));
+    else
+        items.insert(items.begin() + std::ptrdiff_t(at), std::move(item));
+}
+
+template <class Item> void eraseAt(std::vector<Item>& items, std::size_t at)
+{
+    items.erase(items.begin() + std::ptrdiff_t(at));
+}
+
+} // namespace
+
+RecordColumns::RecordColumns(const QList<FieldDef>& defs)
+{
+    columns_.resize(std::size_t(defs.size()));
+    for (qsizetype i = 0; i < defs.size(); ++i)
+        columns_[std::size_t(i)].type = defs[i].type;
+}
+
+void RecordColumns::reserve(int rows)
+{
+    const auto count = std::size_t(rows);
+    ids_.reserve(count);
+    for (Column& column : columns_) {
+        column.nulls.reserve(count);
+        switch (column.type) {
+        case FieldType::String:
+            column.texts.reserve(count);
+            break;
+        case FieldType::Float:
+            column.numbers.reserve(count);
+            break;
+        case FieldType::DateTime:
+            column.moments.reserve(count);
+            break;
+        case FieldType::Boolean:
+            column.flags.reserve(count);
+            break;
+        }
+    }
+}
+
+QVariant RecordColumns::value(int row, int field) const
+{
+    return columns_[std::size_t(field)].at(std::size_t(row));
+}
+
+QVariantList RecordColumns::row(int row) const
+{
+    QVariantList values;
+    values.reserve(qsizetype(columns_.size()));
+    for (const Column& column : columns_)
+        values.append(column.at(std::size_t(row)));
+    return values;
+}
+
+void RecordColumns::append(const QVariantList& values, quint64 id)
+{
+    insert(size(), values, id);
+}
+
+void RecordColumns::insert(int at, const QVariantList& values, quint64 id)
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].insert(std::size_t(at), values[qsizetype(i)]);
+    insertAt(ids_, std::size_t(at), id);
+}
+
+void RecordColumns::erase(int at)
+{
+    for (Column& column : columns_)
+        column.erase(std::size_t(at));
+    eraseAt(ids_, std::size_t(at));
+}
+
+void RecordColumns::setRow(int at, const QVariantList& values)
+{
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        columns_[i].set(std::size_t(at), values[qsizetype(i)]);
+}
+
+void RecordColumns::setValue(int row, int field, const QVariant& value)
+{
+    columns_[std::size_t(field)].set(std::size_t(row), value);
+}
+
+// --- Column ------------------------------------------------------------------------------------
+
+QVariant RecordColumns::Column::at(std::size_t row) const
+{
+    if (nulls[row])
+        return {};
+    switch (type) {
+    case FieldType::String: {
+        return textAt(row).toString();
+    }
+    case FieldType::Float:
+        return numbers[row];
+    case FieldType::DateTime:
+        return moments[row];
+    case FieldType::Boolean:
+        return flags[row] != 0;
+    }
+    return {};
+}
+
+QStringView RecordColumns::Column::textAt(std::size_t row) const
+{
+    const Span span = texts[row];
+    return QStringView(characters.data() + span.offset, qsizetype(span.length));
+}
+
+// a text equal to its neighbour's (a list's repeated codes) shares its characters
+RecordColumns::Span RecordColumns::Column::stored(QStringView text, const Span* neighbour)
+{
+    if (neighbour &&
+        QStringView(characters.data() + neighbour->offset, qsizetype(neighbour->length)) == text)
+        return *neighbour;
+    if (characters.size() + std::size_t(text.size()) > std::numeric_limits<quint32>::max())
+        throw std::length_error("record set texts beyond 4 Gi characters");
+    const Span span{quint32(characters.size()), quint32(text.size())};
+    characters.insert(characters.end(), text.utf16(), text.utf16() + text.size());
+    return span;
+}
+
+void RecordColumns::Column::insert(std::size_t at, const QVariant& value)
+{
+    const bool null = value.isNull();
+    insertAt(nulls, at, null);
+    switch (type) {
+    case FieldType::String: {
+        const Span* above = at > 0 ? &texts[at - 1] : nullptr;
+        insertAt(texts, at, null ? Span{} : stored(textOf(value), above));
+        break;
+    }
+    case FieldType::Float:
+        insertAt(numbers, at, null ? 0.0 : value.toDouble());
+        break;
+    case FieldType::DateTime:
+        insertAt(moments, at, null ? QDateTime() : value.toDateTime());
+        break;
+    case FieldType::Boolean:
+        insertAt(flags, at, char(!null && value.toBool()));
+        break;
+    }
+}
+
+void RecordColumns::Column::erase(std::size_t at)
+{
+    eraseAt(nulls, at);
+    switch (type) {
+    case FieldType::String:
+        eraseAt(texts, at);
+        break;
+    case FieldType::Float:
+        eraseAt(numbers, at);
+        break;
+    case FieldType::DateTime:
+        eraseAt(moments, at);
+        break;
+    case FieldType::Boolean:
+        eraseAt(flags, at);
+        break;
+    }
+}
+
+void RecordColumns::Column::set(std::size_t at, const QVariant& value)
+{
+    const bool null = value.isNull();
+    nulls[at] = null;
+    switch (type) {
+    case FieldType::String:
+        // an unchanged text keeps its place: editing a record rewrites all its values
+        texts[at] = null ? Span{} : stored(textOf(value), &texts[at]);
+        break;
+    case FieldType::Float:
+        numbers[at] = null ? 0.0 : value.toDouble();
+        break;
+    case FieldType::DateTime:
+        moments[at] = null ? QDateTime() : value.toDateTime();
+        break;
+    case FieldType::Boolean:
+        flags[at] = char(!null && value.toBool());
+        break;
+    }
+}
+
+} // namespace platform::data
