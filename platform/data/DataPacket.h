@@ -62,6 +62,9 @@ public:
     void number(double value);
     void endRow();
     void finish();
+    /// Brings `out` up to date: what it holds may be taken away, and writing goes on after what
+    /// is left.
+    void flush();
 
 private:
     FieldType nextField();

@@ -407,6 +407,11 @@ void PacketJsonStream::endRow()
     rowOpen_ = false;
 }
 
+void PacketJsonStream::flush()
+{
+    writer_.flush();
+}
+
 void PacketJsonStream::finish()
 {
     if (rowOpen_)

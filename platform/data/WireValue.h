@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace platform::data {
@@ -30,6 +31,18 @@ struct EncodedWire {
     QByteArray json;
 };
 
+/// A call value written only when the answer is (a long list read from a query as it goes out):
+/// `write` appends its wire JSON to `out`, calling `written` now and then, where what is in `out`
+/// may be sent on before the rest is read.
+struct DeferredWire {
+    std::function<void(QByteArray& out, const std::function<void()>& written)> write;
+};
+
+/// The same answer written to `out` with `written` called where its bytes so far may leave: a
+/// deferred result is read while the answer goes out.
+void appendAnswer(QByteArray& out, const QVariant& result, const QMap<int, QVariant>& changedArgs,
+                  const std::function<void()>& written);
+
 /// A call answer as answerToJsonBytes writes it.
 struct CallAnswer {
     QVariant result;
@@ -47,3 +60,4 @@ std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json);
 } // namespace platform::data
 
 Q_DECLARE_METATYPE(platform::data::EncodedWire)
+Q_DECLARE_METATYPE(platform::data::DeferredWire)
