@@ -1,5 +1,6 @@
 #include "RecordColumns.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace platform::data {
@@ -103,6 +104,87 @@ void RecordColumns::setValue(int row, int field, const QVariant& value)
     columns_[std::size_t(field)].set(std::size_t(row), value);
 }
 
+void RecordColumns::renumber(quint64 first)
+{
+    for (quint64& id : ids_)
+        id = first++;
+}
+
+void RecordColumns::appendNull(int field)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(true);
+    switch (column.type) {
+    case FieldType::String:
+        column.texts.push_back({});
+        break;
+    case FieldType::Float:
+        column.numbers.push_back(0.0);
+        break;
+    case FieldType::DateTime:
+        column.moments.emplace_back();
+        break;
+    case FieldType::Boolean:
+        column.flags.push_back(0);
+        break;
+    }
+}
+
+void RecordColumns::appendText(int field, QLatin1StringView text)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(false);
+    column.texts.push_back(column.stored(text));
+}
+
+void RecordColumns::appendText(int field, QStringView text)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(false);
+    column.texts.push_back(column.stored(text, nullptr));
+}
+
+void RecordColumns::appendRepeat(int field)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(bool(column.nulls.back()));
+    switch (column.type) {
+    case FieldType::String:
+        column.texts.push_back(column.texts.back());
+        break;
+    case FieldType::Float:
+        column.numbers.push_back(column.numbers.back());
+        break;
+    case FieldType::DateTime:
+        column.moments.push_back(column.moments.back());
+        break;
+    case FieldType::Boolean:
+        column.flags.push_back(column.flags.back());
+        break;
+    }
+}
+
+void RecordColumns::appendNumber(int field, double value)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(false);
+    column.numbers.push_back(value);
+}
+
+void RecordColumns::appendMoment(int field, const QDateTime& value)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(!value.isValid());
+    column.moments.push_back(value);
+}
+
+void RecordColumns::appendFlag(int field, bool value)
+{
+    Column& column = columns_[std::size_t(field)];
+    column.nulls.push_back(false);
+    column.flags.push_back(char(value));
+}
+
 // --- Column ------------------------------------------------------------------------------------
 
 QVariant RecordColumns::Column::at(std::size_t row) const
@@ -139,6 +221,18 @@ RecordColumns::Span RecordColumns::Column::stored(QStringView text, const Span* 
         throw std::length_error("record set texts beyond 4 Gi characters");
     const Span span{quint32(characters.size()), quint32(text.size())};
     characters.insert(characters.end(), text.utf16(), text.utf16() + text.size());
+    return span;
+}
+
+RecordColumns::Span RecordColumns::Column::stored(QLatin1StringView text)
+{
+    if (characters.size() + std::size_t(text.size()) > std::numeric_limits<quint32>::max())
+        throw std::length_error("record set texts beyond 4 Gi characters");
+    const Span span{quint32(characters.size()), quint32(text.size())};
+    const std::size_t start = characters.size();
+    characters.resize(start + std::size_t(text.size()));
+    std::transform(text.begin(), text.end(), characters.begin() + std::ptrdiff_t(start),
+                   [](char c) { return char16_t(static_cast<unsigned char>(c)); });
     return span;
 }
 

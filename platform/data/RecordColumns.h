@@ -32,6 +32,19 @@ public:
     void erase(int at);
     void setRow(int at, const QVariantList& values);
     void setValue(int row, int field, const QVariant& value);
+    /// Each record's identity from `first` on, in order, as a record set takes the records.
+    void renumber(quint64 first);
+
+    // A record built a field at a time (a reader filling the set from its text): one value for
+    // each field in order, then endRecord().
+    void appendNull(int field);
+    void appendText(int field, QLatin1StringView text);
+    void appendText(int field, QStringView text);
+    void appendRepeat(int field); ///< the value of the record above, which must exist
+    void appendNumber(int field, double value);
+    void appendMoment(int field, const QDateTime& value);
+    void appendFlag(int field, bool value);
+    void endRecord(quint64 id) { ids_.push_back(id); }
 
 private:
     struct Span {
@@ -53,6 +66,7 @@ private:
         void erase(std::size_t at);
         void set(std::size_t at, const QVariant& value);
         Span stored(QStringView text, const Span* neighbour);
+        Span stored(QLatin1StringView text);
     };
 
     std::vector<Column> columns_;

@@ -263,6 +263,23 @@ void RecordSet::setData(const DataPacket& packet)
 
 void RecordSet::setData(DataPacket&& packet)
 {
+    if (packet.columns) {
+        // the reader built them as the set keeps them: taken over when the layout is the set's
+        QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
+        if (d->persistent && !sameLayout(defs, packet.fields)) {
+            setData(packet.inRows());
+            return;
+        }
+        // made by the reader as non-const; moved when no other packet holds it
+        RecordColumns rows = packet.columns.use_count() == 1
+                                 ? std::move(const_cast<RecordColumns&>(*packet.columns))
+                                 : RecordColumns(*packet.columns);
+        packet.columns.reset();
+        rows.renumber(d->nextId);
+        d->nextId += quint64(rows.size());
+        load(std::move(defs), std::move(rows));
+        return;
+    }
     for (int r = 0; r < packet.rows.size(); ++r)
         if (packet.rows[r].size() != packet.fields.size())
             throw Error(
@@ -298,7 +315,11 @@ void RecordSet::setData(DataPacket&& packet)
             rows.append(values, d->nextId++);
         }
     }
+    load(std::move(defs), std::move(rows));
+}
 
+void RecordSet::load(QList<FieldDef> defs, RecordColumns rows)
+{
     d->atomically([&] {
         d->replaceContent(std::move(defs), std::move(rows));
         d->cursor =

@@ -186,9 +186,9 @@ std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json)
     return PacketJsonReader(json).readWireMembers();
 }
 
-std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json)
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json, PacketForm form)
 {
-    return PacketJsonReader(json).readCallAnswer();
+    return PacketJsonReader(json, form).readCallAnswer();
 }
 
 QJsonValue toWire(const QVariant& value)

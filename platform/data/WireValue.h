@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataPacket.h"
+
 #include <QByteArrayView>
 #include <QJsonValue>
 #include <QMap>
@@ -55,7 +57,9 @@ struct CallAnswer {
 std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
 /// A call answer read the same way; nothing for anything else (an error answer, say) or a text
 /// not in the writers' plain form.
-std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json);
+/// With PacketForm::Columns, the packets in it come with their records in `columns`.
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json,
+                                                  PacketForm form = PacketForm::Rows);
 
 } // namespace platform::data
 
