@@ -93,12 +93,6 @@ void RecordColumns::erase(int at)
     eraseAt(ids_, std::size_t(at));
 }
 
-void RecordColumns::setRow(int at, const QVariantList& values)
-{
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        columns_[i].set(std::size_t(at), values[qsizetype(i)]);
-}
-
 void RecordColumns::setValue(int row, int field, const QVariant& value)
 {
     columns_[std::size_t(field)].set(std::size_t(row), value);
@@ -283,7 +277,7 @@ void RecordColumns::Column::set(std::size_t at, const QVariant& value)
     nulls[at] = null;
     switch (type) {
     case FieldType::String:
-        // an unchanged text keeps its place: editing a record rewrites all its values
+        // a text put back as it was keeps its place
         texts[at] = null ? Span{} : stored(textOf(value), &texts[at]);
         break;
     case FieldType::Float:

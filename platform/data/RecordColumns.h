@@ -30,7 +30,6 @@ public:
     void append(const QVariantList& values, quint64 id);
     void insert(int at, const QVariantList& values, quint64 id);
     void erase(int at);
-    void setRow(int at, const QVariantList& values);
     void setValue(int row, int field, const QVariant& value);
     /// Each record's identity from `first` on, in order, as a record set takes the records.
     void renumber(quint64 first);

@@ -109,10 +109,15 @@ void RecordSet::Impl::eraseRow(int at)
     rows.erase(at);
 }
 
-void RecordSet::Impl::setRowValues(int at, const QVariantList& values)
+void RecordSet::Impl::setChangedValues(int at, const QVariantList& before,
+                                       const QVariantList& after)
 {
-    journal.record([this, at, before = rows.row(at)] { rows.setRow(at, before); });
-    rows.setRow(at, values);
+    for (int field = 0; field < defs.size(); ++field) {
+        if (before[field] == after[field])
+            continue;
+        journal.record([this, at, field, old = before[field]] { rows.setValue(at, field, old); });
+        rows.setValue(at, field, after[field]);
+    }
 }
 
 void RecordSet::Impl::calculate(QVariantList& record)
@@ -575,7 +580,8 @@ void RecordSet::edit()
     }
     d->atomically([&] {
         d->fire(beforeEdit);
-        d->cursor.buffer = d->rows.row(d->cursor.current);
+        d->cursor.original = d->rows.row(d->cursor.current);
+        d->cursor.buffer = d->cursor.original;
         d->cursor.state = RecordState::Edit;
         d->notifyState();
     });
@@ -597,12 +603,12 @@ void RecordSet::post()
             d->insertRow(c.current, c.buffer, id);
             d->log.inserted(id, c.buffer);
         } else {
-            const QVariantList before = d->rows.row(c.current);
-            d->setRowValues(c.current, c.buffer);
-            d->log.modified(d->rows.id(c.current), before, c.buffer, d->defs);
+            d->setChangedValues(c.current, c.original, c.buffer);
+            d->log.modified(d->rows.id(c.current), c.original, c.buffer, d->defs);
         }
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         d->calculateCurrent();
         d->notifyState();
         d->notifyData();
@@ -619,6 +625,7 @@ void RecordSet::cancel()
         const bool wasInsert = c.state == RecordState::Insert;
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         if (wasInsert) {
             c.current = std::min(c.beforeInsert, d->rows.size() - 1);
             c.bof = c.eof = d->rows.empty();
@@ -653,6 +660,7 @@ void RecordSet::remove()
         c.current = std::min(c.current, count - 1);
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         if (wasEditing)
             d->notifyState();
         d->calculateCurrent();

@@ -19,7 +19,8 @@ struct Cursor {
     int beforeInsert = -1; ///< current row to return to when an insert is cancelled
     bool bof = true;
     bool eof = true;
-    QVariantList buffer; ///< the record being inserted or edited
+    QVariantList buffer;   ///< the record being inserted or edited
+    QVariantList original; ///< while editing, the record as stored: what post compares with
 };
 
 struct RecordSet::Impl {
@@ -56,7 +57,8 @@ struct RecordSet::Impl {
     void replaceContent(QList<FieldDef> newDefs, RecordColumns newRows);
     void insertRow(int at, const QVariantList& values, quint64 id);
     void eraseRow(int at);
-    void setRowValues(int at, const QVariantList& values);
+    /// Writes the values of `after` that differ from `before`, the record as stored.
+    void setChangedValues(int at, const QVariantList& before, const QVariantList& after);
 
     void fire(const Handler& handler)
     {

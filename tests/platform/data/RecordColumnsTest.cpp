@@ -48,7 +48,6 @@ TEST(RecordColumns, KeepsEveryValueAsItsFieldTypeHoldsItThroughEdits)
          {a, b, c, typedOtherAsStored}},
         {"inserted in the middle", [&](RecordColumns& s) { s.insert(1, c, 9); }, {a, c, b, c}},
         {"the first removed", [](RecordColumns& s) { s.erase(0); }, {b, c}},
-        {"a row rewritten", [&](RecordColumns& s) { s.setRow(1, a); }, {a, a, c}},
         {"a text changed to null and back",
          [&](RecordColumns& s) {
              s.setValue(0, 0, QVariant());
