@@ -19,11 +19,6 @@ int DataPacket::fieldIndex(const QString& name) const
     return -1;
 }
 
-int DataPacket::rowCount() const
-{
-    return columns ? columns->size() : int(rows.size());
-}
-
 DataPacket DataPacket::inRows() const
 {
     if (!columns)

@@ -23,7 +23,6 @@ struct DataPacket {
     std::shared_ptr<const RecordColumns> columns;
 
     int fieldIndex(const QString& name) const; ///< -1 when absent; case-insensitive
-    int rowCount() const;
     /// The same packet with its records in `rows`.
     DataPacket inRows() const;
     bool operator==(const DataPacket& other) const;
