@@ -34,6 +34,8 @@ namespace appserver {
 namespace {
 
 constexpr int largeBlockBytes = 256 * 1024;
+// a long answer leaves in pieces of this size, so the server never holds it whole
+constexpr qsizetype answerPieceBytes = 256 * 1024;
 
 std::string errorBody(const QString& message)
 {
@@ -220,10 +222,23 @@ struct AppServer::Impl {
     QSqlDatabase db() const { return threadConnection(url, ownerId); }
 
     // runs a route body; every failure becomes an error answer and the server keeps serving
-    void guarded(HttpResponse& res, const std::function<void()>& body, bool businessErrors)
+    void guarded(const HttpRequest& req, HttpResponse& res, const std::function<void()>& body,
+                 bool businessErrors)
     {
         try {
             body();
+        } catch (...) {
+            // once part of the answer has gone, the client can only be shown that it broke
+            if (req.stream && req.stream->started())
+                throw;
+            replyFailure(res, businessErrors);
+        }
+    }
+
+    static void replyFailure(HttpResponse& res, bool businessErrors)
+    {
+        try {
+            throw;
         } catch (const CallError& error) {
             replyError(res, error.status(), error.message());
         } catch (const platform::Error& error) {
@@ -313,8 +328,14 @@ struct AppServer::Impl {
         const QString operatorCode = sessionOperator(req);
         const CallRequest request = callRequest(req);
         QSqlDatabase connection = db();
+        const auto sendOn = [&req](QByteArray& written) {
+            if (!req.stream || written.size() < answerPieceBytes)
+                return;
+            req.stream->send(written.toStdString());
+            written.resize(0);
+        };
         replyBytes(res, dispatcher.call(connection, operatorCode, request.module, request.method,
-                                        request.args, request.idempotencyKey));
+                                        request.args, request.idempotencyKey, sendOn));
     }
 
     HttpResponse route(const HttpRequest& req)
@@ -326,7 +347,7 @@ struct AppServer::Impl {
             if (req.method != method)
                 return false;
             guarded(
-                res, [&] { (this->*handler)(req, res); }, businessErrors);
+                req, res, [&] { (this->*handler)(req, res); }, businessErrors);
             return true;
         };
         if (req.path == "/v1/call") {

@@ -98,7 +98,8 @@ CallDispatcher::CallDispatcher(const MethodRegistry& registry, int retentionDays
 
 QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
                                 const QString& module, const QString& method, QVariantList args,
-                                const QString& idempotencyKey) const
+                                const QString& idempotencyKey,
+                                const std::function<void(QByteArray&)>& spill) const
 {
     const MethodSpec* spec = registry_.find(module, method);
     if (!spec)
@@ -111,8 +112,15 @@ QByteArray CallDispatcher::call(QSqlDatabase& db, const QString& operatorCode,
     CallContext context{db, operatorCode, args, {}};
 
     // a read is safe to repeat: its key asks for nothing to be kept
-    if (!spec->writes)
-        return platform::data::answerToJsonBytes(spec->handler(context), context.changedArgs);
+    if (!spec->writes) {
+        const QVariant result = spec->handler(context);
+        QByteArray answer;
+        platform::data::appendAnswer(answer, result, context.changedArgs, [&] {
+            if (spill)
+                spill(answer);
+        });
+        return answer;
+    }
 
     const bool keyed = !idempotencyKey.isEmpty();
     const QString request = keyed ? fingerprint(module, method, args) : QString();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 #include <atomic>
+#include <functional>
 
 class QSqlDatabase;
 
@@ -22,8 +23,11 @@ class CallDispatcher {
 public:
     CallDispatcher(const MethodRegistry& registry, int retentionDays);
 
+    /// `spill`, when given, may take a read's answer away in pieces while it is written (sending
+    /// them on); what it leaves is answered.
     QByteArray call(QSqlDatabase& db, const QString& operatorCode, const QString& module,
-                    const QString& method, QVariantList args, const QString& idempotencyKey) const;
+                    const QString& method, QVariantList args, const QString& idempotencyKey,
+                    const std::function<void(QByteArray& written)>& spill = {}) const;
 
 private:
     void purgeExpiredKeys(QSqlDatabase& db) const;

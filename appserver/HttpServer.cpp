@@ -3,9 +3,13 @@
 #include "WorkerPool.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <microhttpd.h>
 #include <mutex>
 #include <netdb.h>
@@ -19,11 +23,112 @@ namespace appserver {
 namespace {
 
 const char* const jsonType = "application/json; charset=utf-8";
+// pieces waiting for the client: what the server holds of a streamed answer
+constexpr std::size_t piecesInFlight = 4;
 
-// what a request carries between the event loop's calls
+// An answer's pieces between the worker writing them and the event loop sending them. The event
+// loop, with nothing to send, parks the connection until the next piece or the end arrives.
+class StreamedBody final : public BodyStream {
+public:
+    StreamedBody(MHD_Connection* connection, std::chrono::seconds idle,
+                 std::function<void()> onFirstPiece)
+        : connection_(connection), idle_(idle), onFirstPiece_(std::move(onFirstPiece))
+    {}
+
+    void send(std::string piece) override
+    {
+        if (piece.empty())
+            return;
+        {
+            std::unique_lock lock(mutex_);
+            const bool room = room_.wait_for(
+                lock, idle_, [&] { return gone_ || pieces_.size() < piecesInFlight; });
+            if (gone_ || !room) {
+                gone_ = true;
+                throw platform::Error(
+                    QStringLiteral("O cliente deixou de receber a resposta antes do fim."));
+            }
+            pieces_.push_back(std::move(piece));
+            wakeReader();
+        }
+        if (!started_.exchange(true))
+            onFirstPiece_();
+    }
+
+    bool started() const override { return started_; }
+
+    /// the last piece has gone to the queue, or the answer broke after its first
+    void end(bool whole)
+    {
+        const std::lock_guard lock(mutex_);
+        (whole ? finished_ : failed_) = true;
+        wakeReader();
+    }
+
+    ssize_t read(char* buffer, size_t max)
+    {
+        const std::lock_guard lock(mutex_);
+        while (offset_ == current_.size()) {
+            if (failed_)
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            if (pieces_.empty()) {
+                if (finished_)
+                    return MHD_CONTENT_READER_END_OF_STREAM;
+                parked_ = true;
+                MHD_suspend_connection(connection_);
+                return 0;
+            }
+            current_ = std::move(pieces_.front());
+            pieces_.pop_front();
+            offset_ = 0;
+            room_.notify_one();
+        }
+        const size_t count = std::min(max, current_.size() - offset_);
+        std::memcpy(buffer, current_.data() + offset_, count);
+        offset_ += count;
+        return ssize_t(count);
+    }
+
+    /// the connection is done with the answer: the client got it whole or went away
+    void released()
+    {
+        const std::lock_guard lock(mutex_);
+        gone_ = true;
+        room_.notify_one();
+    }
+
+private:
+    void wakeReader()
+    {
+        if (!parked_)
+            return;
+        parked_ = false;
+        MHD_resume_connection(connection_);
+    }
+
+    MHD_Connection* const connection_;
+    const std::chrono::seconds idle_;
+    const std::function<void()> onFirstPiece_;
+    std::atomic<bool> started_{false};
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::deque<std::string> pieces_;
+    std::string current_;
+    size_t offset_ = 0;
+    bool parked_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    bool gone_ = false;
+};
+
+// what a request carries between the event loop's calls; a worker may outlive it once an answer
+// is streaming (the client can leave), so what it uses is shared
 struct Exchange {
-    HttpRequest request;
+    std::shared_ptr<HttpRequest> request = std::make_shared<HttpRequest>();
     std::optional<HttpResponse> answer;
+    std::shared_ptr<StreamedBody> body;
+    std::atomic<bool> streaming{false}; ///< the first piece is waiting to be queued
+    bool queued = false;
     bool running = false;
 };
 
@@ -135,12 +240,13 @@ struct HttpServer::Impl {
         if (!exchange) {
             exchange = new Exchange;
             *state = exchange;
-            exchange->request.method = method;
-            exchange->request.path = url;
+            HttpRequest& request = *exchange->request;
+            request.method = method;
+            request.path = url;
             if (const char* authorization = MHD_lookup_connection_value(
                     connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION))
-                exchange->request.authorization = authorization;
-            exchange->request.clientAddress = peerAddress(connection);
+                request.authorization = authorization;
+            request.clientAddress = peerAddress(connection);
             exchange->answer = refusedHeaders(connection);
             // a body of unknown framing cannot be read past; one too large is read and dropped,
             // so that the client, still writing it, gets to read the answer
@@ -149,7 +255,7 @@ struct HttpServer::Impl {
                        : MHD_YES;
         }
         if (*uploadSize > 0) {
-            std::string& body = exchange->request.body;
+            std::string& body = exchange->request->body;
             if (!exchange->answer && body.size() + *uploadSize > options.maxBodyBytes) {
                 exchange->answer = refusal(413);
                 std::string().swap(body);
@@ -161,6 +267,8 @@ struct HttpServer::Impl {
         }
         if (exchange->answer)
             return queue(connection, *exchange->answer);
+        if (exchange->streaming && !exchange->queued)
+            return queueStream(connection, *exchange);
         if (exchange->running)
             return MHD_YES;
         const std::lock_guard lock(dispatching);
@@ -170,13 +278,62 @@ struct HttpServer::Impl {
         }
         // the request is whole: a worker runs it while the event loop serves the others
         exchange->running = true;
+        exchange->body = std::make_shared<StreamedBody>(
+            connection, std::chrono::seconds(options.idleSeconds), [connection, exchange] {
+                exchange->streaming = true;
+                MHD_resume_connection(connection);
+            });
+        exchange->request->stream = exchange->body.get();
         MHD_suspend_connection(connection);
-        workers->enqueue([this, connection, exchange] {
-            exchange->answer = handler(exchange->request);
-            std::string().swap(exchange->request.body);
-            MHD_resume_connection(connection);
-        });
+        workers->enqueue([this, connection, exchange] { run(connection, exchange); });
         return MHD_YES;
+    }
+
+    static MHD_Result queueStream(MHD_Connection* connection, Exchange& exchange)
+    {
+        exchange.queued = true;
+        MHD_Response* response = MHD_create_response_from_callback(
+            MHD_SIZE_UNKNOWN, 64 * 1024,
+            [](void* cls, uint64_t, char* buffer, size_t max) {
+                return (*static_cast<std::shared_ptr<StreamedBody>*>(cls))->read(buffer, max);
+            },
+            new std::shared_ptr<StreamedBody>(exchange.body),
+            [](void* cls) {
+                auto* body = static_cast<std::shared_ptr<StreamedBody>*>(cls);
+                (*body)->released();
+                delete body;
+            });
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, jsonType);
+        const MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    // runs on a worker; the connection stays parked until the answer, or its first piece, is ready
+    void run(MHD_Connection* connection, Exchange* exchange)
+    {
+        const std::shared_ptr<HttpRequest> request = exchange->request;
+        const std::shared_ptr<StreamedBody> body = exchange->body;
+        std::optional<HttpResponse> answer;
+        try {
+            answer = handler(*request);
+            if (body->started()) {
+                body->send(std::move(answer->body));
+                body->end(true);
+                return;
+            }
+        } catch (const std::exception& error) {
+            qWarning("appserver: answer broken: %s", error.what());
+        } catch (...) {
+            qWarning("appserver: answer broken");
+        }
+        if (body->started()) {
+            body->end(false);
+            return;
+        }
+        exchange->answer = answer ? std::move(*answer) : refusal(500);
+        std::string().swap(request->body);
+        MHD_resume_connection(connection);
     }
 
     static MHD_Result onRequestThunk(void* cls, MHD_Connection* connection, const char* url,

@@ -9,12 +9,28 @@
 
 namespace appserver {
 
+/// Lets a handler send a long answer's body while still writing it: the answer goes out as 200
+/// with a JSON body of unannounced length, so the body is never held whole. The writer waits
+/// while a few pieces are on their way to a slow client.
+class BodyStream {
+public:
+    virtual ~BodyStream() = default;
+    /// The next piece of the body; the first fixes the answer as 200. Raises platform::Error once
+    /// the client is gone or has read nothing for the server's idle time.
+    virtual void send(std::string piece) = 0;
+    virtual bool started() const = 0;
+};
+
 struct HttpRequest {
     std::string method;
     std::string path;
     std::string authorization; ///< the Authorization header, empty when absent
     std::string body;
     QString clientAddress; ///< the peer's IP address
+    /// where the answer may be sent in pieces. Once a piece has gone, the handler's answer is
+    /// the body's last piece, and a handler that throws leaves the client with a broken answer
+    /// (never a short one taken as whole).
+    BodyStream* stream = nullptr;
 };
 
 struct HttpResponse {

@@ -66,6 +66,9 @@ void checkColumns(int columns, const layouts::Layout& layout)
 // runs the query and hands each row's values, converted to the layout's types, to `value`, then
 // calls `endRow`; a date of a date-time field stays a QDate, each consumer writing it as its
 // midnight without the local-time conversion of a QDateTime
+// rows written between two chances for the answer's bytes to leave
+constexpr int rowsPerPiece = 128;
+
 template <class Value, class EndRow>
 void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
               const QVariantMap& parameters, Value value, EndRow endRow)
@@ -98,7 +101,8 @@ void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sq
 // QtSql's QVariant for every value cost more than the rest of a long list. False when the query
 // is for QtSql to run.
 bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
-                     const QVariantMap& parameters, platform::data::PacketJsonStream& packet)
+                     const QVariantMap& parameters, platform::data::PacketJsonStream& packet,
+                     const std::function<void()>& rowWritten)
 {
     using platform::sql::SqliteValue;
     std::optional<platform::sql::SqliteRows> rows =
@@ -130,8 +134,33 @@ bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QStr
             }
         }
         packet.endRow();
+        rowWritten();
     }
     return true;
+}
+
+void appendPacketWire(QByteArray& out, QSqlDatabase& db, const layouts::Layout& layout,
+                      const QString& sql, const QVariantMap& parameters,
+                      const std::function<void()>& written)
+{
+    out += "{\"$packet\":";
+    platform::data::PacketJsonStream packet(out, layout);
+    int rows = 0;
+    const auto rowWritten = [&] {
+        if (++rows % rowsPerPiece != 0)
+            return;
+        packet.flush();
+        written();
+    };
+    if (!writeSqliteRows(db, layout, sql, parameters, packet, rowWritten))
+        walkRows(
+            db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
+            [&] {
+                packet.endRow();
+                rowWritten();
+            });
+    packet.finish();
+    out += '}';
 }
 
 } // namespace
@@ -169,17 +198,16 @@ platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Lay
                                             const QString& sql, const QVariantMap& parameters)
 {
     platform::data::EncodedWire wire;
-    wire.json = "{\"$packet\":";
-    {
-        platform::data::PacketJsonStream packet(wire.json, layout);
-        if (!writeSqliteRows(db, layout, sql, parameters, packet))
-            walkRows(
-                db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
-                [&] { packet.endRow(); });
-        packet.finish();
-    }
-    wire.json += '}';
+    appendPacketWire(wire.json, db, layout, sql, parameters, [] {});
     return wire;
+}
+
+platform::data::DeferredWire deferredPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
+                                                const QString& sql, const QVariantMap& parameters)
+{
+    return {[&db, layout, sql, parameters](QByteArray& out, const std::function<void()>& written) {
+        appendPacketWire(out, db, layout, sql, parameters, written);
+    }};
 }
 
 } // namespace appserver

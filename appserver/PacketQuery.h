@@ -22,6 +22,10 @@ platform::data::DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& 
 platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
                                             const QString& sql, const QVariantMap& parameters);
 
+/// The same, its query run only when the answer is written, row by row as the answer goes out.
+platform::data::DeferredWire deferredPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
+                                                const QString& sql, const QVariantMap& parameters);
+
 /// A database value as the field type expects it (null stays null).
 QVariant fieldValue(const QVariant& value, platform::data::FieldType type);
 

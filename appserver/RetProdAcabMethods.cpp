@@ -94,8 +94,9 @@ QVariant getRetiProdAcab(CallContext& call)
         parameters.insert(QStringLiteral(":segment"), segment);
     }
     sql += QStringLiteral(" ORDER BY R.NRCTRLMOVEST");
-    // the list can hold every withdrawal of the branch: written as it is read
-    return QVariant::fromValue(queryPacketWire(call.db, layouts::retiProdAcab(), sql, parameters));
+    // the list can hold every withdrawal of the branch: read as the answer goes out
+    return QVariant::fromValue(
+        deferredPacketWire(call.db, layouts::retiProdAcab(), sql, parameters));
 }
 
 DataPacket postingLines(CallContext& call)

@@ -14,11 +14,11 @@ namespace {
 }
 } // namespace
 
-platform::data::DataPacket packetOf(const QVariant& answer)
+platform::data::DataPacket packetOf(QVariant answer)
 {
     if (answer.metaType() != QMetaType::fromType<platform::data::DataPacket>())
         refuse(answer);
-    return answer.value<platform::data::DataPacket>();
+    return std::move(*static_cast<platform::data::DataPacket*>(answer.data()));
 }
 
 platform::data::DataPacket packetAt(const QVariant& answer, int index)

@@ -69,7 +69,21 @@ TransportReply HttpTransport::get(const QString& path)
 
 TransportReply HttpTransport::post(const QString& path, const QByteArray& jsonBody)
 {
-    return replyOf(client_->Post(path.toStdString(), jsonBody.toStdString(), "application/json"));
+    // a long answer goes straight into the reply as it arrives, not copied from a whole string
+    QByteArray answer;
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path.toStdString();
+    request.body = jsonBody.toStdString();
+    request.set_header("Content-Type", "application/json");
+    request.content_receiver = [&answer](const char* data, size_t length, uint64_t, uint64_t) {
+        answer.append(data, qsizetype(length));
+        return true;
+    };
+    const httplib::Result result = client_->send(request);
+    if (!result)
+        throw TransportFailure(failureText(result.error()).toStdString());
+    return {result->status, std::move(answer)};
 }
 
 TransportReply HttpTransport::remove(const QString& path)

@@ -55,7 +55,7 @@ StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
         for (const QVariant& packet : packets) {
             if (!packet.canConvert<DataPacket>())
                 return;
-            answers_.append(packet.value<DataPacket>());
+            answers_.append(packet.value<DataPacket>().inRows());
         }
         reads_ = reads;
     } catch (const platform::Error&) {

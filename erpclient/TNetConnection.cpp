@@ -68,10 +68,10 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
     const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
     const TransportReply reply =
         request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
-    // an answer as the server writes it is read in one pass; anything else, errors included,
-    // through the document tree
-    if (std::optional<platform::data::CallAnswer> read =
-            platform::data::callAnswerFromJsonBytes(reply.body)) {
+    // an answer as the server writes it is read in one pass, its packets' records as a record
+    // set keeps them; anything else, errors included, through the document tree
+    if (std::optional<platform::data::CallAnswer> read = platform::data::callAnswerFromJsonBytes(
+            reply.body, platform::data::PacketForm::Columns)) {
         writeBack(args, read->changedArgs);
         return std::move(read->result);
     }

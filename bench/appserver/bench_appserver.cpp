@@ -17,6 +17,7 @@
 #include <appserver/Schema.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <collaborators/ServerAnswer.h>
 #include <erpclient/HttpTransport.h>
 #include <fstream>
 #include <httplib.h>
@@ -397,11 +398,11 @@ double callSeconds(Fixture& fixture, httplib::Client& client, Client side, size_
     bytes = answer.size();
     if (side == Client::LoadsRecordSet) {
         std::optional<platform::data::CallAnswer> read =
-            platform::data::callAnswerFromJsonBytes(answer);
+            platform::data::callAnswerFromJsonBytes(answer, platform::data::PacketForm::Columns);
         if (!read)
             throw std::runtime_error("answer not read");
         platform::data::RecordSet set;
-        set.setData(read->result.value<platform::data::DataPacket>());
+        set.setData(collaborators::packetOf(std::move(read->result)));
         if (set.recordCount() != listRows)
             throw std::runtime_error("rows lost in the load");
     }
@@ -529,10 +530,11 @@ void BM_DesktopList(benchmark::State& state, Database database)
         {
             const erpclient::TransportReply reply = transport.post("/v1/call", request);
             std::optional<platform::data::CallAnswer> read =
-                platform::data::callAnswerFromJsonBytes(reply.body);
+                platform::data::callAnswerFromJsonBytes(reply.body,
+                                                        platform::data::PacketForm::Columns);
             if (reply.status != 200 || !read)
                 throw std::runtime_error("answer not read");
-            set->setData(read->result.value<platform::data::DataPacket>());
+            set->setData(collaborators::packetOf(std::move(read->result)));
         }
         state.SetIterationTime(secondsSince(start));
         if (set->recordCount() != listRows)

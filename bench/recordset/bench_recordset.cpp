@@ -132,14 +132,28 @@ template <class Load> void measureLoad(benchmark::State& state, Load load)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 
-// bytes -> packetFromJsonBytes -> setData
+// bytes -> packetFromJsonBytes -> setData, the records read as the set keeps them, as the
+// client reads an answer
 void BM_LoadPacket(benchmark::State& state)
+{
+    measureLoad(state, [](RecordSet& set, const QByteArray& bytes) {
+        set.setData(packetFromJsonBytes(bytes, PacketForm::Columns));
+    });
+}
+BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// the same through a packet of rows, which setData turns into the set's records
+void BM_LoadPacketRows(benchmark::State& state)
 {
     measureLoad(state, [](RecordSet& set, const QByteArray& bytes) {
         set.setData(packetFromJsonBytes(bytes));
     });
 }
-BENCHMARK(BM_LoadPacket)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPacketRows)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // bytes -> QJsonDocument -> packetFromJson -> setData, as a call answer is read
 void BM_LoadPacketTree(benchmark::State& state)

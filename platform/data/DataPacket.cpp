@@ -19,4 +19,22 @@ int DataPacket::fieldIndex(const QString& name) const
     return -1;
 }
 
+DataPacket DataPacket::inRows() const
+{
+    if (!columns)
+        return *this;
+    DataPacket packet{fields, {}, {}};
+    packet.rows.reserve(columns->size());
+    for (int row = 0; row < columns->size(); ++row)
+        packet.rows.append(columns->row(row));
+    return packet;
+}
+
+bool DataPacket::operator==(const DataPacket& other) const
+{
+    if (columns || other.columns)
+        return inRows() == other.inRows();
+    return fields == other.fields && rows == other.rows;
+}
+
 } // namespace platform::data

@@ -2,11 +2,13 @@
 
 #include "FieldDef.h"
 #include "JsonWriter.h"
+#include "RecordColumns.h"
 
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QList>
 #include <QVariant>
+#include <memory>
 
 namespace platform::data {
 
@@ -15,10 +17,19 @@ namespace platform::data {
 struct DataPacket {
     QList<FieldDef> fields; ///< only name, type and size travel
     QList<QVariantList> rows;
+    /// The records kept as a record set keeps them, instead of `rows`, which then stays empty:
+    /// a long list read for a record set, which takes them over as they are. Only a reader
+    /// asked for this form (PacketForm::Columns) makes it.
+    std::shared_ptr<const RecordColumns> columns;
 
     int fieldIndex(const QString& name) const; ///< -1 when absent; case-insensitive
-    bool operator==(const DataPacket&) const = default;
+    /// The same packet with its records in `rows`.
+    DataPacket inRows() const;
+    bool operator==(const DataPacket& other) const;
 };
+
+/// How a reader hands over the records of the packets it reads.
+enum class PacketForm { Rows, Columns };
 
 /// One pending change of a record set, in log order.
 struct Change {
@@ -62,6 +73,9 @@ public:
     void number(double value);
     void endRow();
     void finish();
+    /// Brings `out` up to date: what it holds may be taken away, and writing goes on after what
+    /// is left.
+    void flush();
 
 private:
     FieldType nextField();
@@ -77,7 +91,8 @@ void appendChangePacketJson(QByteArray& out, const ChangePacket& packet);
 
 /// Same as packetFromJson(QJsonDocument::fromJson(json).object()), faults and texts included,
 /// but reads the plain JSON the writers produce in one pass, without a document tree.
-DataPacket packetFromJsonBytes(QByteArrayView json);
+/// With PacketForm::Columns, a packet read in one pass comes with its records in `columns`.
+DataPacket packetFromJsonBytes(QByteArrayView json, PacketForm form = PacketForm::Rows);
 
 } // namespace platform::data
 

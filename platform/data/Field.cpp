@@ -187,13 +187,12 @@ QVariant Field::oldValue() const
 {
     const RecordSet::Impl& d = *owner_.d;
     const Cursor& c = d.cursor;
-    if (c.state == RecordState::Insert || c.current < 0 || c.current >= int(d.rows.size()))
+    if (c.state == RecordState::Insert || c.current < 0 || c.current >= d.rows.size())
         return {};
-    const Record& record = d.rows[c.current];
     bool inserted = false;
-    if (const QVariantList* original = d.log.original(record.id, &inserted))
+    if (const QVariantList* original = d.log.original(d.rows.id(c.current), &inserted))
         return inserted ? QVariant() : original->value(index_);
-    return record.values[index_];
+    return d.rows.value(c.current, index_);
 }
 
 QVariant Field::newValue() const

@@ -407,6 +407,11 @@ void PacketJsonStream::endRow()
     rowOpen_ = false;
 }
 
+void PacketJsonStream::flush()
+{
+    writer_.flush();
+}
+
 void PacketJsonStream::finish()
 {
     if (rowOpen_)
@@ -417,6 +422,10 @@ void PacketJsonStream::finish()
 
 void appendPacketJson(QByteArray& out, const DataPacket& packet)
 {
+    if (packet.columns) {
+        appendPacketJson(out, packet.inRows());
+        return;
+    }
     PacketJsonStream stream(out, packet.fields);
     for (const QVariantList& row : packet.rows) {
         for (qsizetype i = 0; i < row.size() && i < packet.fields.size(); ++i)
@@ -471,6 +480,8 @@ QByteArray changePacketToJsonBytes(const ChangePacket& packet)
 
 QJsonObject packetToJson(const DataPacket& packet)
 {
+    if (packet.columns)
+        return packetToJson(packet.inRows());
     QJsonArray rows;
     for (const QVariantList& row : packet.rows) {
         QJsonArray values;
@@ -514,9 +525,9 @@ DataPacket packetFromJson(const QJsonObject& json)
     return packet;
 }
 
-DataPacket packetFromJsonBytes(QByteArrayView json)
+DataPacket packetFromJsonBytes(QByteArrayView json, PacketForm form)
 {
-    if (std::optional<DataPacket> packet = PacketJsonReader(json).read())
+    if (std::optional<DataPacket> packet = PacketJsonReader(json, form).read())
         return std::move(*packet);
     return packetFromJson(QJsonDocument::fromJson(json.toByteArray()).object());
 }

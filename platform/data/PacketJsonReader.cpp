@@ -462,7 +462,13 @@ DataPacket PacketJsonReader::readPacket()
         } else if (key == "rows") {
             if (!haveFields || haveRows)
                 notPlain();
-            readArray([&] { packet.rows.append(readRow()); });
+            if (form_ == PacketForm::Columns) {
+                auto records = std::make_shared<RecordColumns>(packet.fields);
+                readRecords(*records);
+                packet.columns = std::move(records);
+            } else {
+                readArray([&] { packet.rows.append(readRow()); });
+            }
             haveRows = true;
         } else {
             skipValue(1);
@@ -600,6 +606,70 @@ QVariantList PacketJsonReader::readRow()
     if (values.size() != qsizetype(columns_.size()))
         notPlain();
     return values;
+}
+
+void PacketJsonReader::readRecords(RecordColumns& records)
+{
+    const int count = int(columns_.size());
+    readArray([&] {
+        int field = 0;
+        readArray([&] {
+            if (field == count)
+                notPlain();
+            readValueInto(records, field++);
+        });
+        if (field != count)
+            notPlain();
+        records.endRecord(quint64(records.size()));
+    });
+}
+
+// readValue's rules, the value going straight into its field: a text as it stands when it needs
+// no decoding, and one equal to the record above's shared with it
+void PacketJsonReader::readValueInto(RecordColumns& records, int field)
+{
+    Column& column = columns_[std::size_t(field)];
+    switch (peek()) {
+    case 'n':
+        literal("null");
+        records.appendNull(field);
+        column.hasLast = false; // a repeat is of the record just above
+        return;
+    case 't':
+    case 'f': {
+        const bool value = *next_ == 't';
+        literal(value ? "true" : "false");
+        if (column.type != FieldType::Boolean)
+            notPlain();
+        records.appendFlag(field, value);
+        return;
+    }
+    case '"': {
+        const Text value = text();
+        if (column.type == FieldType::DateTime) {
+            records.appendMoment(field, shared(column, value).toDateTime());
+            return;
+        }
+        if (column.type != FieldType::String)
+            notPlain();
+        if (column.hasLast && sameText(value.raw, column.lastText))
+            records.appendRepeat(field);
+        else if (value.ascii && !value.escaped)
+            records.appendText(field, QLatin1StringView(value.raw));
+        else
+            records.appendText(field, QStringView(decode(value)));
+        column.hasLast = true;
+        column.lastText = value.raw;
+        return;
+    }
+    default: {
+        const double value = number();
+        if (column.type != FieldType::Float)
+            notPlain();
+        records.appendNumber(field, value);
+        return;
+    }
+    }
 }
 
 Change PacketJsonReader::readChange()

@@ -17,8 +17,8 @@ namespace platform::data {
 /// tolerates, a fault of any kind) it leaves to the tree reader, which has the last word.
 class PacketJsonReader {
 public:
-    explicit PacketJsonReader(QByteArrayView json)
-        : next_(json.data()), end_(json.data() + json.size())
+    explicit PacketJsonReader(QByteArrayView json, PacketForm form = PacketForm::Rows)
+        : next_(json.data()), end_(json.data() + json.size()), form_(form)
     {}
 
     /// The packet, or nothing when the text is not a plain, well-formed packet.
@@ -67,6 +67,8 @@ private:
     void parseFields();
     FieldDef readField();
     QVariantList readRow();
+    void readRecords(RecordColumns& records);
+    void readValueInto(RecordColumns& records, int field);
     Change readChange();
     QVariantMap readChangeValues();
     QVariant readValue(Column& column);
@@ -76,6 +78,7 @@ private:
 
     const char* next_;
     const char* end_;
+    PacketForm form_;
     std::vector<Column> columns_;
     QList<FieldDef> fields_;            ///< of the packet being read
     QHash<QByteArray, int> fieldIndex_; ///< by name as UTF-8

@@ -48,16 +48,15 @@ bool RecordSet::Impl::hasCalculatedFields() const
                        [](const FieldDef& def) { return def.calculated; });
 }
 
-const QVariant& RecordSet::Impl::valueOf(int field) const
+QVariant RecordSet::Impl::valueOf(int field) const
 {
-    static const QVariant null;
     if (calcRecord)
         return (*calcRecord)[field];
     if (editing())
         return cursor.buffer[field];
-    if (cursor.current >= 0 && cursor.current < int(rows.size()))
-        return rows[cursor.current].values[field];
-    return null;
+    if (cursor.current >= 0 && cursor.current < rows.size())
+        return rows.value(cursor.current, field);
+    return {};
 }
 
 void RecordSet::Impl::write(int field, const QVariant& value)
@@ -83,10 +82,10 @@ void RecordSet::Impl::ensureHandles()
         handles.push_back(std::make_unique<Field>(q, int(handles.size())));
 }
 
-void RecordSet::Impl::replaceContent(QList<FieldDef> newDefs, std::vector<Record> newRows)
+void RecordSet::Impl::replaceContent(QList<FieldDef> newDefs, RecordColumns newRows)
 {
     auto savedDefs = std::make_shared<QList<FieldDef>>(std::move(defs));
-    auto savedRows = std::make_shared<std::vector<Record>>(std::move(rows));
+    auto savedRows = std::make_shared<RecordColumns>(std::move(rows));
     journal.record([this, savedDefs, savedRows] {
         defs = std::move(*savedDefs);
         rows = std::move(*savedRows);
@@ -97,22 +96,28 @@ void RecordSet::Impl::replaceContent(QList<FieldDef> newDefs, std::vector<Record
     log.clear();
 }
 
-void RecordSet::Impl::insertRow(int at, Record record)
+void RecordSet::Impl::insertRow(int at, const QVariantList& values, quint64 id)
 {
-    rows.insert(rows.begin() + at, std::move(record));
-    journal.record([this, at] { rows.erase(rows.begin() + at); });
+    rows.insert(at, values, id);
+    journal.record([this, at] { rows.erase(at); });
 }
 
 void RecordSet::Impl::eraseRow(int at)
 {
-    journal.record([this, at, record = rows[at]] { rows.insert(rows.begin() + at, record); });
-    rows.erase(rows.begin() + at);
+    journal.record(
+        [this, at, values = rows.row(at), id = rows.id(at)] { rows.insert(at, values, id); });
+    rows.erase(at);
 }
 
-void RecordSet::Impl::setRowValues(int at, const QVariantList& values)
+void RecordSet::Impl::setChangedValues(int at, const QVariantList& before,
+                                       const QVariantList& after)
 {
-    journal.record([this, at, before = rows[at].values] { rows[at].values = before; });
-    rows[at].values = values;
+    for (int field = 0; field < defs.size(); ++field) {
+        if (before[field] == after[field])
+            continue;
+        journal.record([this, at, field, old = before[field]] { rows.setValue(at, field, old); });
+        rows.setValue(at, field, after[field]);
+    }
 }
 
 void RecordSet::Impl::calculate(QVariantList& record)
@@ -135,9 +140,12 @@ void RecordSet::Impl::calculateRow(int row)
 {
     if (!q.onCalcFields || !hasCalculatedFields())
         return;
-    QVariantList record = rows[row].values;
+    QVariantList record = rows.row(row);
     calculate(record);
-    rows[row].values = std::move(record); // derived values: not part of what rollback restores
+    // derived values: not part of what rollback restores
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].calculated)
+            rows.setValue(row, i, record[i]);
 }
 
 void RecordSet::Impl::calculateCurrent()
@@ -260,6 +268,23 @@ void RecordSet::setData(const DataPacket& packet)
 
 void RecordSet::setData(DataPacket&& packet)
 {
+    if (packet.columns) {
+        // the reader built them as the set keeps them: taken over when the layout is the set's
+        QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
+        if (d->persistent && !sameLayout(defs, packet.fields)) {
+            setData(packet.inRows());
+            return;
+        }
+        // made by the reader as non-const; moved when no other packet holds it
+        RecordColumns rows = packet.columns.use_count() == 1
+                                 ? std::move(const_cast<RecordColumns&>(*packet.columns))
+                                 : RecordColumns(*packet.columns);
+        packet.columns.reset();
+        rows.renumber(d->nextId);
+        d->nextId += quint64(rows.size());
+        load(std::move(defs), std::move(rows));
+        return;
+    }
     for (int r = 0; r < packet.rows.size(); ++r)
         if (packet.rows[r].size() != packet.fields.size())
             throw Error(
@@ -270,11 +295,13 @@ void RecordSet::setData(DataPacket&& packet)
                     .arg(packet.fields.size()));
 
     QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
-    std::vector<Record> rows;
-    rows.reserve(packet.rows.size());
+    RecordColumns rows(defs);
+    rows.reserve(int(packet.rows.size()));
     if (!d->persistent || sameLayout(defs, packet.fields)) {
-        for (QVariantList& row : packet.rows)
-            rows.push_back({std::move(row), d->nextId++});
+        for (QVariantList& row : packet.rows) {
+            rows.append(row, d->nextId++);
+            row = QVariantList(); // the packet's copy goes as the set's grows
+        }
     } else {
         QList<int> source(defs.size(), -1); // packet column of each field
         for (int f = 0; f < defs.size(); ++f)
@@ -290,10 +317,14 @@ void RecordSet::setData(DataPacket&& packet)
                                 ? row[column]
                                 : asFieldType(row[column], defs[f].type);
             }
-            rows.push_back({std::move(values), d->nextId++});
+            rows.append(values, d->nextId++);
         }
     }
+    load(std::move(defs), std::move(rows));
+}
 
+void RecordSet::load(QList<FieldDef> defs, RecordColumns rows)
+{
     d->atomically([&] {
         d->replaceContent(std::move(defs), std::move(rows));
         d->cursor =
@@ -316,17 +347,12 @@ DataPacket RecordSet::data() const
             packet.fields.append(d->defs[i]);
             columns.append(i);
         }
-    packet.rows.reserve(qsizetype(d->rows.size()));
-    const bool whole = columns.size() == d->defs.size();
-    for (const Record& record : d->rows) {
-        if (whole) {
-            packet.rows.append(record.values);
-            continue;
-        }
+    packet.rows.reserve(d->rows.size());
+    for (int row = 0; row < d->rows.size(); ++row) {
         QVariantList values;
         values.reserve(columns.size());
         for (int column : columns)
-            values.append(record.values[column]);
+            values.append(d->rows.value(row, column));
         packet.rows.append(std::move(values));
     }
     return packet;
@@ -340,7 +366,7 @@ void RecordSet::createDataSet()
         throw Error(QStringLiteral("O conjunto de registros%1 não tem campos definidos.")
                         .arg(quoted(name_)));
     d->atomically([&] {
-        d->replaceContent(d->defs, {});
+        d->replaceContent(d->defs, RecordColumns(d->defs));
         d->cursor = Cursor{RecordState::Browse, -1, -1, true, true, {}};
         d->notifyState();
         d->notifyData();
@@ -353,7 +379,7 @@ void RecordSet::emptyDataSet()
     d->requireActive();
     d->atomically([&] {
         const Cursor before = d->cursor;
-        d->replaceContent(d->defs, {});
+        d->replaceContent(d->defs, RecordColumns(d->defs));
         d->cursor = Cursor{RecordState::Browse, -1, -1, true, true, {}};
         if (before.state != RecordState::Browse)
             d->notifyState();
@@ -368,7 +394,9 @@ void RecordSet::close()
     if (!active())
         return;
     d->atomically([&] {
-        d->replaceContent(d->persistent ? d->defs : QList<FieldDef>{}, {});
+        QList<FieldDef> kept = d->persistent ? d->defs : QList<FieldDef>{};
+        RecordColumns none(kept);
+        d->replaceContent(std::move(kept), std::move(none));
         d->cursor = Cursor{};
         d->notifyState();
         d->notifyData();
@@ -405,7 +433,7 @@ void RecordSet::last()
     d->requireActive();
     d->atomically([&] {
         d->browseMode();
-        d->cursor.current = int(d->rows.size()) - 1;
+        d->cursor.current = d->rows.size() - 1;
         d->cursor.bof = d->rows.empty();
         d->cursor.eof = true;
         d->scrolled();
@@ -418,7 +446,7 @@ void RecordSet::next()
     d->atomically([&] {
         d->browseMode();
         Cursor& c = d->cursor;
-        if (c.current + 1 < int(d->rows.size())) {
+        if (c.current + 1 < d->rows.size()) {
             ++c.current;
             c.bof = c.eof = false;
             d->scrolled();
@@ -458,7 +486,7 @@ bool RecordSet::isEmpty() const
 }
 int RecordSet::recordCount() const
 {
-    return int(d->rows.size());
+    return d->rows.size();
 }
 int RecordSet::recNo() const
 {
@@ -470,7 +498,7 @@ void RecordSet::moveTo(int row)
     d->requireActive();
     d->atomically([&] {
         d->browseMode();
-        if (row < 0 || row >= int(d->rows.size()))
+        if (row < 0 || row >= d->rows.size())
             throw Error(QStringLiteral("O conjunto de registros%1 não tem o registro %2.")
                             .arg(quoted(name_))
                             .arg(row + 1));
@@ -493,8 +521,8 @@ bool RecordSet::locate(const QString& fieldName, const QVariant& value, bool cas
     bool found = false;
     d->atomically([&] {
         d->browseMode();
-        for (int row = 0; row < int(d->rows.size()); ++row) {
-            if (matches(d->rows[row].values[column], wanted, type, caseInsensitive)) {
+        for (int row = 0; row < d->rows.size(); ++row) {
+            if (matches(d->rows.value(row, column), wanted, type, caseInsensitive)) {
                 found = true;
                 d->cursor.current = row;
                 d->cursor.bof = d->cursor.eof = false;
@@ -552,7 +580,8 @@ void RecordSet::edit()
     }
     d->atomically([&] {
         d->fire(beforeEdit);
-        d->cursor.buffer = d->rows[d->cursor.current].values;
+        d->cursor.original = d->rows.row(d->cursor.current);
+        d->cursor.buffer = d->cursor.original;
         d->cursor.state = RecordState::Edit;
         d->notifyState();
     });
@@ -571,16 +600,15 @@ void RecordSet::post()
         Cursor& c = d->cursor;
         if (c.state == RecordState::Insert) {
             const quint64 id = d->nextId++;
-            d->insertRow(c.current, {c.buffer, id});
+            d->insertRow(c.current, c.buffer, id);
             d->log.inserted(id, c.buffer);
         } else {
-            const Record& record = d->rows[c.current];
-            const QVariantList before = record.values;
-            d->setRowValues(c.current, c.buffer);
-            d->log.modified(record.id, before, c.buffer, d->defs);
+            d->setChangedValues(c.current, c.original, c.buffer);
+            d->log.modified(d->rows.id(c.current), c.original, c.buffer, d->defs);
         }
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         d->calculateCurrent();
         d->notifyState();
         d->notifyData();
@@ -597,8 +625,9 @@ void RecordSet::cancel()
         const bool wasInsert = c.state == RecordState::Insert;
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         if (wasInsert) {
-            c.current = std::min(c.beforeInsert, int(d->rows.size()) - 1);
+            c.current = std::min(c.beforeInsert, d->rows.size() - 1);
             c.bof = c.eof = d->rows.empty();
         }
         d->calculateCurrent();
@@ -623,15 +652,15 @@ void RecordSet::remove()
         d->fire(beforeDelete);
         Cursor& c = d->cursor;
         const bool wasEditing = c.state == RecordState::Edit;
-        const Record& record = d->rows[c.current];
-        d->log.removed(record.id, record.values);
+        d->log.removed(d->rows.id(c.current), d->rows.row(c.current));
         d->eraseRow(c.current);
-        const int count = int(d->rows.size());
+        const int count = d->rows.size();
         c.eof = c.current >= count;
         c.bof = count == 0;
         c.current = std::min(c.current, count - 1);
         c.state = RecordState::Browse;
         c.buffer.clear();
+        c.original.clear();
         if (wasEditing)
             d->notifyState();
         d->calculateCurrent();
@@ -690,7 +719,7 @@ QVariant RecordSet::valueAt(int row, int fieldIndex)
 {
     const Cursor& c = d->cursor;
     const bool inserting = c.state == RecordState::Insert;
-    const int shown = int(d->rows.size()) + (inserting ? 1 : 0);
+    const int shown = d->rows.size() + (inserting ? 1 : 0);
     if (row < 0 || row >= shown || fieldIndex < 0 || fieldIndex >= fieldCount())
         throw Error(QStringLiteral("O conjunto de registros%1 não tem o registro %2, campo %3.")
                         .arg(quoted(name_))
@@ -705,7 +734,7 @@ QVariant RecordSet::valueAt(int row, int fieldIndex)
     const int stored = inserting && row > c.current ? row - 1 : row;
     if (calculated)
         d->calculateRow(stored);
-    return d->rows[stored].values[fieldIndex];
+    return d->rows.value(stored, fieldIndex);
 }
 
 QString RecordSet::displayTextAt(int row, int fieldIndex)

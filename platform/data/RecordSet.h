@@ -102,6 +102,7 @@ private:
     friend class Field;
     friend class DataSource;
     struct Impl;
+    void load(QList<FieldDef> defs, RecordColumns rows);
     QString name_;
     std::unique_ptr<Impl> d;
 };

@@ -3,6 +3,7 @@
 #include "ChangeLog.h"
 #include "DataSource.h"
 #include "Journal.h"
+#include "RecordColumns.h"
 #include "RecordSet.h"
 
 #include <QVariantList>
@@ -11,11 +12,6 @@
 
 namespace platform::data {
 
-struct Record {
-    QVariantList values; ///< one slot per field, calculated ones included
-    quint64 id = 0;      ///< identity in the change log
-};
-
 /// Where the record set stands; saved before each operation and put back when it is abandoned.
 struct Cursor {
     RecordState state = RecordState::Inactive;
@@ -23,7 +19,8 @@ struct Cursor {
     int beforeInsert = -1; ///< current row to return to when an insert is cancelled
     bool bof = true;
     bool eof = true;
-    QVariantList buffer; ///< the record being inserted or edited
+    QVariantList buffer;   ///< the record being inserted or edited
+    QVariantList original; ///< while editing, the record as stored: what post compares with
 };
 
 struct RecordSet::Impl {
@@ -33,7 +30,7 @@ struct RecordSet::Impl {
     QList<FieldDef> defs;
     std::vector<std::unique_ptr<Field>> handles; ///< never shrinks, so handles stay valid
     bool persistent = false;
-    std::vector<Record> rows;
+    RecordColumns rows; ///< one slot per field, calculated ones included
     quint64 nextId = 1;
     Journal journal;
     ChangeLog log{journal};
@@ -49,7 +46,7 @@ struct RecordSet::Impl {
     bool hasCalculatedFields() const;
     QVariantList nullRecord() const { return QVariantList(defs.size()); }
 
-    const QVariant& valueOf(int field) const;
+    QVariant valueOf(int field) const;
     void write(int field, const QVariant& value);
 
     /// Runs an operation; when anything in it throws, puts everything back and rethrows.
@@ -57,10 +54,11 @@ struct RecordSet::Impl {
 
     void requireActive() const;
     void ensureHandles();
-    void replaceContent(QList<FieldDef> newDefs, std::vector<Record> newRows);
-    void insertRow(int at, Record record);
+    void replaceContent(QList<FieldDef> newDefs, RecordColumns newRows);
+    void insertRow(int at, const QVariantList& values, quint64 id);
     void eraseRow(int at);
-    void setRowValues(int at, const QVariantList& values);
+    /// Writes the values of `after` that differ from `before`, the record as stored.
+    void setChangedValues(int at, const QVariantList& before, const QVariantList& after);
 
     void fire(const Handler& handler)
     {

@@ -57,6 +57,11 @@ void writeWire(JsonWriter& writer, QByteArray& out, const QVariant& value)
         out.append(static_cast<const EncodedWire*>(value.constData())->json);
         return;
     }
+    if (type == qMetaTypeId<DeferredWire>()) {
+        writer.flush();
+        static_cast<const DeferredWire*>(value.constData())->write(out, [] {});
+        return;
+    }
     if (type == qMetaTypeId<ChangePacket>()) {
         writer.raw("{\"$delta\":");
         writer.flush();
@@ -154,8 +159,18 @@ QByteArray toWireBytes(const QVariant& value)
 QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs)
 {
     QByteArray out;
+    appendAnswer(out, result, changedArgs, [] {});
+    return out;
+}
+
+void appendAnswer(QByteArray& out, const QVariant& result, const QMap<int, QVariant>& changedArgs,
+                  const std::function<void()>& written)
+{
     out.append("{\"result\":");
-    appendWire(out, result);
+    if (result.typeId() == qMetaTypeId<DeferredWire>())
+        static_cast<const DeferredWire*>(result.constData())->write(out, written);
+    else
+        appendWire(out, result);
     out.append(",\"args\":{");
     for (auto it = changedArgs.cbegin(); it != changedArgs.cend(); ++it) {
         if (it != changedArgs.cbegin())
@@ -164,7 +179,6 @@ QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& 
         appendWire(out, it.value());
     }
     out.append("}}");
-    return out;
 }
 
 std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json)
@@ -172,9 +186,9 @@ std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json)
     return PacketJsonReader(json).readWireMembers();
 }
 
-std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json)
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json, PacketForm form)
 {
-    return PacketJsonReader(json).readCallAnswer();
+    return PacketJsonReader(json, form).readCallAnswer();
 }
 
 QJsonValue toWire(const QVariant& value)

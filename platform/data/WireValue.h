@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DataPacket.h"
+
 #include <QByteArrayView>
 #include <QJsonValue>
 #include <QMap>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 namespace platform::data {
@@ -30,6 +33,18 @@ struct EncodedWire {
     QByteArray json;
 };
 
+/// A call value written only when the answer is (a long list read from a query as it goes out):
+/// `write` appends its wire JSON to `out`, calling `written` now and then, where what is in `out`
+/// may be sent on before the rest is read.
+struct DeferredWire {
+    std::function<void(QByteArray& out, const std::function<void()>& written)> write;
+};
+
+/// The same answer written to `out` with `written` called where its bytes so far may leave: a
+/// deferred result is read while the answer goes out.
+void appendAnswer(QByteArray& out, const QVariant& result, const QMap<int, QVariant>& changedArgs,
+                  const std::function<void()>& written);
+
 /// A call answer as answerToJsonBytes writes it.
 struct CallAnswer {
     QVariant result;
@@ -42,8 +57,11 @@ struct CallAnswer {
 std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
 /// A call answer read the same way; nothing for anything else (an error answer, say) or a text
 /// not in the writers' plain form.
-std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json);
+/// With PacketForm::Columns, the packets in it come with their records in `columns`.
+std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json,
+                                                  PacketForm form = PacketForm::Rows);
 
 } // namespace platform::data
 
 Q_DECLARE_METATYPE(platform::data::EncodedWire)
+Q_DECLARE_METATYPE(platform::data::DeferredWire)

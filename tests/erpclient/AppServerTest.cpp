@@ -121,7 +121,7 @@ TEST_F(AppServerTest, CallsByNameWithArgumentsByReference)
     const QVariantList parameters =
         netRetProdAcab.call("GetParamFilial", {byValue("0001")}).toList();
     ASSERT_EQ(parameters.size(), 2);
-    const DataPacket branch = parameters[0].value<DataPacket>();
+    const DataPacket branch = parameters[0].value<DataPacket>().inRows();
     ASSERT_EQ(branch.rows.size(), 1);
     EXPECT_EQ(branch.rows[0][branch.fieldIndex("IDUTILALMOX")].toString(), "S");
 }

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -41,9 +42,9 @@ Outcome fromTree(const QByteArray& json)
     return outcomeOf([&] { return packetFromJson(QJsonDocument::fromJson(json).object()); });
 }
 
-Outcome fromBytes(const QByteArray& json)
+Outcome fromBytes(const QByteArray& json, PacketForm form = PacketForm::Rows)
 {
-    return outcomeOf([&] { return packetFromJsonBytes(json); });
+    return outcomeOf([&] { return packetFromJsonBytes(json, form); });
 }
 
 QByteArray packetOf(const char* fields, const char* rows)
@@ -93,6 +94,10 @@ TEST(PacketJsonReader, ReadsWhatTheWritersWriteAsTheTreeReaderDoes)
         EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
         EXPECT_EQ(read.packet.rows.size(), packet.rows.size());
         EXPECT_TRUE(PacketJsonReader(json).read().has_value()) << "read in one pass";
+        const Outcome inColumns = fromBytes(json, PacketForm::Columns);
+        EXPECT_EQ(inColumns, read);
+        EXPECT_NE(inColumns.packet.columns, nullptr);
+        EXPECT_TRUE(inColumns.packet.rows.isEmpty());
     }
 }
 
@@ -150,6 +155,7 @@ TEST(PacketJsonReader, OtherSpellingsAndFaultsEndAsWithTheTreeReader)
     for (const QByteArray& json : cases) {
         SCOPED_TRACE(json.toStdString());
         EXPECT_EQ(fromBytes(json), fromTree(json));
+        EXPECT_EQ(fromBytes(json, PacketForm::Columns), fromTree(json));
     }
     for (int plain : {0, 1, 3, 7, 8}) // strict JSON: read in one pass, with no tree
         EXPECT_TRUE(PacketJsonReader(cases[plain]).read().has_value()) << cases[plain].constData();
@@ -163,6 +169,7 @@ TEST(PacketJsonReader, RepeatedValuesReadBackEqualAcrossManyRows)
         packet.rows.append(
             {QString::number(i % 37), QString::number(i), day(2024, 1 + i % 12, 1 + i % 28)});
     EXPECT_EQ(packetFromJsonBytes(packetToJsonBytes(packet)), packet);
+    EXPECT_EQ(packetFromJsonBytes(packetToJsonBytes(packet), PacketForm::Columns), packet);
 }
 
 TEST(PacketJsonReader, AFieldListMetAgainReadsAsTheFirstTimeAndANearOneIsNotTakenForIt)
@@ -198,6 +205,51 @@ TEST(PacketJsonReader, AFaultyPacketLeavesTheRecordSetAlone)
     h.set.setData(packetFromJsonBytes(packetToJsonBytes(headerPacket())));
     EXPECT_EQ(h.set.data().rows, headerPacket().rows);
     EXPECT_EQ(h.set.changeCount(), 0);
+}
+
+TEST(PacketJsonReader, ARecordSetLoadsAPacketReadInColumnsAsItsRows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordSet&)> prepare;
+    };
+    const Case cases[] = {
+        {"the packet's fields", [](RecordSet&) {}},
+        {"its own fields in the packet's order", [](RecordSet& set) { addHeaderFields(set); }},
+        {"its own fields in another order, one calculated",
+         [](RecordSet& set) {
+             set.addField(number("VRUNILANCTO"));
+             set.addField(flag("CHEAP", true));
+             set.addField(text("CDFILIAL", 4));
+             set.addField(text("NRCTRLMOVEST", 10));
+             set.onCalcFields = [](RecordSet& s) {
+                 s.fieldByName("CHEAP").setValue(s.fieldByName("VRUNILANCTO").asFloat() < 5);
+             };
+         }},
+    };
+    const QByteArray json = packetToJsonBytes(headerPacket());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RecordSet fromRows;
+        RecordSet fromColumns;
+        for (RecordSet* set : {&fromRows, &fromColumns})
+            test.prepare(*set);
+        fromRows.setData(packetFromJsonBytes(json));
+        fromColumns.setData(packetFromJsonBytes(json, PacketForm::Columns));
+        for (RecordSet* set : {&fromRows, &fromColumns}) {
+            set->moveTo(1);
+            set->edit();
+            set->fieldByName("CDFILIAL").setValue(QStringLiteral("ação"));
+            set->post();
+            set->last();
+            set->remove();
+        }
+        EXPECT_EQ(fromColumns.data(), fromRows.data());
+        EXPECT_EQ(fromColumns.changePacket(), fromRows.changePacket());
+        for (int row = 0; row < fromRows.recordCount(); ++row)
+            for (int field = 0; field < fromRows.fieldCount(); ++field)
+                EXPECT_EQ(fromColumns.valueAt(row, field), fromRows.valueAt(row, field));
+    }
 }
 
 namespace {
