@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QUuid>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -17,46 +15,7 @@ QSqlError sqliteError(sqlite3* db, const QString& what, int code)
                      QString::number(code & 0xff));
 }
 
-// as QtSql: a null string, date or time is bound as NULL
-bool isNullValue(const QVariant& value)
-{
-    if (value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(value.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray*>(value.constData())->isNull();
-    case QMetaType::QDateTime:
-        return !static_cast<const QDateTime*>(value.constData())->isValid();
-    case QMetaType::QDate:
-        return static_cast<const QDate*>(value.constData())->isNull();
-    case QMetaType::QTime:
-        return !static_cast<const QTime*>(value.constData())->isValid();
-    case QMetaType::QUuid:
-        return static_cast<const QUuid*>(value.constData())->isNull();
-    default:
-        return false;
-    }
-}
-
-void bindText(sqlite3_stmt* statement, int parameter, const QString& text)
-{
-    sqlite3_bind_text16(statement, parameter, text.utf16(), int(text.size() * sizeof(QChar)),
-                        SQLITE_TRANSIENT);
-}
-
 } // namespace
-
-sqlite3* sqliteConnection(const QSqlDatabase& db)
-{
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 std::unique_ptr<SqliteStatement> SqliteStatement::prepare(sqlite3* db, const QString& sql,
                                                           QSqlError& error)
@@ -110,45 +69,10 @@ void SqliteStatement::bindNamed(const QString& name, const QVariant& value)
         bindAt(parameter, value);
 }
 
-// each type as QtSql binds it
 void SqliteStatement::bindAt(int parameter, const QVariant& value)
 {
     bound_[size_t(parameter - 1)] = true;
-    if (isNullValue(value)) {
-        sqlite3_bind_null(statement_, parameter);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::QByteArray: {
-        const auto* bytes = static_cast<const QByteArray*>(value.constData());
-        sqlite3_bind_blob(statement_, parameter, bytes->constData(), int(bytes->size()),
-                          SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        sqlite3_bind_int(statement_, parameter, value.toInt());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(statement_, parameter, value.toDouble());
-        return;
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(statement_, parameter, value.toLongLong());
-        return;
-    case QMetaType::QDateTime:
-        bindText(statement_, parameter, value.toDateTime().toString(Qt::ISODateWithMs));
-        return;
-    case QMetaType::QTime:
-        bindText(statement_, parameter, value.toTime().toString(u"hh:mm:ss.zzz"));
-        return;
-    case QMetaType::QString:
-        bindText(statement_, parameter, *static_cast<const QString*>(value.constData()));
-        return;
-    default:
-        bindText(statement_, parameter, value.toString());
-        return;
-    }
+    platform::sql::bindAsQtSql(statement_, parameter, value);
 }
 
 bool SqliteStatement::exec(QSqlError& error)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <platform/sql/SqliteBinding.h>
 #include <vector>
 
 class QSqlDatabase;
@@ -12,8 +13,7 @@ struct sqlite3_stmt;
 
 namespace appserver {
 
-/// The SQLite connection under a QtSql connection; nullptr for any other driver.
-sqlite3* sqliteConnection(const QSqlDatabase& db);
+using platform::sql::sqliteConnection;
 
 /// A statement prepared on a SQLite connection through SQLite's own interface, binding and
 /// reading the values QtSql would: QtSql's per-value bookkeeping (named marks, a record of

@@ -1,23 +1,14 @@
 #include "SqliteRows.h"
 
+#include "SqliteBinding.h"
+
 #include <QDate>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <platform/data/Abort.h>
 #include <sqlite3.h>
 
 namespace platform::sql {
 namespace {
-
-sqlite3* handleOf(QSqlDatabase& db)
-{
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 // the types bound here as QtSql binds them; any other sends the query through QtSql
 bool bindable(const QVariant& value)
@@ -31,30 +22,6 @@ bool bindable(const QVariant& value)
         return true;
     default:
         return value.isNull();
-    }
-}
-
-void bind(sqlite3_stmt* statement, int index, const QVariant& value)
-{
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    default: {
-        const QByteArray text =
-            (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                : value.toString())
-                .toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
     }
 }
 
@@ -85,7 +52,7 @@ void SqliteRows::Finalize::operator()(sqlite3_stmt* statement) const
 std::optional<SqliteRows> SqliteRows::run(QSqlDatabase& db, const QString& sql,
                                           const QVariantMap& parameters)
 {
-    sqlite3* handle = handleOf(db);
+    sqlite3* handle = sqliteConnection(db);
     if (!handle)
         return std::nullopt;
     for (const QVariant& value : parameters)
@@ -102,7 +69,7 @@ std::optional<SqliteRows> SqliteRows::run(QSqlDatabase& db, const QString& sql,
         if (index == 0)
             throw platform::Error(
                 QStringLiteral("Parâmetro %1 ausente da consulta.").arg(it.key()));
-        bind(statement, index, it.value());
+        bindAsQtSql(statement, index, it.value());
     }
     return rows;
 }

@@ -1,0 +1,92 @@
+#include "SqliteBinding.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace platform::sql {
+namespace {
+
+// as QtSql: a null string, date or time is bound as NULL
+bool isNullValue(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(value.constData())->isValid();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(value.constData())->isValid();
+    case QMetaType::QUuid:
+        return static_cast<const QUuid*>(value.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+void bindText(sqlite3_stmt* statement, int parameter, const QString& text)
+{
+    sqlite3_bind_text16(statement, parameter, text.utf16(), int(text.size() * sizeof(QChar)),
+                        SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+sqlite3* sqliteConnection(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void bindAsQtSql(sqlite3_stmt* statement, int parameter, const QVariant& value)
+{
+    if (isNullValue(value)) {
+        sqlite3_bind_null(statement, parameter);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        sqlite3_bind_blob(statement, parameter, bytes->constData(), int(bytes->size()),
+                          SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        sqlite3_bind_int(statement, parameter, value.toInt());
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(statement, parameter, value.toDouble());
+        return;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, parameter, value.toLongLong());
+        return;
+    case QMetaType::QDateTime:
+        bindText(statement, parameter, value.toDateTime().toString(Qt::ISODateWithMs));
+        return;
+    case QMetaType::QTime:
+        bindText(statement, parameter, value.toTime().toString(u"hh:mm:ss.zzz"));
+        return;
+    case QMetaType::QString:
+        bindText(statement, parameter, *static_cast<const QString*>(value.constData()));
+        return;
+    default:
+        bindText(statement, parameter, value.toString());
+        return;
+    }
+}
+
+} // namespace platform::sql
