@@ -66,9 +66,6 @@ void checkColumns(int columns, const layouts::Layout& layout)
 // runs the query and hands each row's values, converted to the layout's types, to `value`, then
 // calls `endRow`; a date of a date-time field stays a QDate, each consumer writing it as its
 // midnight without the local-time conversion of a QDateTime
-// rows written between two chances for the answer's bytes to leave
-constexpr int rowsPerPiece = 128;
-
 template <class Value, class EndRow>
 void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
               const QVariantMap& parameters, Value value, EndRow endRow)
@@ -139,6 +136,9 @@ bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QStr
     return true;
 }
 
+// rows written between two chances for the answer's bytes to leave
+constexpr int rowsPerPiece = 128;
+
 void appendPacketWire(QByteArray& out, QSqlDatabase& db, const layouts::Layout& layout,
                       const QString& sql, const QVariantMap& parameters,
                       const std::function<void()>& written)
@@ -192,14 +192,6 @@ DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QS
             row.reserve(layout.size());
         });
     return packet;
-}
-
-platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
-                                            const QString& sql, const QVariantMap& parameters)
-{
-    platform::data::EncodedWire wire;
-    appendPacketWire(wire.json, db, layout, sql, parameters, [] {});
-    return wire;
 }
 
 platform::data::DeferredWire deferredPacketWire(QSqlDatabase& db, const layouts::Layout& layout,

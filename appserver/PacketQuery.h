@@ -17,12 +17,8 @@ namespace appserver {
 platform::data::DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout,
                                        const QString& sql, const QVariantMap& parameters);
 
-/// The same packet written straight to its wire JSON, row by row: for lists too long to hold
-/// twice in memory.
-platform::data::EncodedWire queryPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
-                                            const QString& sql, const QVariantMap& parameters);
-
-/// The same, its query run only when the answer is written, row by row as the answer goes out.
+/// The same packet written straight to its wire JSON, its query run only when the answer is
+/// written, row by row as the answer goes out: for lists too long to hold twice in memory.
 platform::data::DeferredWire deferredPacketWire(QSqlDatabase& db, const layouts::Layout& layout,
                                                 const QString& sql, const QVariantMap& parameters);
 

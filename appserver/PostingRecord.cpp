@@ -9,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 #include <platform/data/Abort.h>
 
 namespace appserver {
@@ -110,26 +109,9 @@ void insertPostgresqlRecords(WriteBatch& batch, const PostingTable& table,
               QStringLiteral("Falha ao gravar %1").arg(table.name));
 }
 
-// ASCII without small letters: such a name matches another whatever the case only when the two
-// are the same
-bool isUpperAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && !(c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-    });
-}
+} // namespace
 
-bool hasUpperAsciiKeys(const QVariantMap& values)
-{
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (!isUpperAscii(it.key()))
-            return false;
-    return true;
-}
-
-// `valueNamed`, the search by letter case skipped when `keysUpperAscii` says it finds nothing
-QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found,
-                    bool keysUpperAscii)
+QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
 {
     auto answer = [found](bool present, const QVariant& value) {
         if (found)
@@ -139,20 +121,11 @@ QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found,
     const auto exact = values.constFind(name);
     if (exact != values.cend())
         return answer(true, exact.value());
-    if (keysUpperAscii && isUpperAscii(name))
-        return answer(false, {});
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
             return answer(true, it.value());
     }
     return answer(false, {});
-}
-
-} // namespace
-
-QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
-{
-    return valueNamed(values, name, found, false);
 }
 
 qsizetype findLine(const QList<PostingRecord>& lines, const QString& sequence)
@@ -220,20 +193,16 @@ const PostingTable& lineTable()
 PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& values)
 {
     PostingRecord record;
-    const bool keysUpperAscii = hasUpperAsciiKeys(values);
     for (const PostingColumn& column : table.columns)
-        record.insert(
-            column.name,
-            normalised(valueNamed(values, column.name, nullptr, keysUpperAscii), column.kind));
+        record.insert(column.name, normalised(valueNamed(values, column.name), column.kind));
     return record;
 }
 
 void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values)
 {
-    const bool keysUpperAscii = hasUpperAsciiKeys(values);
     for (const PostingColumn& column : table.columns) {
         bool found = false;
-        const QVariant value = valueNamed(values, column.name, &found, keysUpperAscii);
+        const QVariant value = valueNamed(values, column.name, &found);
         if (found)
             record.insert(column.name, normalised(value, column.kind));
     }

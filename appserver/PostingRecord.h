@@ -8,10 +8,8 @@
 class QSqlDatabase;
 
 namespace appserver {
-class WriteBatch;
-}
 
-namespace appserver {
+class WriteBatch;
 
 /// One row of a posting table (RETIPRODACAB, ITLANCTOEST) as column name → value: texts as
 /// QString (never null), dates as QDate, numbers as double or null. Column names come from the

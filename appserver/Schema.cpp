@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "SqlStatement.h"
 #include "StockIndex.h"
 #include "WriteTransaction.h"
 
@@ -211,11 +212,6 @@ const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TIMESTAMP, TIMESTAMP) RETURNS TIMESTAMP"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
 };
-
-bool isPostgresql(const QSqlDatabase& db)
-{
-    return db.driverName() == QLatin1String("QPSQL");
-}
 
 void exec(QSqlDatabase& db, const QString& sql)
 {

@@ -12,10 +12,8 @@
 class QSqlDatabase;
 
 namespace appserver {
-class WriteBatch;
-}
 
-namespace appserver {
+class WriteBatch;
 
 /// The index of a position's net movements over days (SALDOFAIXA): a tree of fan-out 16 whose
 /// leaves are the days with a balance row, each node holding its range's net movement and the

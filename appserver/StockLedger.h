@@ -13,10 +13,8 @@
 class QSqlDatabase;
 
 namespace appserver {
-class WriteBatch;
-}
 
-namespace appserver {
+class WriteBatch;
 
 /// What moved in one position on one day (stock unit; values are totals).
 struct DayMovement {

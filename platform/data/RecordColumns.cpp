@@ -17,10 +17,7 @@ QString textOf(const QVariant& value)
 
 template <class Item> void insertAt(std::vector<Item>& items, std::size_t at, Item item)
 {
-    if (at == items.size())
-        items.push_back(std::move(item));
-    else
-        items.insert(items.begin() + std::ptrdiff_t(at), std::move(item));
+    items.insert(items.begin() + std::ptrdiff_t(at), std::move(item));
 }
 
 template <class Item> void eraseAt(std::vector<Item>& items, std::size_t at)

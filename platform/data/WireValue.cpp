@@ -52,11 +52,6 @@ void writeWire(JsonWriter& writer, QByteArray& out, const QVariant& value)
         writer.raw('}');
         return;
     }
-    if (type == qMetaTypeId<EncodedWire>()) {
-        writer.flush();
-        out.append(static_cast<const EncodedWire*>(value.constData())->json);
-        return;
-    }
     if (type == qMetaTypeId<DeferredWire>()) {
         writer.flush();
         static_cast<const DeferredWire*>(value.constData())->write(out, [] {});

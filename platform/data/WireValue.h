@@ -27,12 +27,6 @@ QByteArray toWireBytes(const QVariant& value);
 /// only the arguments the call changed (positions from 0, in ascending order).
 QByteArray answerToJsonBytes(const QVariant& result, const QMap<int, QVariant>& changedArgs);
 
-/// A call value already written as wire JSON (a long list streamed from a query): written as
-/// it stands wherever the value goes.
-struct EncodedWire {
-    QByteArray json;
-};
-
 /// A call value written only when the answer is (a long list read from a query as it goes out):
 /// `write` appends its wire JSON to `out`, calling `written` now and then, where what is in `out`
 /// may be sent on before the rest is read.
@@ -63,5 +57,4 @@ std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json,
 
 } // namespace platform::data
 
-Q_DECLARE_METATYPE(platform::data::EncodedWire)
 Q_DECLARE_METATYPE(platform::data::DeferredWire)

@@ -236,7 +236,7 @@ TEST_P(ReadMethods, AListWrittenAsItIsReadIsThePacketByteForByte)
     const DataPacket packet =
         appserver::queryPacket(server->db(), appserver::layouts::retiProdAcab(), sql, branch);
     ASSERT_GE(packet.rows.size(), 3);
-    EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(appserver::queryPacketWire(
+    EXPECT_EQ(platform::data::toWireBytes(QVariant::fromValue(appserver::deferredPacketWire(
                   server->db(), appserver::layouts::retiProdAcab(), sql, branch))),
               platform::data::toWireBytes(QVariant::fromValue(packet)));
 }
@@ -269,7 +269,7 @@ TEST(SqliteList, EveryStorageClassIsWrittenAsThePacketHoldsIt)
     const DataPacket packet = appserver::queryPacket(db, layout, sql, parameters);
     ASSERT_EQ(packet.rows.size(), 5);
     EXPECT_EQ(platform::data::toWireBytes(
-                  QVariant::fromValue(appserver::queryPacketWire(db, layout, sql, parameters))),
+                  QVariant::fromValue(appserver::deferredPacketWire(db, layout, sql, parameters))),
               platform::data::toWireBytes(QVariant::fromValue(packet)));
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("list"));
