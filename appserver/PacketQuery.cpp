@@ -1,5 +1,7 @@
 #include "PacketQuery.h"
 
+#include "SqliteStatement.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
@@ -7,7 +9,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <platform/data/Abort.h>
-#include <platform/sql/SqliteRows.h>
 
 namespace appserver {
 
@@ -63,14 +64,12 @@ void checkColumns(int columns, const layouts::Layout& layout)
                                   .arg(layout.size()));
 }
 
-// runs the query and hands each row's values, converted to the layout's types, to `value`, then
-// calls `endRow`; a date of a date-time field stays a QDate, each consumer writing it as its
-// midnight without the local-time conversion of a QDateTime
+// hands each row's values, converted to the layout's types, to `value`, then calls `endRow`; a
+// date of a date-time field stays a QDate, each consumer writing it as its midnight without the
+// local-time conversion of a QDateTime
 template <class Value, class EndRow>
-void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
-              const QVariantMap& parameters, Value value, EndRow endRow)
+void walkRows(SqlStatement& query, const layouts::Layout& layout, Value value, EndRow endRow)
 {
-    SqlStatement query = runQuery(db, sql, parameters);
     checkColumns(query.columnCount(), layout);
     const int columns = int(layout.size());
     // a list holds few distinct dates: each text is parsed once
@@ -94,24 +93,19 @@ void walkRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sq
     }
 }
 
-// The rows on SQLite through its own interface, texts and numbers written as SQLite holds them:
-// QtSql's QVariant for every value cost more than the rest of a long list. False when the query
-// is for QtSql to run.
-bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QString& sql,
-                     const QVariantMap& parameters, platform::data::PacketJsonStream& packet,
+// The rows on SQLite, texts and numbers written as SQLite holds them: a QVariant for every value
+// cost more than the rest of a long list.
+void writeSqliteRows(SqlStatement& query, const SqliteStatement& rows,
+                     const layouts::Layout& layout, platform::data::PacketJsonStream& packet,
                      const std::function<void()>& rowWritten)
 {
     using platform::sql::SqliteValue;
-    std::optional<platform::sql::SqliteRows> rows =
-        platform::sql::SqliteRows::run(db, sql, parameters);
-    if (!rows)
-        return false;
-    checkColumns(rows->columnCount(), layout);
+    checkColumns(rows.columnCount(), layout);
     const int columns = int(layout.size());
     QHash<QByteArray, QVariant> dates; // by text: a list holds few distinct dates
-    while (rows->next()) {
+    while (query.next()) {
         for (int i = 0; i < columns; ++i) {
-            const SqliteValue stored = rows->value(i);
+            const SqliteValue stored = rows.raw(i);
             const FieldType type = layout[i].type;
             if (stored.kind == SqliteValue::Kind::Null) {
                 packet.value(QVariant());
@@ -133,7 +127,6 @@ bool writeSqliteRows(QSqlDatabase& db, const layouts::Layout& layout, const QStr
         packet.endRow();
         rowWritten();
     }
-    return true;
 }
 
 // rows written between two chances for the answer's bytes to leave
@@ -143,6 +136,7 @@ void appendPacketWire(QByteArray& out, QSqlDatabase& db, const layouts::Layout& 
                       const QString& sql, const QVariantMap& parameters,
                       const std::function<void()>& written)
 {
+    SqlStatement query = runQuery(db, sql, parameters);
     out += "{\"$packet\":";
     platform::data::PacketJsonStream packet(out, layout);
     int rows = 0;
@@ -152,9 +146,11 @@ void appendPacketWire(QByteArray& out, QSqlDatabase& db, const layouts::Layout& 
         packet.flush();
         written();
     };
-    if (!writeSqliteRows(db, layout, sql, parameters, packet, rowWritten))
+    if (const SqliteStatement* sqlite = query.sqlite())
+        writeSqliteRows(query, *sqlite, layout, packet, rowWritten);
+    else
         walkRows(
-            db, layout, sql, parameters, [&](const QVariant& value) { packet.value(value); },
+            query, layout, [&](const QVariant& value) { packet.value(value); },
             [&] {
                 packet.endRow();
                 rowWritten();
@@ -180,8 +176,9 @@ DataPacket queryPacket(QSqlDatabase& db, const layouts::Layout& layout, const QS
             known = midnights.insert(day.toJulianDay(), QVariant(day.startOfDay()));
         return known.value();
     };
+    SqlStatement query = runQuery(db, sql, parameters);
     walkRows(
-        db, layout, sql, parameters,
+        query, layout,
         [&](const QVariant& value) {
             row.append(value.metaType().id() == QMetaType::QDate ? dateTimeOf(value.toDate())
                                                                  : value);

@@ -161,7 +161,14 @@ bool SqlStatement::tryExec()
 
 bool SqlStatement::next()
 {
-    return sqlite_ ? sqlite_->next() : query_->next();
+    if (!sqlite_)
+        return query_->next();
+    if (sqlite_->next())
+        return true;
+    // a read that fails half-way must not pass for a shorter list
+    if (sqlite_->failure())
+        throw DatabaseFault(*sqlite_->failure(), sql_.left(80));
+    return false;
 }
 
 QVariant SqlStatement::value(int index) const

@@ -44,6 +44,8 @@ public:
     bool next();
     QVariant value(int index) const;
     int columnCount() const;
+    /// The statement on SQLite's own interface, for reading long lists; null on other drivers.
+    const SqliteStatement* sqlite() const { return sqlite_; }
 
 private:
     QString sql_;

@@ -79,6 +79,7 @@ bool SqliteStatement::exec(QSqlError& error)
 {
     sqlite3_reset(statement_);
     pendingRow_ = onRow_ = false;
+    failure_.reset();
     if (misbound_ || std::find(bound_.begin(), bound_.end(), false) != bound_.end()) {
         error =
             QSqlError(QStringLiteral("Parameter count mismatch"), {}, QSqlError::StatementError);
@@ -106,12 +107,24 @@ bool SqliteStatement::next()
         onRow_ = true;
         return true;
     }
-    if (onRow_ && sqlite3_step(statement_) == SQLITE_ROW)
+    if (!onRow_)
+        return false;
+    const int status = sqlite3_step(statement_);
+    if (status == SQLITE_ROW)
         return true;
-    if (onRow_)
-        sqlite3_reset(statement_);
+    if (status != SQLITE_DONE)
+        failure_ = sqliteError(sqlite3_db_handle(statement_), QStringLiteral("Unable to fetch row"),
+                               status);
+    sqlite3_reset(statement_);
     onRow_ = false;
     return false;
+}
+
+platform::sql::SqliteValue SqliteStatement::raw(int column) const
+{
+    if (!onRow_ || column < 0 || column >= columnCount())
+        return {};
+    return platform::sql::sqliteValue(statement_, column);
 }
 
 // each value as QtSql reads it; NULL as a null string
@@ -146,6 +159,7 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(statement_);
     std::fill(bound_.begin(), bound_.end(), false);
     misbound_ = pendingRow_ = onRow_ = false;
+    failure_.reset();
 }
 
 } // namespace appserver

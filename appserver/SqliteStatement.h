@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <platform/sql/SqliteBinding.h>
 #include <vector>
 
@@ -33,8 +34,13 @@ public:
     void bindNamed(const QString& name, const QVariant& value);
     /// Runs up to the first row; false, with `error`, when it fails or a mark is left unbound.
     bool exec(QSqlError& error);
+    /// False after the last row, or when the step failed (`failure` then says why).
     bool next();
     QVariant value(int column) const;
+    /// The value as SQLite holds it, for long lists: no QVariant made.
+    platform::sql::SqliteValue raw(int column) const;
+    /// Why the last step failed, if it did.
+    const std::optional<QSqlError>& failure() const { return failure_; }
     int columnCount() const;
     /// Ends the run and lets go of the bound values, ready for the next run.
     void reset();
@@ -49,6 +55,7 @@ private:
     bool misbound_ = false;
     bool pendingRow_ = false;
     bool onRow_ = false;
+    std::optional<QSqlError> failure_;
 };
 
 } // namespace appserver

@@ -89,4 +89,52 @@ void bindAsQtSql(sqlite3_stmt* statement, int parameter, const QVariant& value)
     }
 }
 
+QVariant SqliteValue::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null:
+        return {};
+    case Kind::Integer:
+        return integer;
+    case Kind::Float:
+        return real;
+    case Kind::Text:
+        return QString::fromUtf8(bytes);
+    case Kind::Blob:
+        return bytes.toByteArray();
+    }
+    return {};
+}
+
+SqliteValue sqliteValue(sqlite3_stmt* statement, int column)
+{
+    SqliteValue value;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        value.kind = SqliteValue::Kind::Integer;
+        value.integer = sqlite3_column_int64(statement, column);
+        value.real = double(value.integer);
+        break;
+    case SQLITE_FLOAT:
+        value.kind = SqliteValue::Kind::Float;
+        value.real = sqlite3_column_double(statement, column);
+        break;
+    case SQLITE_TEXT:
+        value.kind = SqliteValue::Kind::Text;
+        value.bytes =
+            QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                           sqlite3_column_bytes(statement, column));
+        break;
+    case SQLITE_BLOB:
+        value.kind = SqliteValue::Kind::Blob;
+        value.bytes =
+            QByteArrayView(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                           sqlite3_column_bytes(statement, column));
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
 } // namespace platform::sql

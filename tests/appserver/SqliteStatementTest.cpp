@@ -127,3 +127,17 @@ TEST_F(SqliteStatementTest, ReportsAFailedRunWithSqlitesPrimaryCode)
 }
 
 } // namespace
+
+TEST_F(SqliteStatementTest, AStepThatFailsAfterTheFirstRowIsReportedNotTakenForTheEnd)
+{
+    // abs() of the lowest integer overflows: the second row cannot be read
+    auto read = prepare("SELECT CASE WHEN V = 2 THEN abs(-9223372036854775807 - 1) ELSE V END"
+                        " FROM (SELECT 1 AS V UNION ALL SELECT 2)");
+    QSqlError error;
+    ASSERT_TRUE(read->exec(error));
+    ASSERT_TRUE(read->next());
+    EXPECT_EQ(read->raw(0).integer, 1);
+    EXPECT_FALSE(read->next());
+    ASSERT_TRUE(read->failure().has_value());
+    EXPECT_EQ(read->failure()->nativeErrorCode(), "1");
+}
