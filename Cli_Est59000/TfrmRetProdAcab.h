@@ -299,6 +299,8 @@ private:
     double completeItems();
     /// The stock positions the item pass will read, as far as they are known before it.
     QList<erpclient::StockPositionRead> expectedStockReads();
+    /// The product's stock control and those positions, planned to be read together.
+    QList<erpclient::PlannedCall> firstConfirmationReads();
     void completeItem();
     double finishedProductFactor();
     void valueFinishedProductLine(double componentsTotal);

@@ -172,10 +172,17 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
     auto header = [this](QLatin1StringView name) {
         return cdsRetiProdAcab.fieldByName(name).asString();
     };
-    cdsItemRetAcab.setData(collaborators::packetOf(
-        Rdm::GetItemRetAcab(netRetProdAcab, header(column::CDFILIALSAID), exitPosting)));
-    cdsItemAcabado.setData(collaborators::packetOf(Rdm::GetItemAcabado(
-        netRetProdAcab, header(column::CDFILIALENTR), header(column::NRLANESTENTR))));
+    const QString exitBranch = header(column::CDFILIALSAID);
+    const QString entryBranch = header(column::CDFILIALENTR);
+    const QString entryPosting = header(column::NRLANESTENTR);
+    // both sets of lines in one round trip
+    const erpclient::CallPrefetch lines(
+        {Rdm::planGetItemRetAcab(netRetProdAcab, exitBranch, exitPosting),
+         Rdm::planGetItemAcabado(netRetProdAcab, entryBranch, entryPosting)});
+    cdsItemRetAcab.setData(
+        collaborators::packetOf(Rdm::GetItemRetAcab(netRetProdAcab, exitBranch, exitPosting)));
+    cdsItemAcabado.setData(
+        collaborators::packetOf(Rdm::GetItemAcabado(netRetProdAcab, entryBranch, entryPosting)));
 }
 
 void TfrmRetProdAcab::showWithdrawalType()

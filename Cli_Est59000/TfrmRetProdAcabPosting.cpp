@@ -48,6 +48,8 @@ void TfrmRetProdAcab::sbtConfirmarClick()
     // a key is only kept for the withdrawal still pending from the call that got no answer
     if (cdsRetiProdAcab.changeCount() == 0)
         confirmationKey_.clear();
+    // the checks' first read and the item pass's positions in one round trip
+    const erpclient::CallPrefetch firstReads(firstConfirmationReads());
     checkBeforeConfirming();
     const double componentsTotal = completeItems();
     valueFinishedProductLine(componentsTotal);
@@ -150,6 +152,18 @@ double TfrmRetProdAcab::completeItems()
     }
     cdsItemRetAcab.first();
     return total;
+}
+
+// what the confirmation reads first when nothing the checks change alters them: whether the
+// product controls stock, and the items' positions
+QList<erpclient::PlannedCall> TfrmRetProdAcab::firstConfirmationReads()
+{
+    QList<erpclient::PlannedCall> reads{
+        Rdm::planProdCtrlEst(netRetProdAcab, dbeProdAcab->text(), medCdFilial->text())};
+    const QList<erpclient::StockPositionRead> positions = expectedStockReads();
+    if (!positions.isEmpty())
+        reads.append(erpclient::planStockPositions(netEstoque, positions));
+    return reads;
 }
 
 QList<erpclient::StockPositionRead> TfrmRetProdAcab::expectedStockReads()

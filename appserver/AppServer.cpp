@@ -36,6 +36,8 @@ namespace {
 constexpr int largeBlockBytes = 256 * 1024;
 // a long answer leaves in pieces of this size, so the server never holds it whole
 constexpr qsizetype answerPieceBytes = 256 * 1024;
+// reads a screen makes one after the other: enough for any of them, few enough to stay short
+constexpr qsizetype maxBatchCalls = 16;
 
 std::string errorBody(const QString& message)
 {
@@ -165,9 +167,8 @@ struct CallRequest {
     QString idempotencyKey;
 };
 
-CallRequest callRequestFromTree(const HttpRequest& req)
+CallRequest callRequestFromObject(const QJsonObject& body)
 {
-    const QJsonObject body = parseObject(req);
     CallRequest request{requiredText(body, "module"),
                         requiredText(body, "method"),
                         wireArguments(body.value(QStringLiteral("args"))),
@@ -177,6 +178,34 @@ CallRequest callRequestFromTree(const HttpRequest& req)
         throw CallError(400, QStringLiteral("O campo \"idempotencyKey\" deve ser um texto."));
     request.idempotencyKey = key.toString();
     return request;
+}
+
+CallRequest callRequestFromTree(const HttpRequest& req)
+{
+    return callRequestFromObject(parseObject(req));
+}
+
+// a batch holds reads only, each as /v1/call takes it
+QList<CallRequest> batchRequests(const HttpRequest& req, const MethodRegistry& registry)
+{
+    const QJsonValue calls = parseObject(req).value(QStringLiteral("calls"));
+    if (!calls.isArray() || calls.toArray().isEmpty())
+        throw CallError(400, QStringLiteral("O campo \"calls\" deve ser uma lista de chamadas."));
+    if (calls.toArray().size() > maxBatchCalls)
+        throw CallError(400,
+                        QStringLiteral("Um lote tem no máximo %1 chamadas.").arg(maxBatchCalls));
+    QList<CallRequest> requests;
+    for (const QJsonValue& call : calls.toArray()) {
+        if (!call.isObject())
+            throw CallError(400, QStringLiteral("Cada chamada do lote deve ser um objeto JSON."));
+        CallRequest request = callRequestFromObject(call.toObject());
+        const MethodSpec* spec = registry.find(request.module, request.method);
+        if (!request.idempotencyKey.isEmpty() || (spec && spec->writes))
+            throw CallError(400, QStringLiteral("Um lote leva apenas leituras; %1 vai sozinha.")
+                                     .arg(request.method));
+        requests.append(std::move(request));
+    }
+    return requests;
 }
 
 // the request as clients write it is read in one pass; anything else goes through the tree
@@ -338,6 +367,46 @@ struct AppServer::Impl {
                                         request.args, request.idempotencyKey, sendOn));
     }
 
+    // each read runs as if sent alone, in order; its answer (an error included) is its entry
+    void calls(const HttpRequest& req, HttpResponse& res)
+    {
+        const QString operatorCode = sessionOperator(req);
+        const QList<CallRequest> requests = batchRequests(req, registry);
+        QSqlDatabase connection = db();
+        QByteArray out("{\"answers\":[");
+        for (const CallRequest& request : requests) {
+            if (&request != &requests.front())
+                out += ',';
+            const qsizetype entry = out.size();
+            bool sent = false;
+            out += "{\"status\":200,\"body\":";
+            const auto sendOn = [&](QByteArray& written) {
+                if (!req.stream || out.size() + written.size() < answerPieceBytes)
+                    return;
+                req.stream->send(out.toStdString() + written.toStdString());
+                out.resize(0);
+                written.resize(0);
+                sent = true;
+            };
+            try {
+                out += dispatcher.call(connection, operatorCode, request.module, request.method,
+                                       request.args, {}, sendOn);
+            } catch (...) {
+                // once part of its answer has gone, the client can only be shown that it broke
+                if (sent)
+                    throw;
+                HttpResponse failure;
+                replyFailure(failure, true);
+                out.truncate(entry);
+                out += "{\"status\":" + QByteArray::number(failure.status) +
+                       ",\"body\":" + QByteArray::fromStdString(failure.body);
+            }
+            out += '}';
+        }
+        out += "]}";
+        replyBytes(res, out);
+    }
+
     HttpResponse route(const HttpRequest& req)
     {
         HttpResponse res;
@@ -352,6 +421,9 @@ struct AppServer::Impl {
         };
         if (req.path == "/v1/call") {
             if (!handledBy("POST", &Impl::call, true))
+                replyError(res, 405, defaultMessage(405));
+        } else if (req.path == "/v1/calls") {
+            if (!handledBy("POST", &Impl::calls, true))
                 replyError(res, 405, defaultMessage(405));
         } else if (req.path == "/v1/session") {
             if (!handledBy("GET", &Impl::session, false) &&

@@ -26,6 +26,14 @@ private:
     QDateTime& date_;
     QVariant value_;
 };
+// a planned call made as planned, each argument by value
+QVariant callByValue(const erpclient::PlannedCall& call)
+{
+    QList<erpclient::CallArg> args;
+    for (const QVariant& value : call.args)
+        args.append(byValue(value));
+    return call.net->call(call.method, args);
+}
 } // namespace
 
 QVariant GetParamFilial(TNetConnection& net, const QString& cdFilial)
@@ -43,18 +51,28 @@ QVariant GetRetiProdAcab(TNetConnection& net, QString& produto, QDateTime& dtIni
                      byRef(todasDatas), byValue(cdFilial), byRef(segmento), byValue(niveis)});
 }
 
+erpclient::PlannedCall planGetItemRetAcab(TNetConnection& net, const QString& cdFilialSaid,
+                                          const QString& nrLanEstSaid)
+{
+    return {&net, QStringLiteral("GetItemRetAcab"), {cdFilialSaid, nrLanEstSaid}};
+}
+
+erpclient::PlannedCall planGetItemAcabado(TNetConnection& net, const QString& cdFilialEntr,
+                                          const QString& nrLanEstEntr)
+{
+    return {&net, QStringLiteral("GetItemAcabado"), {cdFilialEntr, nrLanEstEntr}};
+}
+
 QVariant GetItemRetAcab(TNetConnection& net, const QString& cdFilialSaid,
                         const QString& nrLanEstSaid)
 {
-    return net.call(QStringLiteral("GetItemRetAcab"),
-                    {byValue(cdFilialSaid), byValue(nrLanEstSaid)});
+    return callByValue(planGetItemRetAcab(net, cdFilialSaid, nrLanEstSaid));
 }
 
 QVariant GetItemAcabado(TNetConnection& net, const QString& cdFilialEntr,
                         const QString& nrLanEstEntr)
 {
-    return net.call(QStringLiteral("GetItemAcabado"),
-                    {byValue(cdFilialEntr), byValue(nrLanEstEntr)});
+    return callByValue(planGetItemAcabado(net, cdFilialEntr, nrLanEstEntr));
 }
 
 QVariant GetTipoReti(TNetConnection& net)
@@ -80,9 +98,15 @@ QVariant Getlote(TNetConnection& net, const QString& cdFilial, const QString& cd
                     {byValue(cdFilial), byValue(QStringLiteral("")), byValue(cdProdEsto)});
 }
 
+erpclient::PlannedCall planProdCtrlEst(TNetConnection& net, const QString& cdProduto,
+                                       const QString& cdFilial)
+{
+    return {&net, QStringLiteral("ProdCtrlEst"), {cdProduto, cdFilial}};
+}
+
 QVariant ProdCtrlEst(TNetConnection& net, const QString& cdProduto, const QString& cdFilial)
 {
-    return net.call(QStringLiteral("ProdCtrlEst"), {byValue(cdProduto), byValue(cdFilial)});
+    return callByValue(planProdCtrlEst(net, cdProduto, cdFilial));
 }
 
 QVariant ConfirmaProdAcab(TNetConnection& net, QVariant& deltaRetirada, QVariant& deltaItemAcabado,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <erpclient/CallPrefetch.h>
 
 namespace erpclient {
 class TNetConnection;
@@ -31,6 +32,12 @@ QVariant GetItemRetAcab(erpclient::TNetConnection& net, const QString& cdFilialS
 QVariant GetItemAcabado(erpclient::TNetConnection& net, const QString& cdFilialEntr,
                         const QString& nrLanEstEntr);
 
+/// Those two requests, planned for a CallPrefetch.
+erpclient::PlannedCall planGetItemRetAcab(erpclient::TNetConnection& net,
+                                          const QString& cdFilialSaid, const QString& nrLanEstSaid);
+erpclient::PlannedCall planGetItemAcabado(erpclient::TNetConnection& net,
+                                          const QString& cdFilialEntr, const QString& nrLanEstEntr);
+
 QVariant GetTipoReti(erpclient::TNetConnection& net);
 
 /// Finished products that have a composition; an empty product code gives all of them.
@@ -47,6 +54,9 @@ QVariant Getlote(erpclient::TNetConnection& net, const QString& cdFilial,
 /// Text: "N" when the product does not control stock in the branch.
 QVariant ProdCtrlEst(erpclient::TNetConnection& net, const QString& cdProduto,
                      const QString& cdFilial);
+/// That request, planned for a CallPrefetch.
+erpclient::PlannedCall planProdCtrlEst(erpclient::TNetConnection& net, const QString& cdProduto,
+                                       const QString& cdFilial);
 
 /// Posts (idExclusao "N") or deletes ("S") a withdrawal. Deltas are ChangePacket values or
 /// null. Array of 2: [0] packet of error records, [1] withdrawal number as text.

@@ -38,6 +38,12 @@ DataPacket readsPacket(const QList<StockPositionRead>& reads)
 
 } // namespace
 
+PlannedCall planStockPositions(TNetConnection& net, const QList<StockPositionRead>& reads)
+{
+    return {
+        &net, QStringLiteral("ConsultaPosEstLancLista"), {QVariant::fromValue(readsPacket(reads))}};
+}
+
 StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
                                              const QList<StockPositionRead>& reads)
     : net_(net), previous_(activePrefetch)
@@ -46,8 +52,8 @@ StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
     if (reads.isEmpty())
         return;
     try {
-        const QVariant answer = net.call(QStringLiteral("ConsultaPosEstLancLista"),
-                                         {byValue(QVariant::fromValue(readsPacket(reads)))});
+        const PlannedCall list = planStockPositions(net, reads);
+        const QVariant answer = net.call(list.method, {byValue(list.args.front())});
         callsSeen_ = TNetConnection::callsMade();
         const QVariantList packets = answer.toList();
         if (answer.metaType().id() != QMetaType::QVariantList || packets.size() != reads.size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "erpclient/CallPrefetch.h"
 #include "platform/data/DataPacket.h"
 
 #include <QDateTime>
@@ -37,6 +38,9 @@ struct StockPositionRead {
     int option = -1;
     bool operator==(const StockPositionRead&) const = default;
 };
+
+/// The list read StockPositionPrefetch makes for these reads, planned for a CallPrefetch.
+PlannedCall planStockPositions(TNetConnection& net, const QList<StockPositionRead>& reads);
 
 /// Reads the positions given in one request (method ConsultaPosEstLancLista); while it lives,
 /// Consulta_PosEstLanc on the same connection with the same arguments answers from them,

@@ -1,5 +1,6 @@
 #include "erpclient/TNetConnection.h"
 
+#include "erpclient/CallPrefetch.h"
 #include "erpclient/ServerError.h"
 #include "erpclient/Session.h"
 #include "platform/data/Abort.h"
@@ -10,30 +11,6 @@
 namespace erpclient {
 
 namespace {
-// the request body in one pass: small calls are many, and packets can be large
-QByteArray requestBody(const QString& module, const QString& method, const QList<CallArg>& args,
-                       const QString& idempotencyKey)
-{
-    using platform::data::appendWire;
-    QByteArray body("{\"module\":");
-    appendWire(body, module);
-    body += ",\"method\":";
-    appendWire(body, method);
-    body += ",\"args\":[";
-    for (int i = 0; i < args.size(); ++i) {
-        if (i > 0)
-            body += ',';
-        appendWire(body, args[i].value());
-    }
-    body += ']';
-    if (!idempotencyKey.isEmpty()) {
-        body += ",\"idempotencyKey\":";
-        appendWire(body, idempotencyKey);
-    }
-    body += '}';
-    return body;
-}
-
 // the server gives back only what it changed, by position
 void writeBack(const QList<CallArg>& args, const QMap<int, QVariant>& changedArgs)
 {
@@ -55,6 +32,36 @@ void TNetConnection::Connect()
     transport_ = makeTransport(Host, Port, session().Token, Timeouts);
 }
 
+// the request body in one pass: small calls are many, and packets can be large
+QByteArray TNetConnection::requestBody(const QString& method, const QVariantList& args,
+                                       const QString& idempotencyKey) const
+{
+    using platform::data::appendWire;
+    QByteArray body("{\"module\":");
+    appendWire(body, ServerName);
+    body += ",\"method\":";
+    appendWire(body, method);
+    body += ",\"args\":[";
+    for (int i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        appendWire(body, args[i]);
+    }
+    body += ']';
+    if (!idempotencyKey.isEmpty()) {
+        body += ",\"idempotencyKey\":";
+        appendWire(body, idempotencyKey);
+    }
+    body += '}';
+    return body;
+}
+
+TransportReply TNetConnection::post(const QString& path, const QByteArray& body)
+{
+    Connect();
+    return request(*transport_, Host, Port, path, &body);
+}
+
 void TNetConnection::Disconnect()
 {
     transport_.reset();
@@ -65,9 +72,15 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
 {
     Connect();
     ++callsMade_;
-    const QByteArray body = requestBody(ServerName, method, args, idempotencyKey);
+    QVariantList values;
+    values.reserve(args.size());
+    for (const CallArg& arg : args)
+        values.append(arg.value());
+    const QByteArray body = requestBody(method, values, idempotencyKey);
+    std::optional<TransportReply> kept = CallPrefetch::take(*this, body);
     const TransportReply reply =
-        request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
+        kept ? std::move(*kept)
+             : request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
     // an answer as the server writes it is read in one pass, its packets' records as a record
     // set keeps them; anything else, errors included, through the document tree
     if (std::optional<platform::data::CallAnswer> read = platform::data::callAnswerFromJsonBytes(

@@ -49,6 +49,11 @@ public:
     /// An idempotency key makes a retry of a posting safe after a lost answer.
     QVariant call(const QString& method, const QList<CallArg>& args = {},
                   const QString& idempotencyKey = {});
+    /// The request body `call` sends for these argument values.
+    QByteArray requestBody(const QString& method, const QVariantList& args,
+                           const QString& idempotencyKey = {}) const;
+    /// Sends a body to a path of the server; connects first. No answer raises platform::Error.
+    TransportReply post(const QString& path, const QByteArray& body);
 
     /// Calls made through every connection so far: an answer kept from one call holds only
     /// while no other call came after it, since that one may have changed what it describes.

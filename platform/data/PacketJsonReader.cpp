@@ -420,6 +420,41 @@ std::optional<CallAnswer> PacketJsonReader::readCallAnswer()
     });
 }
 
+std::optional<std::vector<BatchAnswer>> PacketJsonReader::readBatchAnswers()
+{
+    return whole([this] {
+        std::vector<BatchAnswer> answers;
+        bool haveAnswers = false;
+        readObject([&](QByteArrayView key) {
+            if (key != "answers" || haveAnswers)
+                notPlain();
+            haveAnswers = true;
+            readArray([&] {
+                std::optional<double> status;
+                std::optional<QByteArrayView> body;
+                readObject([&](QByteArrayView member) {
+                    if (member == "status" && !status) {
+                        status = number();
+                    } else if (member == "body" && !body) {
+                        skipSpace();
+                        const char* start = next_;
+                        skipValue(1);
+                        body = QByteArrayView(start, next_ - start);
+                    } else {
+                        notPlain();
+                    }
+                });
+                if (!status || !body || *status != double(int(*status)))
+                    notPlain();
+                answers.push_back({int(*status), *body});
+            });
+        });
+        if (!haveAnswers)
+            notPlain();
+        return answers;
+    });
+}
+
 // calls `item` for each element of an array, the reader standing on it
 template <class Item> void PacketJsonReader::readArray(Item item)
 {

@@ -28,6 +28,8 @@ public:
     std::optional<QVariantMap> readWireMembers();
     /// {"result":…,"args":{"<position>":…}} and nothing else; nothing when the text is otherwise.
     std::optional<CallAnswer> readCallAnswer();
+    /// {"answers":[{"status":…,"body":…},…]}: each body's text as it stands.
+    std::optional<std::vector<BatchAnswer>> readBatchAnswers();
 
 private:
     struct NotPlain {};

@@ -186,6 +186,11 @@ std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json, PacketFor
     return PacketJsonReader(json, form).readCallAnswer();
 }
 
+std::optional<std::vector<BatchAnswer>> batchAnswersFromJsonBytes(QByteArrayView json)
+{
+    return PacketJsonReader(json).readBatchAnswers();
+}
+
 QJsonValue toWire(const QVariant& value)
 {
     // one encoder, the byte writer: the tree is read back from its bytes

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform::data {
 
@@ -54,6 +55,16 @@ std::optional<QVariantMap> wireMembersFromJsonBytes(QByteArrayView json);
 /// With PacketForm::Columns, the packets in it come with their records in `columns`.
 std::optional<CallAnswer> callAnswerFromJsonBytes(QByteArrayView json,
                                                   PacketForm form = PacketForm::Rows);
+
+/// One entry of a batch's answer: what /v1/call would have answered, its body's text as it
+/// stands in the batch's.
+struct BatchAnswer {
+    int status = 0;
+    QByteArrayView body;
+};
+
+/// The entries of {"answers":[{"status":…,"body":…},…]}; nothing for any other text.
+std::optional<std::vector<BatchAnswer>> batchAnswersFromJsonBytes(QByteArrayView json);
 
 } // namespace platform::data
 

@@ -206,6 +206,95 @@ TEST_P(Transport, ABurstOfNewConnectionsIsAllAnswered)
     EXPECT_EQ(answered.load(), connections);
 }
 
+QByteArray batchOf(const QList<QByteArray>& calls)
+{
+    return "{\"calls\":[" + calls.join(',') + "]}";
+}
+
+TEST_P(Transport, ABatchOfReadsAnswersEachAsItsOwnCallWould)
+{
+    const QString module = "Est59000.rdmRetProdAcab";
+    const QList<QByteArray> calls{
+        callBody(module, "GetTipoReti", {}),
+        callBody(module, "ProdCtrlEst", {"030010001", "0001"}),
+        callBody(module, "ProdCtrlEst", {"999999999", "0001"}), // a business refusal
+        callBody(module, "GetItemCompos", {"0001"}),            // an argument short
+        callBody(module, "Nada", {}),                           // no such method
+    };
+    const HttpAnswer batch =
+        server->post("/v1/calls", batchOf(calls).toStdString(), server->adminToken);
+    ASSERT_EQ(batch.status, 200);
+    const QJsonArray answers = batch.body.value("answers").toArray();
+    ASSERT_EQ(answers.size(), calls.size());
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(calls[i].toStdString());
+        const HttpAnswer alone =
+            server->post("/v1/call", calls[i].toStdString(), server->adminToken);
+        EXPECT_EQ(answers[i]["status"].toInt(), alone.status);
+        EXPECT_EQ(answers[i]["body"].toObject(), alone.body);
+    }
+    EXPECT_EQ(answers[2]["body"]["error"]["message"].toString(),
+              "Produto 999999999 não cadastrado.");
+}
+
+TEST_P(Transport, ABatchWhoseListLeavesInPiecesStillAnswersEveryCall)
+{
+    // withdrawals enough for the list's answer to go out in several pieces
+    QSqlQuery insert(server->db());
+    insert.prepare("INSERT INTO RETIPRODACAB (CDFILIAL, NRCTRLMOVEST, DTMOVIESTQ, CDPRODUTO)"
+                   " VALUES ('0001', ?, ?, '000030')");
+    server->db().transaction();
+    for (int i = 0; i < 3000; ++i) {
+        insert.addBindValue(QStringLiteral("9%1").arg(i, 9, 10, QLatin1Char('0')));
+        insert.addBindValue(QDate(2026, 12, 1));
+        ASSERT_TRUE(insert.exec());
+    }
+    server->db().commit();
+    const QString module = "Est59000.rdmRetProdAcab";
+    const QList<QByteArray> calls{
+        callBody(module, "GetRetiProdAcab", {"T", QVariant(), QVariant(), "T", "0001", "T", "3"}),
+        callBody(module, "GetTipoReti", {})};
+    const HttpAnswer batch =
+        server->post("/v1/calls", batchOf(calls).toStdString(), server->adminToken);
+    ASSERT_EQ(batch.status, 200);
+    const QJsonArray answers = batch.body.value("answers").toArray();
+    ASSERT_EQ(answers.size(), 2);
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        EXPECT_EQ(answers[i]["body"].toObject(),
+                  server->post("/v1/call", calls[i].toStdString(), server->adminToken).body);
+    EXPECT_GT(QJsonDocument(answers[0].toObject()).toJson().size(), 256 * 1024);
+}
+
+TEST_P(Transport, ABatchIsRefusedWholeUnlessItHoldsOnlyAFewReads)
+{
+    const QString module = "Est59000.rdmRetProdAcab";
+    const QByteArray read = callBody(module, "GetTipoReti", {});
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString token;
+        int status;
+        QString message;
+    } cases[] = {
+        {"a write", batchOf({read, callBody(module, "ConfirmaProdAcab", {})}), server->adminToken,
+         400, "Um lote leva apenas leituras; ConfirmaProdAcab vai sozinha."},
+        {"a key", batchOf({callBody(module, "GetTipoReti", {}, "chave-1")}), server->adminToken,
+         400, "Um lote leva apenas leituras; GetTipoReti vai sozinha."},
+        {"17 calls", batchOf(QList<QByteArray>(17, read)), server->adminToken, 400,
+         "Um lote tem no máximo 16 chamadas."},
+        {"no calls", batchOf({}), server->adminToken, 400,
+         "O campo \"calls\" deve ser uma lista de chamadas."},
+        {"no session", batchOf({read}), QString(), 401,
+         "Sessão inválida ou expirada; entre novamente."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpAnswer answer = server->post("/v1/calls", c.body.toStdString(), c.token);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.errorMessage(), c.message);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Transport,
                          ::testing::Values(Backend::Sqlite, Backend::Postgresql), name);
 

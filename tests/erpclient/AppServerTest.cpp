@@ -3,7 +3,9 @@
 #include "HeadlessFixture.h"
 #include "appserver/testing/SelfSignedCertificate.h"
 #include "appserver/testing/TestServer.h"
+#include "erpclient/CallPrefetch.h"
 #include "erpclient/Consiste.h"
+#include "erpclient/HttpTransport.h"
 #include "erpclient/ServerError.h"
 #include "erpclient/Session.h"
 #include "erpclient/SharedDatabase.h"
@@ -189,6 +191,82 @@ TEST_F(AppServerTest, InjectedFaultsReachConnectionsMadeAfterwards)
     ASSERT_TRUE(isServerError(failed));
     EXPECT_EQ(failed.value<ServerError>().message, "Falha interna simulada.");
     EXPECT_FALSE(isServerError(net.call("GetTipoReti"))) << "the plan is used up";
+    setTransportFactory({});
+}
+
+// Counts what goes out, by path, on its way to the real server.
+class PathCounter : public ServerTransport {
+public:
+    PathCounter(std::unique_ptr<ServerTransport> inner, std::shared_ptr<QStringList> paths)
+        : inner_(std::move(inner)), paths_(std::move(paths))
+    {}
+    TransportReply get(const QString& path) override { return inner_->get(path); }
+    TransportReply post(const QString& path, const QByteArray& body) override
+    {
+        paths_->append(path);
+        return inner_->post(path, body);
+    }
+
+private:
+    std::unique_ptr<ServerTransport> inner_;
+    std::shared_ptr<QStringList> paths_;
+};
+
+TEST_F(AppServerTest, PlannedReadsGoInOneRequestAndEachAnswersAsAlone)
+{
+    const auto productControl = [&](const char* product) {
+        return netRetProdAcab.call("ProdCtrlEst", {byValue(product), byValue("0001")});
+    };
+    const QVariant types = netRetProdAcab.call("GetTipoReti");
+    const QVariant refused = productControl("999999999");
+    auto paths = std::make_shared<QStringList>();
+    setTransportFactory([paths](const QString& host, int port, const QString& token,
+                                const TransportTimeouts& timeouts) {
+        return std::make_unique<PathCounter>(
+            std::make_unique<HttpTransport>(host, port, token, timeouts), paths);
+    });
+    netRetProdAcab.Disconnect();
+    const QList<PlannedCall> plan{{&netRetProdAcab, "GetTipoReti", {}},
+                                  {&netRetProdAcab, "ProdCtrlEst", {"999999999", "0001"}},
+                                  {&netRetProdAcab, "ProdCtrlEst", {"030010001", "0001"}}};
+
+    {
+        const CallPrefetch prefetch(plan);
+        EXPECT_EQ(CheckResultServ(netRetProdAcab.call("GetTipoReti"), true, 0),
+                  CheckResultServ(types, true, 0));
+        const QVariant kept = productControl("999999999");
+        ASSERT_TRUE(isServerError(kept));
+        EXPECT_EQ(kept.value<ServerError>().message, refused.value<ServerError>().message);
+        EXPECT_EQ(productControl("030010001").toString(), "S");
+    }
+    EXPECT_EQ(*paths, QStringList{"/v1/calls"});
+
+    // a call out of the plan goes alone, and so does every planned one after it
+    paths->clear();
+    {
+        const CallPrefetch prefetch(plan);
+        EXPECT_EQ(productControl("030010001").toString(), "S");
+        EXPECT_FALSE(isServerError(netRetProdAcab.call("GetTipoReti")));
+    }
+    EXPECT_EQ(*paths, (QStringList{"/v1/calls", "/v1/call", "/v1/call"}));
+    setTransportFactory({});
+}
+
+TEST_F(AppServerTest, PlannedReadsWhoseRequestFailsEachGoAlone)
+{
+    auto plan = std::make_shared<erpclient::testing::FaultPlan>();
+    setTransportFactory(erpclient::testing::FaultInjectingTransport::factory(plan));
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "the connection lost" : "the request refused");
+        lost ? plan->loseConnection() : plan->serverException("Falha interna simulada.");
+        netRetProdAcab.Disconnect();
+        const CallPrefetch prefetch({{&netRetProdAcab, "GetTipoReti", {}},
+                                     {&netRetProdAcab, "ProdCtrlEst", {"030010001", "0001"}}});
+        EXPECT_FALSE(isServerError(netRetProdAcab.call("GetTipoReti")));
+        EXPECT_EQ(
+            netRetProdAcab.call("ProdCtrlEst", {byValue("030010001"), byValue("0001")}).toString(),
+            "S");
+    }
     setTransportFactory({});
 }
 

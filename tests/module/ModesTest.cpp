@@ -2,6 +2,7 @@
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -23,7 +24,13 @@ public:
     erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
     erpclient::TransportReply post(const QString& path, const QByteArray& body) override
     {
-        calls_->append(QJsonDocument::fromJson(body).object().value("method").toString());
+        const QJsonObject request = QJsonDocument::fromJson(body).object();
+        // a batch of reads calls each of its methods
+        if (request.contains("calls"))
+            for (const QJsonValue& call : request.value("calls").toArray())
+                calls_->append(call.toObject().value("method").toString());
+        else
+            calls_->append(request.value("method").toString());
         return inner_->post(path, body);
     }
 
