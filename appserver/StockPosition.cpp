@@ -37,16 +37,18 @@ bool isExact(const StockKey& key)
 // with one, the rows from the last exact one before it to the date, walked day by day.
 StockBalance StockPosition::balanceOn(QSqlDatabase& db, const StockKey& key, const QDate& date)
 {
-    SqlStatement query(
-        db, QStringLiteral(
-                "WITH P(M) AS (SELECT MAX(DTRECALCULO) FROM SALDOPENDENTE WHERE %1),"
-                " F(D) AS (SELECT CASE WHEN P.M <= ? THEN COALESCE((SELECT MAX(DTSALDO)"
-                " FROM SALDOESTOQUE WHERE %1 AND DTSALDO < P.M), P.M) ELSE (SELECT MAX(DTSALDO)"
-                " FROM SALDOESTOQUE WHERE %1 AND DTSALDO <= ?) END FROM P)"
-                " SELECT S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
-                " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA, P.M FROM SALDOESTOQUE S, P, F"
-                " WHERE %2 AND S.DTSALDO >= F.D AND S.DTSALDO <= ? ORDER BY S.DTSALDO")
-                .arg(positionMarks, rowPositionMarks));
+    // made once: every position read runs it
+    static const QString text =
+        QStringLiteral(
+            "WITH P(M) AS (SELECT MAX(DTRECALCULO) FROM SALDOPENDENTE WHERE %1),"
+            " F(D) AS (SELECT CASE WHEN P.M <= ? THEN COALESCE((SELECT MAX(DTSALDO)"
+            " FROM SALDOESTOQUE WHERE %1 AND DTSALDO < P.M), P.M) ELSE (SELECT MAX(DTSALDO)"
+            " FROM SALDOESTOQUE WHERE %1 AND DTSALDO <= ?) END FROM P)"
+            " SELECT S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
+            " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA, P.M FROM SALDOESTOQUE S, P, F"
+            " WHERE %2 AND S.DTSALDO >= F.D AND S.DTSALDO <= ? ORDER BY S.DTSALDO")
+            .arg(positionMarks, rowPositionMarks);
+    SqlStatement query(db, text);
     bindPosition(query, key);
     query.add(date);
     bindPosition(query, key);
