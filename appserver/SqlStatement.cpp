@@ -144,6 +144,13 @@ void SqlStatement::bind(const QString& name, const QVariant& value)
         query_->bindValue(name, value);
 }
 
+void SqlStatement::bindNumbered(int number, const QVariant& value)
+{
+    if (!sqlite_)
+        throw platform::Error(QStringLiteral("Marcas numeradas só no SQLite."));
+    sqlite_->bindNumbered(number, value);
+}
+
 void SqlStatement::exec(const QString& failure)
 {
     QSqlError error;

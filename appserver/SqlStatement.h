@@ -33,6 +33,8 @@ public:
     void add(const QVariant& value);
     /// Binds a named mark (":name").
     void bind(const QString& name, const QVariant& value);
+    /// Binds a numbered mark (`?5`), on SQLite only: one value for every place the text names it.
+    void bindNumbered(int number, const QVariant& value);
     /// Binds the next `?` to rows as one JSON text (see `jsonRowsSelect`): a
     /// statement over any number of rows keeps one text, so it is prepared and planned once
     /// per connection, and binds one value instead of one per cell.

@@ -69,6 +69,15 @@ void SqliteStatement::bindNamed(const QString& name, const QVariant& value)
         bindAt(parameter, value);
 }
 
+void SqliteStatement::bindNumbered(int number, const QVariant& value)
+{
+    if (number < 1 || size_t(number) > bound_.size()) {
+        misbound_ = true;
+        return;
+    }
+    bindAt(number, value);
+}
+
 void SqliteStatement::bindAt(int parameter, const QVariant& value)
 {
     bound_[size_t(parameter - 1)] = true;

@@ -32,6 +32,8 @@ public:
     void bind(int index, const QVariant& value);
     /// Binds a named mark (":name"); a name the text lacks binds nothing.
     void bindNamed(const QString& name, const QVariant& value);
+    /// Binds a numbered mark (`?5` is 5), which the text may name more than once.
+    void bindNumbered(int number, const QVariant& value);
     /// Runs up to the first row; false, with `error`, when it fails or a mark is left unbound.
     bool exec(QSqlError& error);
     /// False after the last row, or when the step failed (`failure` then says why).

@@ -183,60 +183,137 @@ QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wante
     return indexes;
 }
 
+namespace {
+
+// the texts of SQLite's two reads for one shape of batch
+struct SqliteLoadTexts {
+    QString leaves;
+    QString nodes;
+};
+
+// position i's six values are marks 6i+1 to 6i+6, shared by its parts
+QString numberedPositionMarks(qsizetype position)
+{
+    const int first = int(6 * position) + 1;
+    return QStringLiteral("CDFILIAL = ?%1 AND CDPRODESTO = ?%2 AND CDALMOXARIFE = ?%3"
+                          " AND CDLOCALESTOQ = ?%4 AND NRLOTEESTQ = ?%5 AND NRSUBLOTE = ?%6")
+        .arg(first)
+        .arg(first + 1)
+        .arg(first + 2)
+        .arg(first + 3)
+        .arg(first + 4)
+        .arg(first + 5);
+}
+
+// One part per range: SQLite reads a disjunction of ranges by scanning them all. In each
+// statement the ranges' bounds are numbered after the positions, in the order of the levels.
+SqliteLoadTexts sqliteLoadTexts(const QList<QList<int>>& levels)
+{
+    QStringList dayRanges, nodeRanges;
+    int mark = int(6 * levels.size()) + 1;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        const QString position = numberedPositionMarks(i);
+        nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
+                                     " SALDOFAIXA WHERE %2 AND NRNIVEL = %3")
+                          .arg(i)
+                          .arg(position)
+                          .arg(storedLevels);
+        for (const int level : levels[i]) {
+            if (level != 1)
+                continue;
+            dayRanges << QStringLiteral("SELECT %1, DTSALDO, QTENTRADA - QTSAIDA FROM"
+                                        " SALDOESTOQUE WHERE %2 AND DTSALDO BETWEEN ?%3 AND ?%4")
+                             .arg(i)
+                             .arg(position)
+                             .arg(mark)
+                             .arg(mark + 1);
+            mark += 2;
+        }
+    }
+    mark = int(6 * levels.size()) + 1;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        const QString position = numberedPositionMarks(i);
+        for (const int level : levels[i]) {
+            if (level == 1)
+                continue;
+            nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
+                                         " FROM SALDOFAIXA WHERE %2 AND NRNIVEL = ?%3 AND"
+                                         " NRFAIXA BETWEEN ?%4 AND ?%5")
+                              .arg(i)
+                              .arg(position)
+                              .arg(mark)
+                              .arg(mark + 1)
+                              .arg(mark + 2);
+            mark += 3;
+        }
+    }
+    return {dayRanges.join(QStringLiteral(" UNION ALL ")),
+            nodeRanges.join(QStringLiteral(" UNION ALL "))};
+}
+
+// the texts for a shape, made once per thread: postings of a day share a few shapes
+const SqliteLoadTexts& sqliteLoadTextsFor(const QList<QList<int>>& levels)
+{
+    thread_local QHash<QList<QList<int>>, SqliteLoadTexts> texts;
+    auto known = texts.constFind(levels);
+    if (known == texts.cend()) {
+        if (texts.size() >= 256)
+            texts.clear();
+        known = texts.insert(levels, sqliteLoadTexts(levels));
+    }
+    return known.value();
+}
+
+void bindNumberedPosition(SqlStatement& statement, qsizetype index, const StockKey& position)
+{
+    int mark = int(6 * index) + 1;
+    for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
+                                 &position.location, &position.lot, &position.subLot})
+        statement.bindNumbered(mark++, *value);
+}
+
+} // namespace
+
 // two statements for the batch, each part naming its position by its place in the batch
 QList<StockIndex> StockIndex::loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions)
 {
     QList<StockIndex> indexes(positions.size());
-    // one indexed range per part: SQLite reads a disjunction of ranges by scanning them all
-    QStringList dayRanges, nodeRanges;
-    QList<std::tuple<qsizetype, QVariant, QVariant>> dayBounds;
-    QList<std::tuple<qsizetype, int, qint64, qint64>> nodeBounds;
+    QList<std::set<Address>> parents;
+    QList<QList<int>> levels;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         indexes[i].position_ = positions[i].first;
-        nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
-                                     " SALDOFAIXA WHERE %2 AND NRNIVEL = %3")
-                          .arg(i)
-                          .arg(positionMarks)
-                          .arg(storedLevels);
-        nodeBounds.append({i, -1, 0, 0});
-        for (const auto& [level, index] : parentsOf(positions[i].second)) {
+        parents.append(parentsOf(positions[i].second));
+        QList<int>& shape = levels.emplace_back();
+        for (const Address& parent : parents.back())
+            shape.append(parent.first);
+    }
+    const SqliteLoadTexts& texts = sqliteLoadTextsFor(levels);
+
+    SqlStatement leaves(db, texts.leaves);
+    SqlStatement stored(db, texts.nodes);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        bindNumberedPosition(leaves, i, positions[i].first);
+        bindNumberedPosition(stored, i, positions[i].first);
+    }
+    int leafMark = int(6 * positions.size()) + 1;
+    int nodeMark = leafMark;
+    for (const std::set<Address>& ofPosition : std::as_const(parents)) {
+        for (const auto& [level, index] : ofPosition) {
             if (level == 1) {
-                dayRanges << QStringLiteral("SELECT %1, DTSALDO, QTENTRADA - QTSAIDA FROM"
-                                            " SALDOESTOQUE WHERE %2 AND DTSALDO BETWEEN ? AND ?")
-                                 .arg(i)
-                                 .arg(positionMarks);
-                dayBounds.append({i, dateOfNumber(firstDayOf(1, index)),
-                                  dateOfNumber(firstDayOf(1, index + 1) - 1)});
+                leaves.bindNumbered(leafMark++, dateOfNumber(firstDayOf(1, index)));
+                leaves.bindNumbered(leafMark++, dateOfNumber(firstDayOf(1, index + 1) - 1));
             } else {
-                nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
-                                             " FROM SALDOFAIXA WHERE %2 AND NRNIVEL = ? AND"
-                                             " NRFAIXA BETWEEN ? AND ?")
-                                  .arg(i)
-                                  .arg(positionMarks);
-                nodeBounds.append({i, level - 1, index * fanOut, index * fanOut + fanOut - 1});
+                stored.bindNumbered(nodeMark++, level - 1);
+                stored.bindNumbered(nodeMark++, index * fanOut);
+                stored.bindNumbered(nodeMark++, index * fanOut + fanOut - 1);
             }
         }
-    }
-    SqlStatement leaves(db, dayRanges.join(QStringLiteral(" UNION ALL ")));
-    for (const auto& [i, first, last] : std::as_const(dayBounds)) {
-        bindPosition(leaves, positions[i].first);
-        leaves.add(first);
-        leaves.add(last);
     }
     leaves.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (leaves.next()) {
         const double movement = leaves.value(2).toDouble();
         indexes[leaves.value(0).toInt()].nodes_[{0, dayNumber(databaseDate(leaves.value(1)))}] = {
             movement, movement};
-    }
-    SqlStatement stored(db, nodeRanges.join(QStringLiteral(" UNION ALL ")));
-    for (const auto& [i, level, first, last] : std::as_const(nodeBounds)) {
-        bindPosition(stored, positions[i].first);
-        if (level < 0)
-            continue; // the top level, whole
-        stored.add(level);
-        stored.add(first);
-        stored.add(last);
     }
     stored.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (stored.next())

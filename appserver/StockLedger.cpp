@@ -62,24 +62,39 @@ const QString& balancesText(qsizetype positions)
     QString& text = texts[positions];
     if (text.isEmpty()) {
         QStringList parts;
-        for (qsizetype i = 0; i < positions; ++i)
+        // position i's values are the numbered marks 8i+1 to 8i+8, each bound once: the six
+        // codes, the first day moved and the last
+        for (qsizetype i = 0; i < positions; ++i) {
+            const int first = int(8 * i) + 1;
+            const QString position =
+                QStringLiteral("CDFILIAL = ?%1 AND CDPRODESTO = ?%2 AND CDALMOXARIFE = ?%3"
+                               " AND CDLOCALESTOQ = ?%4 AND NRLOTEESTQ = ?%5 AND NRSUBLOTE = ?%6")
+                    .arg(first)
+                    .arg(first + 1)
+                    .arg(first + 2)
+                    .arg(first + 3)
+                    .arg(first + 4)
+                    .arg(first + 5);
             parts << QStringLiteral(
                          "SELECT %1, 0, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA,"
                          " VRENTRADA, VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2"
                          " AND DTSALDO >= COALESCE((SELECT MAX(DTSALDO) FROM SALDOESTOQUE"
-                         " WHERE %2 AND DTSALDO < ?), ?) AND DTSALDO <= ?"
+                         " WHERE %2 AND DTSALDO < ?%3), ?%3) AND DTSALDO <= ?%4"
                          " UNION ALL SELECT %1, 1, MIN(DTSALDO), NULL, NULL, NULL, NULL, NULL,"
-                         " NULL, NULL FROM SALDOESTOQUE WHERE %2 AND DTSALDO > ?"
+                         " NULL, NULL FROM SALDOESTOQUE WHERE %2 AND DTSALDO > ?%4"
                          " UNION ALL SELECT %1, 2, MAX(DTRECALCULO), NULL, NULL, NULL, NULL, NULL,"
                          " NULL, NULL FROM SALDOPENDENTE WHERE %2")
                          .arg(i)
-                         .arg(positionMarks);
+                         .arg(position)
+                         .arg(first + 6)
+                         .arg(first + 7);
+        }
         text = parts.join(QStringLiteral(" UNION ALL "));
     }
     return text;
 }
 
-// positions per balance read on SQLite: 28 values each
+// positions per balance read on SQLite: 8 values each
 constexpr qsizetype positionsPerRead = 64;
 
 // The same read on PostgreSQL, of every position at once from one JSON parameter; each range is
@@ -358,17 +373,14 @@ SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& po
         return query;
     }
     SqlStatement query(db, balancesText(positions.size()));
+    int mark = 1;
     for (const Moving& moving : positions) {
-        const QDate first = moving.days.firstKey();
-        const QDate last = moving.days.lastKey();
-        bindPosition(query, moving.position);
-        bindPosition(query, moving.position);
-        query.add(first);
-        query.add(first);
-        query.add(last);
-        bindPosition(query, moving.position);
-        query.add(last);
-        bindPosition(query, moving.position);
+        const StockKey& p = moving.position;
+        for (const QString* code :
+             {&p.branch, &p.stockProduct, &p.warehouse, &p.location, &p.lot, &p.subLot})
+            query.bindNumbered(mark++, *code);
+        query.bindNumbered(mark++, moving.days.firstKey());
+        query.bindNumbered(mark++, moving.days.lastKey());
     }
     return query;
 }
