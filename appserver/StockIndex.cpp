@@ -192,17 +192,9 @@ struct SqliteLoadTexts {
 };
 
 // position i's six values are marks 6i+1 to 6i+6, shared by its parts
-QString numberedPositionMarks(qsizetype position)
+int firstMarkOf(qsizetype position)
 {
-    const int first = int(6 * position) + 1;
-    return QStringLiteral("CDFILIAL = ?%1 AND CDPRODESTO = ?%2 AND CDALMOXARIFE = ?%3"
-                          " AND CDLOCALESTOQ = ?%4 AND NRLOTEESTQ = ?%5 AND NRSUBLOTE = ?%6")
-        .arg(first)
-        .arg(first + 1)
-        .arg(first + 2)
-        .arg(first + 3)
-        .arg(first + 4)
-        .arg(first + 5);
+    return int(6 * position) + 1;
 }
 
 // One part per range: SQLite reads a disjunction of ranges by scanning them all. In each
@@ -210,9 +202,9 @@ QString numberedPositionMarks(qsizetype position)
 SqliteLoadTexts sqliteLoadTexts(const QList<QList<int>>& levels)
 {
     QStringList dayRanges, nodeRanges;
-    int mark = int(6 * levels.size()) + 1;
+    int mark = firstMarkOf(levels.size());
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        const QString position = numberedPositionMarks(i);
+        const QString position = numberedPositionMarks(firstMarkOf(i));
         nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
                                      " SALDOFAIXA WHERE %2 AND NRNIVEL = %3")
                           .arg(i)
@@ -230,9 +222,9 @@ SqliteLoadTexts sqliteLoadTexts(const QList<QList<int>>& levels)
             mark += 2;
         }
     }
-    mark = int(6 * levels.size()) + 1;
+    mark = firstMarkOf(levels.size());
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        const QString position = numberedPositionMarks(i);
+        const QString position = numberedPositionMarks(firstMarkOf(i));
         for (const int level : levels[i]) {
             if (level == 1)
                 continue;
@@ -264,14 +256,6 @@ const SqliteLoadTexts& sqliteLoadTextsFor(const QList<QList<int>>& levels)
     return known.value();
 }
 
-void bindNumberedPosition(SqlStatement& statement, qsizetype index, const StockKey& position)
-{
-    int mark = int(6 * index) + 1;
-    for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
-                                 &position.location, &position.lot, &position.subLot})
-        statement.bindNumbered(mark++, *value);
-}
-
 } // namespace
 
 // two statements for the batch, each part naming its position by its place in the batch
@@ -292,10 +276,10 @@ QList<StockIndex> StockIndex::loadSqlite(QSqlDatabase& db, const QList<Wanted>& 
     SqlStatement leaves(db, texts.leaves);
     SqlStatement stored(db, texts.nodes);
     for (qsizetype i = 0; i < positions.size(); ++i) {
-        bindNumberedPosition(leaves, i, positions[i].first);
-        bindNumberedPosition(stored, i, positions[i].first);
+        bindNumberedPosition(leaves, firstMarkOf(i), positions[i].first);
+        bindNumberedPosition(stored, firstMarkOf(i), positions[i].first);
     }
-    int leafMark = int(6 * positions.size()) + 1;
+    int leafMark = firstMarkOf(positions.size());
     int nodeMark = leafMark;
     for (const std::set<Address>& ofPosition : std::as_const(parents)) {
         for (const auto& [level, index] : ofPosition) {

@@ -15,6 +15,25 @@ void bindPosition(SqlStatement& statement, const StockKey& position)
         statement.add(*value);
 }
 
+QString numberedPositionMarks(int first)
+{
+    return QStringLiteral("CDFILIAL = ?%1 AND CDPRODESTO = ?%2 AND CDALMOXARIFE = ?%3"
+                          " AND CDLOCALESTOQ = ?%4 AND NRLOTEESTQ = ?%5 AND NRSUBLOTE = ?%6")
+        .arg(first)
+        .arg(first + 1)
+        .arg(first + 2)
+        .arg(first + 3)
+        .arg(first + 4)
+        .arg(first + 5);
+}
+
+void bindNumberedPosition(SqlStatement& statement, int first, const StockKey& position)
+{
+    for (const QString* value : {&position.branch, &position.stockProduct, &position.warehouse,
+                                 &position.location, &position.lot, &position.subLot})
+        statement.bindNumbered(first++, *value);
+}
+
 const QStringList positionRowColumns{QStringLiteral("b TEXT"), QStringLiteral("p TEXT"),
                                      QStringLiteral("w TEXT"), QStringLiteral("l TEXT"),
                                      QStringLiteral("t TEXT"), QStringLiteral("s TEXT")};

@@ -29,6 +29,10 @@ struct StockBalance {
 /// The condition on a table keyed by position, six marks bound by `bindPosition`.
 extern const QString positionMarks;
 void bindPosition(SqlStatement& statement, const StockKey& position);
+/// The same condition on SQLite with numbered marks `first` to `first + 5`, which several parts
+/// of one statement may share, bound once by `bindNumberedPosition`.
+QString numberedPositionMarks(int first);
+void bindNumberedPosition(SqlStatement& statement, int first, const StockKey& position);
 
 /// A row of JSON rows (SqlStatement::addRows) that begins with the position, in the columns of
 /// `positionRowColumns`.

@@ -66,15 +66,7 @@ const QString& balancesText(qsizetype positions)
         // codes, the first day moved and the last
         for (qsizetype i = 0; i < positions; ++i) {
             const int first = int(8 * i) + 1;
-            const QString position =
-                QStringLiteral("CDFILIAL = ?%1 AND CDPRODESTO = ?%2 AND CDALMOXARIFE = ?%3"
-                               " AND CDLOCALESTOQ = ?%4 AND NRLOTEESTQ = ?%5 AND NRSUBLOTE = ?%6")
-                    .arg(first)
-                    .arg(first + 1)
-                    .arg(first + 2)
-                    .arg(first + 3)
-                    .arg(first + 4)
-                    .arg(first + 5);
+            const QString position = numberedPositionMarks(first);
             parts << QStringLiteral(
                          "SELECT %1, 0, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA,"
                          " VRENTRADA, VRENTRADABRUT, QTSAIDA FROM SALDOESTOQUE WHERE %2"
@@ -375,12 +367,10 @@ SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& po
     SqlStatement query(db, balancesText(positions.size()));
     int mark = 1;
     for (const Moving& moving : positions) {
-        const StockKey& p = moving.position;
-        for (const QString* code :
-             {&p.branch, &p.stockProduct, &p.warehouse, &p.location, &p.lot, &p.subLot})
-            query.bindNumbered(mark++, *code);
-        query.bindNumbered(mark++, moving.days.firstKey());
-        query.bindNumbered(mark++, moving.days.lastKey());
+        bindNumberedPosition(query, mark, moving.position);
+        query.bindNumbered(mark + 6, moving.days.firstKey());
+        query.bindNumbered(mark + 7, moving.days.lastKey());
+        mark += 8;
     }
     return query;
 }
