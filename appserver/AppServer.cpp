@@ -39,6 +39,18 @@ constexpr qsizetype answerPieceBytes = 256 * 1024;
 // reads a screen makes one after the other: enough for any of them, few enough to stay short
 constexpr qsizetype maxBatchCalls = 16;
 
+// sends `before` and `written` on once they make a piece, and empties both; false while they
+// are held for more
+bool sendPiece(const HttpRequest& req, QByteArray& before, QByteArray& written)
+{
+    if (!req.stream || before.size() + written.size() < answerPieceBytes)
+        return false;
+    req.stream->send(before.toStdString() + written.toStdString());
+    before.resize(0);
+    written.resize(0);
+    return true;
+}
+
 std::string errorBody(const QString& message)
 {
     const QJsonObject body{
@@ -188,14 +200,15 @@ CallRequest callRequestFromTree(const HttpRequest& req)
 // a batch holds reads only, each as /v1/call takes it
 QList<CallRequest> batchRequests(const HttpRequest& req, const MethodRegistry& registry)
 {
-    const QJsonValue calls = parseObject(req).value(QStringLiteral("calls"));
-    if (!calls.isArray() || calls.toArray().isEmpty())
+    const QJsonValue member = parseObject(req).value(QStringLiteral("calls"));
+    const QJsonArray calls = member.toArray();
+    if (!member.isArray() || calls.isEmpty())
         throw CallError(400, QStringLiteral("O campo \"calls\" deve ser uma lista de chamadas."));
-    if (calls.toArray().size() > maxBatchCalls)
+    if (calls.size() > maxBatchCalls)
         throw CallError(400,
                         QStringLiteral("Um lote tem no máximo %1 chamadas.").arg(maxBatchCalls));
     QList<CallRequest> requests;
-    for (const QJsonValue& call : calls.toArray()) {
+    for (const QJsonValue& call : calls) {
         if (!call.isObject())
             throw CallError(400, QStringLiteral("Cada chamada do lote deve ser um objeto JSON."));
         CallRequest request = callRequestFromObject(call.toObject());
@@ -357,14 +370,11 @@ struct AppServer::Impl {
         const QString operatorCode = sessionOperator(req);
         const CallRequest request = callRequest(req);
         QSqlDatabase connection = db();
-        const auto sendOn = [&req](QByteArray& written) {
-            if (!req.stream || written.size() < answerPieceBytes)
-                return;
-            req.stream->send(written.toStdString());
-            written.resize(0);
-        };
-        replyBytes(res, dispatcher.call(connection, operatorCode, request.module, request.method,
-                                        request.args, request.idempotencyKey, sendOn));
+        QByteArray before;
+        replyBytes(res,
+                   dispatcher.call(connection, operatorCode, request.module, request.method,
+                                   request.args, request.idempotencyKey,
+                                   [&](QByteArray& written) { sendPiece(req, before, written); }));
     }
 
     // each read runs as if sent alone, in order; its answer (an error included) is its entry
@@ -380,17 +390,10 @@ struct AppServer::Impl {
             const qsizetype entry = out.size();
             bool sent = false;
             out += "{\"status\":200,\"body\":";
-            const auto sendOn = [&](QByteArray& written) {
-                if (!req.stream || out.size() + written.size() < answerPieceBytes)
-                    return;
-                req.stream->send(out.toStdString() + written.toStdString());
-                out.resize(0);
-                written.resize(0);
-                sent = true;
-            };
             try {
-                out += dispatcher.call(connection, operatorCode, request.module, request.method,
-                                       request.args, {}, sendOn);
+                out += dispatcher.call(
+                    connection, operatorCode, request.module, request.method, request.args, {},
+                    [&](QByteArray& written) { sent = sendPiece(req, out, written) || sent; });
             } catch (...) {
                 // once part of its answer has gone, the client can only be shown that it broke
                 if (sent)

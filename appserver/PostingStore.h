@@ -8,10 +8,8 @@
 class QSqlDatabase;
 
 namespace appserver {
-class WriteBatch;
-}
 
-namespace appserver {
+class WriteBatch;
 
 /// Reads and writes withdrawals with their two postings (RETIPRODACAB, LANCTOEST,
 /// ITLANCTOEST), inside the caller's transaction. The stock balances are StockLedger's.

@@ -202,7 +202,8 @@ int firstMarkOf(qsizetype position)
 SqliteLoadTexts sqliteLoadTexts(const QList<QList<int>>& levels)
 {
     QStringList dayRanges, nodeRanges;
-    int mark = firstMarkOf(levels.size());
+    int dayMark = firstMarkOf(levels.size());
+    int nodeMark = dayMark;
     for (qsizetype i = 0; i < levels.size(); ++i) {
         const QString position = numberedPositionMarks(firstMarkOf(i));
         nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA FROM"
@@ -211,32 +212,26 @@ SqliteLoadTexts sqliteLoadTexts(const QList<QList<int>>& levels)
                           .arg(position)
                           .arg(storedLevels);
         for (const int level : levels[i]) {
-            if (level != 1)
-                continue;
-            dayRanges << QStringLiteral("SELECT %1, DTSALDO, QTENTRADA - QTSAIDA FROM"
-                                        " SALDOESTOQUE WHERE %2 AND DTSALDO BETWEEN ?%3 AND ?%4")
-                             .arg(i)
-                             .arg(position)
-                             .arg(mark)
-                             .arg(mark + 1);
-            mark += 2;
-        }
-    }
-    mark = firstMarkOf(levels.size());
-    for (qsizetype i = 0; i < levels.size(); ++i) {
-        const QString position = numberedPositionMarks(firstMarkOf(i));
-        for (const int level : levels[i]) {
-            if (level == 1)
-                continue;
-            nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
-                                         " FROM SALDOFAIXA WHERE %2 AND NRNIVEL = ?%3 AND"
-                                         " NRFAIXA BETWEEN ?%4 AND ?%5")
-                              .arg(i)
-                              .arg(position)
-                              .arg(mark)
-                              .arg(mark + 1)
-                              .arg(mark + 2);
-            mark += 3;
+            if (level == 1) {
+                dayRanges << QStringLiteral(
+                                 "SELECT %1, DTSALDO, QTENTRADA - QTSAIDA FROM SALDOESTOQUE"
+                                 " WHERE %2 AND DTSALDO BETWEEN ?%3 AND ?%4")
+                                 .arg(i)
+                                 .arg(position)
+                                 .arg(dayMark)
+                                 .arg(dayMark + 1);
+                dayMark += 2;
+            } else {
+                nodeRanges << QStringLiteral("SELECT %1, NRNIVEL, NRFAIXA, QTMOVIMENTO, QTMINIMA"
+                                             " FROM SALDOFAIXA WHERE %2 AND NRNIVEL = ?%3 AND"
+                                             " NRFAIXA BETWEEN ?%4 AND ?%5")
+                                  .arg(i)
+                                  .arg(position)
+                                  .arg(nodeMark)
+                                  .arg(nodeMark + 1)
+                                  .arg(nodeMark + 2);
+                nodeMark += 3;
+            }
         }
     }
     return {dayRanges.join(QStringLiteral(" UNION ALL ")),

@@ -26,14 +26,6 @@ private:
     QDateTime& date_;
     QVariant value_;
 };
-// a planned call made as planned, each argument by value
-QVariant callByValue(const erpclient::PlannedCall& call)
-{
-    QList<erpclient::CallArg> args;
-    for (const QVariant& value : call.args)
-        args.append(byValue(value));
-    return call.net->call(call.method, args);
-}
 } // namespace
 
 QVariant GetParamFilial(TNetConnection& net, const QString& cdFilial)
@@ -66,13 +58,13 @@ erpclient::PlannedCall planGetItemAcabado(TNetConnection& net, const QString& cd
 QVariant GetItemRetAcab(TNetConnection& net, const QString& cdFilialSaid,
                         const QString& nrLanEstSaid)
 {
-    return callByValue(planGetItemRetAcab(net, cdFilialSaid, nrLanEstSaid));
+    return erpclient::callAsPlanned(planGetItemRetAcab(net, cdFilialSaid, nrLanEstSaid));
 }
 
 QVariant GetItemAcabado(TNetConnection& net, const QString& cdFilialEntr,
                         const QString& nrLanEstEntr)
 {
-    return callByValue(planGetItemAcabado(net, cdFilialEntr, nrLanEstEntr));
+    return erpclient::callAsPlanned(planGetItemAcabado(net, cdFilialEntr, nrLanEstEntr));
 }
 
 QVariant GetTipoReti(TNetConnection& net)
@@ -106,7 +98,7 @@ erpclient::PlannedCall planProdCtrlEst(TNetConnection& net, const QString& cdPro
 
 QVariant ProdCtrlEst(TNetConnection& net, const QString& cdProduto, const QString& cdFilial)
 {
-    return callByValue(planProdCtrlEst(net, cdProduto, cdFilial));
+    return erpclient::callAsPlanned(planProdCtrlEst(net, cdProduto, cdFilial));
 }
 
 QVariant ConfirmaProdAcab(TNetConnection& net, QVariant& deltaRetirada, QVariant& deltaItemAcabado,

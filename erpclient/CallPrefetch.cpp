@@ -10,6 +10,15 @@ namespace {
 CallPrefetch* activeCallPrefetch = nullptr;
 } // namespace
 
+QVariant callAsPlanned(const PlannedCall& call)
+{
+    QList<CallArg> args;
+    args.reserve(call.args.size());
+    for (const QVariant& value : call.args)
+        args.append(byValue(value));
+    return call.net->call(call.method, args);
+}
+
 CallPrefetch::CallPrefetch(const QList<PlannedCall>& calls) : previous_(activeCallPrefetch)
 {
     activeCallPrefetch = this;

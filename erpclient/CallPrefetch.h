@@ -19,6 +19,9 @@ struct PlannedCall {
     QVariantList args;
 };
 
+/// Makes the planned call on its connection, each argument by value.
+QVariant callAsPlanned(const PlannedCall& call);
+
 /// Reads a screen makes one after the other, asked of the server in one request (POST
 /// /v1/calls) to spare a round trip each. While it lives, a call made exactly as planned, in the
 /// planned order, is answered with what came back for it; any other call drops what is left, since

@@ -52,8 +52,7 @@ StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
     if (reads.isEmpty())
         return;
     try {
-        const PlannedCall list = planStockPositions(net, reads);
-        const QVariant answer = net.call(list.method, {byValue(list.args.front())});
+        const QVariant answer = callAsPlanned(planStockPositions(net, reads));
         callsSeen_ = TNetConnection::callsMade();
         const QVariantList packets = answer.toList();
         if (answer.metaType().id() != QMetaType::QVariantList || packets.size() != reads.size())

@@ -671,14 +671,9 @@ void PacketJsonReader::readValueInto(RecordColumns& records, int field)
         column.hasLast = false; // a repeat is of the record just above
         return;
     case 't':
-    case 'f': {
-        const bool value = *next_ == 't';
-        literal(value ? "true" : "false");
-        if (column.type != FieldType::Boolean)
-            notPlain();
-        records.appendFlag(field, value);
+    case 'f':
+        records.appendFlag(field, flag(column));
         return;
-    }
     case '"': {
         const Text value = text();
         if (column.type == FieldType::DateTime) {
@@ -809,6 +804,16 @@ QVariant PacketJsonReader::readTagged()
     return value;
 }
 
+// true or false, in a boolean field only
+bool PacketJsonReader::flag(const Column& column)
+{
+    const bool value = *next_ == 't';
+    literal(value ? "true" : "false");
+    if (column.type != FieldType::Boolean)
+        notPlain();
+    return value;
+}
+
 QVariant PacketJsonReader::readValue(Column& column)
 {
     switch (peek()) {
@@ -816,13 +821,8 @@ QVariant PacketJsonReader::readValue(Column& column)
         literal("null");
         return {};
     case 't':
-    case 'f': {
-        const bool value = *next_ == 't';
-        literal(value ? "true" : "false");
-        if (column.type != FieldType::Boolean)
-            notPlain();
-        return value;
-    }
+    case 'f':
+        return flag(column);
     case '"': {
         const Text value = text();
         if (column.type != FieldType::String && column.type != FieldType::DateTime)

@@ -74,6 +74,7 @@ private:
     Change readChange();
     QVariantMap readChangeValues();
     QVariant readValue(Column& column);
+    bool flag(const Column& column);
     const QVariant& shared(Column& column, const Text& text);
     QVariant readWire(int depth);
     QVariant readTagged();
