@@ -3,11 +3,16 @@
 #include "PostingFixture.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <algorithm>
 #include <appserver/DatabaseUrl.h>
+#include <appserver/SqlStatement.h>
+#include <appserver/ThreadConnection.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -132,11 +137,41 @@ struct PostingRows {
     QList<QSqlRecord> lines;    ///< ITLANCTOEST
     QSqlRecord withdrawal;      ///< RETIPRODACAB
     QList<QSqlRecord> balances; ///< SALDOESTOQUE, the day's row of every position moved
+    QList<QSqlRecord> nodes;    ///< SALDOFAIXA, the index nodes the posting stored
 };
 
-PostingRows rowsOf(QSqlDatabase& db, const QString& branch, const QString& number)
+// the branch's index nodes, to tell which ones a posting stored
+QList<QSqlRecord> indexNodes(QSqlDatabase& db, const QString& branch)
+{
+    return records(db, "SELECT * FROM SALDOFAIXA WHERE CDFILIAL = ?", {branch});
+}
+
+bool sameValues(const QSqlRecord& a, const QSqlRecord& b)
+{
+    for (int i = 0; i < a.count(); ++i) {
+        if (a.value(i) != b.value(i))
+            return false;
+    }
+    return true;
+}
+
+// the nodes of `after` that `before` does not hold as they are
+QList<QSqlRecord> storedNodes(const QList<QSqlRecord>& before, const QList<QSqlRecord>& after)
+{
+    QList<QSqlRecord> stored;
+    for (const QSqlRecord& node : after) {
+        if (std::none_of(before.begin(), before.end(),
+                         [&](const QSqlRecord& old) { return sameValues(old, node); }))
+            stored.append(node);
+    }
+    return stored;
+}
+
+PostingRows rowsOf(QSqlDatabase& db, const QString& branch, const QString& number,
+                   const QList<QSqlRecord>& nodesBefore)
 {
     PostingRows rows;
+    rows.nodes = storedNodes(nodesBefore, indexNodes(db, branch));
     const QList<QSqlRecord> header = records(
         db, "SELECT * FROM RETIPRODACAB WHERE CDFILIAL = ? AND NRCTRLMOVEST = ?", {branch, number});
     if (header.size() != 1)
@@ -156,7 +191,8 @@ PostingRows rowsOf(QSqlDatabase& db, const QString& branch, const QString& numbe
                 " AND S.CDLOCALESTOQ = I.CDLOCALESTOQ AND S.NRLOTEESTQ = I.NRLOTEESTQ"
                 " AND S.NRSUBLOTE = I.NRSUBLOTE AND S.DTSALDO = I.DTLANCMOVI)",
                 postings);
-    if (rows.postings.size() != 2 || rows.lines.isEmpty() || rows.balances.isEmpty())
+    if (rows.postings.size() != 2 || rows.lines.isEmpty() || rows.balances.isEmpty() ||
+        rows.nodes.isEmpty())
         throw std::runtime_error("posting rows not found");
     return rows;
 }
@@ -178,46 +214,80 @@ QString multiRowInsert(const QString& table, const QSqlRecord& record, qsizetype
         .arg(table, columnList(record), QStringList(count, row).join(','));
 }
 
-/// One client of the limit: on its own connection, the five statements of a posting (the
-/// numbers, both posting headers, every line, the withdrawal, every balance: one multi-row
-/// insert or upsert each) in one transaction.
+// "NAME TYPE" of each column of the record, as a JSON rows select wants them
+QStringList typedColumns(const QSqlRecord& record)
+{
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const int type = record.field(i).metaType().id();
+        const char* sqlType = type == QMetaType::Double     ? "DOUBLE PRECISION"
+                              : type == QMetaType::Int      ? "INTEGER"
+                              : type == QMetaType::LongLong ? "BIGINT"
+                              : type == QMetaType::QDate    ? "DATE"
+                                                            : "TEXT";
+        columns << QStringLiteral("%1 %2").arg(record.fieldName(i), QLatin1String(sqlType));
+    }
+    return columns;
+}
+
+// on PostgreSQL, one part of a statement of data-modifying parts: the rows bound as JSON rows
+QString jsonRowsWrite(const QString& table, const QSqlRecord& record, const QString& conflict = {})
+{
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM (%3) R%4")
+        .arg(table, columnList(record), jsonRowsSelect(typedColumns(record)), conflict);
+}
+
+// what an upsert keyed by `key` does on a conflict: the other columns take the new values
+QString onConflictUpdate(const QSqlRecord& record, const QStringList& key)
+{
+    QStringList updates;
+    for (int i = 0; i < record.count(); ++i) {
+        if (!key.contains(record.fieldName(i), Qt::CaseInsensitive))
+            updates << QStringLiteral("%1 = excluded.%1").arg(record.fieldName(i));
+    }
+    return QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+        .arg(key.join(','), updates.join(','));
+}
+
+/// One client of the limit, on its own connection, in one transaction: the numbers, then both
+/// posting headers, every line, the withdrawal, every balance and every index node. SQLite
+/// writes each table in one multi-row insert or upsert; PostgreSQL writes them all in one
+/// statement of data-modifying parts, the rows as JSON (faster there than as many values).
+/// It runs them through the server's own statements (kept prepared, bound as the server
+/// binds), so the database layer is not what tells the two apart.
 class LimitClient {
 public:
     LimitClient(const QString& url, const PostingRows& rows, const QString& branch)
-        : name_(QUuid::createUuid().toString()), rows_(rows), branch_(branch)
+        : owner_(QUuid::createUuid().toString(QUuid::Id128)), rows_(rows), branch_(branch)
     {
-        db_ = DatabaseUrl::parse(url).open(name_);
-        sqlite_ = db_.driverName() == QLatin1String("QSQLITE");
-        numbers_ = prepared(
-            "INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (?, 'RETIRADA', 1),"
-            " (?, 'LANCTOEST', 2) ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
-            " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO RETURNING NRULTIMO");
-        postings_ = prepared(multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size()));
-        lines_ = prepared(multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size()));
-        withdrawal_ = prepared(multiRowInsert("RETIPRODACAB", rows.withdrawal, 1));
-        const QSqlRecord& balance = rows.balances[0];
-        const QStringList key{"CDFILIAL",   "CDPRODESTO", "CDALMOXARIFE", "CDLOCALESTOQ",
-                              "NRLOTEESTQ", "NRSUBLOTE",  "DTSALDO"};
-        QStringList updates;
-        for (int i = 0; i < balance.count(); ++i) {
-            if (!key.contains(balance.fieldName(i), Qt::CaseInsensitive))
-                updates << QStringLiteral("%1 = excluded.%1").arg(balance.fieldName(i));
+        db_ = threadConnection(DatabaseUrl::parse(url), owner_);
+        sqlite_ = !isPostgresql(db_);
+        const QStringList position{"CDFILIAL",     "CDPRODESTO", "CDALMOXARIFE",
+                                   "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"};
+        const QString balanceConflict =
+            onConflictUpdate(rows.balances[0], position + QStringList{"DTSALDO"});
+        const QString nodeConflict =
+            onConflictUpdate(rows.nodes[0], position + QStringList{"NRNIVEL", "NRFAIXA"});
+        if (!sqlite_) {
+            writes_ = QStringLiteral("WITH W0 AS (%1), W1 AS (%2), W2 AS (%3), W3 AS (%4) %5")
+                          .arg(jsonRowsWrite("LANCTOEST", rows.postings[0]),
+                               jsonRowsWrite("ITLANCTOEST", rows.lines[0]),
+                               jsonRowsWrite("RETIPRODACAB", rows.withdrawal),
+                               jsonRowsWrite("SALDOESTOQUE", rows.balances[0], balanceConflict),
+                               jsonRowsWrite("SALDOFAIXA", rows.nodes[0], nodeConflict));
+            return;
         }
-        balances_ = prepared(multiRowInsert("SALDOESTOQUE", balance, rows.balances.size()) +
-                             QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
-                                 .arg(key.join(','), updates.join(',')));
-        if (sqlite_) {
-            begin_ = prepared("BEGIN IMMEDIATE");
-            commit_ = prepared("COMMIT");
-        }
+        postings_ = multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size());
+        lines_ = multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size());
+        withdrawal_ = multiRowInsert("RETIPRODACAB", rows.withdrawal, 1);
+        balances_ = multiRowInsert("SALDOESTOQUE", rows.balances[0], rows.balances.size()) +
+                    balanceConflict;
+        nodes_ = multiRowInsert("SALDOFAIXA", rows.nodes[0], rows.nodes.size()) + nodeConflict;
     }
     ~LimitClient()
     {
-        for (QSqlQuery* query :
-             {&numbers_, &postings_, &lines_, &withdrawal_, &balances_, &begin_, &commit_})
-            *query = QSqlQuery();
         db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
+        releaseThreadConnection(owner_);
     }
 
     void post()
@@ -236,59 +306,106 @@ public:
         std::unique_lock turn(writer, std::defer_lock);
         if (sqlite_)
             turn.lock();
-        sqlite_ ? exec(begin_) : void(db_.transaction());
-        numbers_.addBindValue(branch_);
-        numbers_.addBindValue(branch_);
-        exec(numbers_);
-        while (numbers_.next())
-            benchmark::DoNotOptimize(numbers_.value(0));
-        for (const QSqlRecord& row : rows_.postings)
-            bind(postings_, row, {{"NRLANCESTQ", postingOf(row)}});
-        exec(postings_);
-        for (const QSqlRecord& row : rows_.lines)
-            bind(lines_, row, {{"NRLANCESTQ", postingOf(row)}});
-        exec(lines_);
-        bind(withdrawal_, rows_.withdrawal,
-             {{"NRCTRLMOVEST", withdrawal}, {"NRLANESTENTR", entry}, {"NRLANESTSAID", exit}});
-        exec(withdrawal_);
-        for (const QSqlRecord& row : rows_.balances)
-            bind(balances_, row, {{"QTSALDO", row.value("QTSALDO").toDouble() - n}});
-        exec(balances_);
-        if (sqlite_ ? !commit_.exec() : !db_.commit())
+        sqlite_ ? SqlStatement(db_, "BEGIN IMMEDIATE").exec() : void(db_.transaction());
+        {
+            SqlStatement numbers(db_, numbersText);
+            numbers.add(branch_);
+            numbers.add(branch_);
+            numbers.exec();
+            while (numbers.next())
+                benchmark::DoNotOptimize(numbers.value(0));
+        }
+        const QList<QList<QVariantList>> tables{
+            valuesOf(rows_.postings,
+                     [&](const QSqlRecord& row) -> QVariantMap {
+                         return {{"NRLANCESTQ", postingOf(row)}};
+                     }),
+            valuesOf(rows_.lines,
+                     [&](const QSqlRecord& row) -> QVariantMap {
+                         return {{"NRLANCESTQ", postingOf(row)}};
+                     }),
+            valuesOf({rows_.withdrawal},
+                     [&](const QSqlRecord&) -> QVariantMap {
+                         return {{"NRCTRLMOVEST", withdrawal},
+                                 {"NRLANESTENTR", entry},
+                                 {"NRLANESTSAID", exit}};
+                     }),
+            valuesOf(rows_.balances,
+                     [&](const QSqlRecord& row) -> QVariantMap {
+                         return {{"QTSALDO", row.value("QTSALDO").toDouble() - n}};
+                     }),
+            valuesOf(rows_.nodes, [&](const QSqlRecord& row) -> QVariantMap {
+                return {{"QTMOVIMENTO", row.value("QTMOVIMENTO").toDouble() - n}};
+            })};
+        if (sqlite_) {
+            const QStringList texts{postings_, lines_, withdrawal_, balances_, nodes_};
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                SqlStatement statement(db_, texts[i]);
+                for (const QVariantList& row : tables[i]) {
+                    for (const QVariant& value : row)
+                        statement.add(value);
+                }
+                statement.exec();
+            }
+            SqlStatement(db_, "COMMIT").exec();
+            return;
+        }
+        SqlStatement writes(db_, writes_);
+        for (const QList<QVariantList>& rows : tables)
+            writes.addRows(jsonRows(rows));
+        writes.exec();
+        if (!db_.commit())
             throw std::runtime_error("commit failed");
     }
 
 private:
-    QSqlQuery prepared(const QString& sql)
+    static inline const QString numbersText = QStringLiteral(
+        "INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES (?, 'RETIRADA', 1),"
+        " (?, 'LANCTOEST', 2) ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
+        " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO RETURNING NRULTIMO");
+
+    // Each row's values, its branch columns set to the client's branch and the values
+    // `changed` gives it replaced.
+    template <class Changed>
+    QList<QVariantList> valuesOf(const QList<QSqlRecord>& rows, Changed changed) const
     {
-        QSqlQuery query(db_);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            throw std::runtime_error(query.lastError().text().toStdString());
-        return query;
+        QList<QVariantList> values;
+        for (const QSqlRecord& row : rows) {
+            const QVariantMap replaced = changed(row);
+            QVariantList& out = values.emplace_back();
+            for (int i = 0; i < row.count(); ++i) {
+                const QString name = row.fieldName(i).toUpper();
+                out << (replaced.contains(name)     ? replaced.value(name)
+                        : name.startsWith("CDFILI") ? QVariant(branch_)
+                                                    : row.value(i));
+            }
+        }
+        return values;
     }
 
-    // the row's values, its branch columns set to the client's branch and `changed` replaced
-    void bind(QSqlQuery& query, const QSqlRecord& row, const QVariantMap& changed)
+    static QJsonArray jsonRows(const QList<QVariantList>& rows)
     {
-        for (int i = 0; i < row.count(); ++i) {
-            const QString name = row.fieldName(i).toUpper();
-            if (changed.contains(name))
-                query.addBindValue(changed.value(name));
-            else if (name.startsWith("CDFILI"))
-                query.addBindValue(branch_);
-            else
-                query.addBindValue(row.value(i));
+        QJsonArray array;
+        for (const QVariantList& row : rows) {
+            QJsonArray cells;
+            for (const QVariant& value : row)
+                cells.append(value.isNull() ? QJsonValue()
+                             : value.metaType().id() == QMetaType::QDate
+                                 ? QJsonValue(value.toDate().toString(Qt::ISODate))
+                                 : QJsonValue::fromVariant(value));
+            array.append(cells);
         }
+        return array;
     }
 
     static inline std::mutex writer;
-    QString name_;
+    QString owner_;
     QSqlDatabase db_;
     const PostingRows& rows_;
     QString branch_;
     bool sqlite_ = false;
-    QSqlQuery numbers_, postings_, lines_, withdrawal_, balances_, begin_, commit_;
+    QString postings_, lines_, withdrawal_, balances_, nodes_; // SQLite's statements
+    QString writes_;                                           // PostgreSQL's one statement
 };
 
 /// The clients of one run meet here: the limit's and the server's timings start and end with
@@ -365,8 +482,9 @@ void postingThroughHttp(benchmark::State& state, Backend backend, bool ownBranch
                 mine.args[code] = tenComponentWithdrawal(server.db(), code);
         }
         if (!mine.rows) {
+            const QList<QSqlRecord> nodesBefore = indexNodes(server.db(), "0002");
             const PostingAnswer answer = confirm(server, mine.args["0002"]);
-            mine.rows = rowsOf(server.db(), "0002", answer.number);
+            mine.rows = rowsOf(server.db(), "0002", answer.number, nodesBefore);
         }
     }
     const QVariantList& args = shared[backend].args[branch];
