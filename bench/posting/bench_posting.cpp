@@ -258,12 +258,34 @@ QString onConflictUpdate(const QSqlRecord& record, const QStringList& key)
 class LimitClient {
 public:
     LimitClient(const QString& url, const PostingRows& rows, const QString& branch)
-        : owner_(QUuid::createUuid().toString(QUuid::Id128)), rows_(rows), branch_(branch)
+        : owner_(QUuid::createUuid().toString(QUuid::Id128))
     {
         db_ = threadConnection(DatabaseUrl::parse(url), owner_);
         sqlite_ = !isPostgresql(db_);
+        numbers_ = {branch, branch};
         const QStringList position{"CDFILIAL",     "CDPRODESTO", "CDALMOXARIFE",
                                    "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"};
+        const QString oldEntry = rows.withdrawal.value("NRLANESTENTR").toString();
+        for (const QList<QSqlRecord>& postingRows : {rows.postings, rows.lines}) {
+            addTable(postingRows, branch);
+            const int column = postingRows[0].indexOf("NRLANCESTQ");
+            for (qsizetype row = 0; row < postingRows.size(); ++row)
+                postingCells_.append({tables_.size() - 1, row, column,
+                                      postingRows[row].value(column).toString() == oldEntry});
+        }
+        addTable({rows.withdrawal}, branch);
+        for (const char* name : {"NRCTRLMOVEST", "NRLANESTENTR", "NRLANESTSAID"})
+            withdrawalColumns_.append(rows.withdrawal.indexOf(name));
+        for (const auto& [quantityRows, name] :
+             {std::pair{rows.balances, "QTSALDO"}, std::pair{rows.nodes, "QTMOVIMENTO"}}) {
+            addTable(quantityRows, branch);
+            const int column = quantityRows[0].indexOf(name);
+            for (qsizetype row = 0; row < quantityRows.size(); ++row)
+                quantityCells_.append({.table = tables_.size() - 1,
+                                       .row = row,
+                                       .column = column,
+                                       .base = quantityRows[row].value(column).toDouble()});
+        }
         const QString balanceConflict =
             onConflictUpdate(rows.balances[0], position + QStringList{"DTSALDO"});
         const QString nodeConflict =
@@ -277,12 +299,13 @@ public:
                                jsonRowsWrite("SALDOFAIXA", rows.nodes[0], nodeConflict));
             return;
         }
-        postings_ = multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size());
-        lines_ = multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size());
-        withdrawal_ = multiRowInsert("RETIPRODACAB", rows.withdrawal, 1);
-        balances_ = multiRowInsert("SALDOESTOQUE", rows.balances[0], rows.balances.size()) +
-                    balanceConflict;
-        nodes_ = multiRowInsert("SALDOFAIXA", rows.nodes[0], rows.nodes.size()) + nodeConflict;
+        tables_[0].text = multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size());
+        tables_[1].text = multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size());
+        tables_[2].text = multiRowInsert("RETIPRODACAB", rows.withdrawal, 1);
+        tables_[3].text = multiRowInsert("SALDOESTOQUE", rows.balances[0], rows.balances.size()) +
+                          balanceConflict;
+        tables_[4].text =
+            multiRowInsert("SALDOFAIXA", rows.nodes[0], rows.nodes.size()) + nodeConflict;
     }
     ~LimitClient()
     {
@@ -297,10 +320,14 @@ public:
         const QString withdrawal = QStringLiteral("L%1").arg(n, 9, 10, QLatin1Char('0'));
         const QString entry = QStringLiteral("E%1").arg(n, 9, 10, QLatin1Char('0'));
         const QString exit = QStringLiteral("S%1").arg(n, 9, 10, QLatin1Char('0'));
-        const QString oldEntry = rows_.withdrawal.value("NRLANESTENTR").toString();
-        const auto postingOf = [&](const QSqlRecord& row) {
-            return row.value("NRLANCESTQ").toString() == oldEntry ? entry : exit;
-        };
+        for (const Cell& cell : std::as_const(postingCells_))
+            at(cell) = cell.entry ? entry : exit;
+        QVariantList& header = tables_[2].values[0];
+        header[withdrawalColumns_[0]] = withdrawal;
+        header[withdrawalColumns_[1]] = entry;
+        header[withdrawalColumns_[2]] = exit;
+        for (const Cell& cell : std::as_const(quantityCells_))
+            at(cell) = cell.base - n;
         // SQLite writes one transaction at a time: taking turns here spares the busy handler's
         // sleeps, which would make the limit easy to beat
         std::unique_lock turn(writer, std::defer_lock);
@@ -309,39 +336,16 @@ public:
         sqlite_ ? SqlStatement(db_, "BEGIN IMMEDIATE").exec() : void(db_.transaction());
         {
             SqlStatement numbers(db_, numbersText);
-            numbers.add(branch_);
-            numbers.add(branch_);
+            for (const QVariant& value : std::as_const(numbers_))
+                numbers.add(value);
             numbers.exec();
             while (numbers.next())
                 benchmark::DoNotOptimize(numbers.value(0));
         }
-        const QList<QList<QVariantList>> tables{
-            valuesOf(rows_.postings,
-                     [&](const QSqlRecord& row) -> QVariantMap {
-                         return {{"NRLANCESTQ", postingOf(row)}};
-                     }),
-            valuesOf(rows_.lines,
-                     [&](const QSqlRecord& row) -> QVariantMap {
-                         return {{"NRLANCESTQ", postingOf(row)}};
-                     }),
-            valuesOf({rows_.withdrawal},
-                     [&](const QSqlRecord&) -> QVariantMap {
-                         return {{"NRCTRLMOVEST", withdrawal},
-                                 {"NRLANESTENTR", entry},
-                                 {"NRLANESTSAID", exit}};
-                     }),
-            valuesOf(rows_.balances,
-                     [&](const QSqlRecord& row) -> QVariantMap {
-                         return {{"QTSALDO", row.value("QTSALDO").toDouble() - n}};
-                     }),
-            valuesOf(rows_.nodes, [&](const QSqlRecord& row) -> QVariantMap {
-                return {{"QTMOVIMENTO", row.value("QTMOVIMENTO").toDouble() - n}};
-            })};
         if (sqlite_) {
-            const QStringList texts{postings_, lines_, withdrawal_, balances_, nodes_};
-            for (qsizetype i = 0; i < texts.size(); ++i) {
-                SqlStatement statement(db_, texts[i]);
-                for (const QVariantList& row : tables[i]) {
+            for (const Table& table : std::as_const(tables_)) {
+                SqlStatement statement(db_, table.text);
+                for (const QVariantList& row : table.values) {
                     for (const QVariant& value : row)
                         statement.add(value);
                 }
@@ -351,8 +355,8 @@ public:
             return;
         }
         SqlStatement writes(db_, writes_);
-        for (const QList<QVariantList>& rows : tables)
-            writes.addRows(jsonRows(rows));
+        for (const Table& table : std::as_const(tables_))
+            writes.addRows(jsonRows(table.values));
         writes.exec();
         if (!db_.commit())
             throw std::runtime_error("commit failed");
@@ -364,24 +368,36 @@ private:
         " (?, 'LANCTOEST', 2) ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
         " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO RETURNING NRULTIMO");
 
-    // Each row's values, its branch columns set to the client's branch and the values
-    // `changed` gives it replaced.
-    template <class Changed>
-    QList<QVariantList> valuesOf(const QList<QSqlRecord>& rows, Changed changed) const
-    {
+    /// A table's rows as the limit writes them; the cells that change from posting to posting
+    /// are set before each one.
+    struct Table {
+        QString text; ///< SQLite's statement
         QList<QVariantList> values;
+    };
+    /// A cell that changes: a posting number (entry or exit) or a quantity (its value less the
+    /// posting's serial).
+    struct Cell {
+        qsizetype table;
+        qsizetype row;
+        int column;
+        bool entry = false;
+        double base = 0;
+    };
+
+    // the rows' values, their branch columns set to the client's branch
+    void addTable(const QList<QSqlRecord>& rows, const QString& branch)
+    {
+        Table& table = tables_.emplace_back();
         for (const QSqlRecord& row : rows) {
-            const QVariantMap replaced = changed(row);
-            QVariantList& out = values.emplace_back();
-            for (int i = 0; i < row.count(); ++i) {
-                const QString name = row.fieldName(i).toUpper();
-                out << (replaced.contains(name)     ? replaced.value(name)
-                        : name.startsWith("CDFILI") ? QVariant(branch_)
-                                                    : row.value(i));
-            }
+            QVariantList& values = table.values.emplace_back();
+            for (int i = 0; i < row.count(); ++i)
+                values << (row.fieldName(i).startsWith("CDFILI", Qt::CaseInsensitive)
+                               ? QVariant(branch)
+                               : row.value(i));
         }
-        return values;
     }
+
+    QVariant& at(const Cell& cell) { return tables_[cell.table].values[cell.row][cell.column]; }
 
     static QJsonArray jsonRows(const QList<QVariantList>& rows)
     {
@@ -401,11 +417,12 @@ private:
     static inline std::mutex writer;
     QString owner_;
     QSqlDatabase db_;
-    const PostingRows& rows_;
-    QString branch_;
     bool sqlite_ = false;
-    QString postings_, lines_, withdrawal_, balances_, nodes_; // SQLite's statements
-    QString writes_;                                           // PostgreSQL's one statement
+    QVariantList numbers_;
+    QList<Table> tables_; ///< LANCTOEST, ITLANCTOEST, RETIPRODACAB, SALDOESTOQUE, SALDOFAIXA
+    QList<Cell> postingCells_, quantityCells_;
+    QList<int> withdrawalColumns_; ///< NRCTRLMOVEST, NRLANESTENTR, NRLANESTSAID
+    QString writes_;               ///< PostgreSQL's one statement
 };
 
 /// The clients of one run meet here: the limit's and the server's timings start and end with
