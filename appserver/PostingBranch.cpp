@@ -20,8 +20,11 @@ bool is(const QVariant& value, const char* flag)
 } // namespace
 
 PostingBranch PostingBranch::load(QSqlDatabase& db, const QString& branch,
-                                  const QString& sessionBranch, const QString& operatorCode)
+                                  const QString& sessionBranch, const QString& operatorCode,
+                                  const QString& withdrawalType)
 {
+    // the type and the operator are read whether or not the branch exists
+
     SqlStatement query(
         db,
         QStringLiteral(
@@ -34,14 +37,28 @@ PostingBranch PostingBranch::load(QSqlDatabase& db, const QString& branch,
             " (SELECT S.IDATIVO FROM FILIAL S WHERE S.CDFILIAL = ?),"
             " (SELECT COUNT(*) FROM OPERADOR O WHERE O.CDOPERADOR = ? AND (O.IDACESSOTOTAL = 'S'"
             " OR EXISTS (SELECT 1 FROM OPERALMOX A WHERE A.CDOPERADOR = O.CDOPERADOR"
-            " AND A.CDFILIAL = ?)))"
-            " FROM FILIAL F LEFT JOIN PARAMFILIAL P ON P.CDFILIAL = F.CDFILIAL"
-            " LEFT JOIN PARAMESTOQUE E ON E.CDEMPRESA = F.CDEMPRESA WHERE F.CDFILIAL = ?"));
-    for (const QString& value : {sessionBranch, operatorCode, sessionBranch, branch})
+            " AND A.CDFILIAL = ?))),"
+            " (SELECT MIN(I.DTINVENTARIO) FROM INVENTARIO I WHERE I.CDFILIAL = F.CDFILIAL"
+            " AND I.IDSITUACAO = 'P'),"
+            " F.NMFILIAL, T.N, O.IDATIVO, O.IDACESSOTOTAL, F.CDFILIAL"
+            " FROM (SELECT COUNT(*) AS N FROM TIPORETI WHERE CDTIPORETI = ?) T"
+            " LEFT JOIN OPERADOR O ON O.CDOPERADOR = ?"
+            " LEFT JOIN FILIAL F ON F.CDFILIAL = ?"
+            " LEFT JOIN PARAMFILIAL P ON P.CDFILIAL = F.CDFILIAL"
+            " LEFT JOIN PARAMESTOQUE E ON E.CDEMPRESA = F.CDEMPRESA"));
+    for (const QString& value :
+         {sessionBranch, operatorCode, sessionBranch, withdrawalType, operatorCode, branch})
         query.add(value);
     query.exec();
     PostingBranch facts;
     if (!query.next())
+        return facts;
+    facts.facts_.typeExists = query.value(21).toInt() > 0;
+    facts.facts_.operatorFound = !query.value(22).isNull();
+    facts.facts_.operatorActive = !is(query.value(22), "N");
+    facts.facts_.operatorFullAccess = is(query.value(23), "S");
+    facts.facts_.branchName = query.value(20).toString();
+    if (query.value(24).isNull())
         return facts;
     facts.exists = true;
     facts.active = !is(query.value(0), "N");
@@ -60,6 +77,14 @@ PostingBranch PostingBranch::load(QSqlDatabase& db, const QString& branch,
     facts.sessionBranchExists = !query.value(17).isNull();
     facts.sessionBranchActive = facts.sessionBranchExists && !is(query.value(17), "N");
     facts.operatorHoldsSessionBranch = query.value(18).toInt() > 0;
+    facts.firstPendingInventory = databaseDate(query.value(19));
+    return facts;
+}
+
+PostingFacts PostingBranch::factsOn(const QDate& day) const
+{
+    PostingFacts facts = facts_;
+    facts.inventoryPending = firstPendingInventory.isValid() && firstPendingInventory <= day;
     return facts;
 }
 

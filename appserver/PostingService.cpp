@@ -121,7 +121,8 @@ QVariant PostingService::run(const QVariantList& args, QMap<int, QVariant>& chan
     const PostingRequest request = PostingRequest::fromArguments(args);
     PostingBounds::checkArguments(request);
     PostingAccess::checkOperator(sessionOperator_, request.operatorCode);
-    branch_ = PostingBranch::load(db_, request.branch, request.sessionBranch, sessionOperator_);
+    branch_ = PostingBranch::load(db_, request.branch, request.sessionBranch, sessionOperator_,
+                                  request.withdrawalType);
     PostingRules::checkBranches(branch_, request);
     const Outcome outcome = request.reversal ? reverse(request) : confirm(request);
     if (outcome.movedFrom.isValid())
@@ -141,8 +142,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     const QDate lastDay =
         posted ? std::max(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))
                : request.date;
-    facts_ =
-        PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch, lastDay);
+    facts_ = branch_.factsOn(lastDay);
     if (!facts_.typeExists)
         throw platform::Error(
             QStringLiteral("Tipo de retirada %1 não cadastrado.").arg(request.withdrawalType));

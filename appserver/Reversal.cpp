@@ -77,8 +77,7 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     requireIfGiven(removed, "NRCTRLMOVEST", textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
     checkLineRemovals(request.finished, posted->finished, request.entryPosting);
     checkLineRemovals(request.items, posted->items, request.exitPosting);
-    facts_ = PostingFacts::load(db_, request.withdrawalType, sessionOperator_, request.branch,
-                                dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
+    facts_ = branch_.factsOn(dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
     checkPlaces(request, {&*posted});
     PostingRules::checkClosedInventory(branch_, request.branch,
                                        dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));

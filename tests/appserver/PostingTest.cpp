@@ -55,6 +55,12 @@ WithdrawalDraft forced(WithdrawalDraft draft)
     return draft;
 }
 
+WithdrawalDraft datedOn(WithdrawalDraft draft, const QDate& day)
+{
+    draft.date = day;
+    return draft;
+}
+
 const PostingCase postingCases[] = {
     posted("TableInHeadOffice", draftOf("0001", "000030", 2)),
     posted("KitInBranchWithoutPlaces", draftOf("0002", "000035", 3)),
@@ -70,6 +76,7 @@ const PostingCase postingCases[] = {
             "030010008  Painel decorativo sob encomenda"),
     refused("InventoryPending", draftOf("0005", "000035"), {"LIB00200_4"}, "0005",
             "0005  Filial Sorocaba"),
+    posted("BeforeThePendingInventory", datedOn(draftOf("0005", "000035"), today.addDays(-2))),
     refused("StockWouldTurnNegative", draftOf("0002", "000031", 2), {"LIB00200_3"}, "010020002",
             "010020002  Espuma D28"),
     posted("NegativeStockAccepted", forced(draftOf("0002", "000031", 2))),
