@@ -28,7 +28,7 @@ struct PostingBranch {
     bool sessionBranchExists = false;
     bool sessionBranchActive = false;
     bool operatorHoldsSessionBranch = false; ///< full access, or a grant in that branch
-    QDate firstPendingInventory; ///< null when none
+    QDate firstPendingInventory;             ///< null when none
 
     static PostingBranch load(QSqlDatabase& db, const QString& branch, const QString& sessionBranch,
                               const QString& operatorCode, const QString& withdrawalType);
@@ -38,7 +38,6 @@ struct PostingBranch {
 
 private:
     PostingFacts facts_; ///< but the pending inventory
-
 };
 
 } // namespace appserver

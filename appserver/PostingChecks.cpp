@@ -12,46 +12,55 @@ namespace appserver {
 PostingProduct PostingProduct::load(QSqlDatabase& db, const QString& code, const QString& branch,
                                     const QString& withdrawalType)
 {
-    const QHash<QString, PostingProduct> found = loadAll(db, {code}, branch, withdrawalType);
+    const QHash<QString, PostingProduct> found =
+        PostingProducts::load(db, {code}, {}, branch, withdrawalType).byCode;
     if (found.isEmpty())
         throw platform::Error(QStringLiteral("Produto %1 não cadastrado.").arg(code));
     return *found.cbegin();
 }
 
-QHash<QString, PostingProduct> PostingProduct::loadAll(QSqlDatabase& db, const QStringList& codes,
-                                                       const QString& branch,
-                                                       const QString& withdrawalType)
+PostingProducts PostingProducts::load(QSqlDatabase& db, const QStringList& codes,
+                                      const QString& finished, const QString& branch,
+                                      const QString& withdrawalType)
 {
+    // the composition's rows are told apart by their first column
     SqlStatement query(
-        db,
-        QStringLiteral("SELECT P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ,"
-                       " F.IDATIVO, T.CDPRODUTO FROM PRODUTO P"
-                       " LEFT JOIN PRODFILIAL F ON F.CDFILIAL = ? AND F.CDPRODUTO = P.CDPRODUTO"
-                       " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = ? AND T.CDPRODUTO = P.CDPRODUTO"
-                       " WHERE P.CDPRODUTO IN (%1)")
-            .arg(listPlaceholders(codes.size())));
+        db, QStringLiteral(
+                "SELECT 0, P.CDPRODUTO, P.CDARVPROD, P.NMPRODUTO, P.CDPRODESTO, P.IDCNTRESTOQ,"
+                " F.IDATIVO, T.CDPRODUTO FROM PRODUTO P"
+                " LEFT JOIN PRODFILIAL F ON F.CDFILIAL = ? AND F.CDPRODUTO = P.CDPRODUTO"
+                " LEFT JOIN PRODTIPORETI T ON T.CDTIPORETI = ? AND T.CDPRODUTO = P.CDPRODUTO"
+                " WHERE P.CDPRODUTO IN (%1)"
+                " UNION ALL SELECT 1, CDPRODUTO, NULL, NULL, NULL, NULL, NULL, NULL"
+                " FROM ITEMCOMPOS WHERE CDPRODACAB = ?")
+                .arg(listPlaceholders(codes.size())));
     query.add(branch);
     query.add(withdrawalType);
     bindList(query, codes);
+    query.add(finished);
     query.exec();
-    QHash<QString, PostingProduct> products;
+    PostingProducts products;
     while (query.next()) {
-        const QString code = query.value(0).toString();
-        if (products.contains(code))
+        const QString code = query.value(1).toString();
+        if (query.value(0).toInt() == 1) {
+            products.composition.insert(code);
+            continue;
+        }
+        if (products.byCode.contains(code))
             continue;
         PostingProduct product;
         product.code = code;
-        product.treeCode = query.value(1).toString();
-        product.name = query.value(2).toString();
-        product.stockProduct = query.value(3).toString().trimmed();
+        product.treeCode = query.value(2).toString();
+        product.name = query.value(3).toString();
+        product.stockProduct = query.value(4).toString().trimmed();
         if (product.stockProduct.isEmpty())
             product.stockProduct = code;
-        product.controlsStock = query.value(4).toString() == QLatin1String("S");
+        product.controlsStock = query.value(5).toString() == QLatin1String("S");
         // a product the branch does not list is not active there
         product.activeInBranch =
-            !query.value(5).isNull() && query.value(5).toString() != QLatin1String("N");
-        product.ofWithdrawalType = !query.value(6).isNull();
-        products.insert(code, product);
+            !query.value(6).isNull() && query.value(6).toString() != QLatin1String("N");
+        product.ofWithdrawalType = !query.value(7).isNull();
+        products.byCode.insert(code, product);
     }
     return products;
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QSqlDatabase;
@@ -26,10 +27,15 @@ struct PostingProduct {
     /// Raises platform::Error for a product that does not exist.
     static PostingProduct load(QSqlDatabase& db, const QString& code, const QString& branch,
                                const QString& withdrawalType);
-    /// The products of the codes that exist, by code, read in one query.
-    static QHash<QString, PostingProduct> loadAll(QSqlDatabase& db, const QStringList& codes,
-                                                  const QString& branch,
-                                                  const QString& withdrawalType);
+};
+
+/// The products of a withdrawal and the composition of its finished product, read by one query.
+struct PostingProducts {
+    QHash<QString, PostingProduct> byCode; ///< of the codes that exist
+    QSet<QString> composition;             ///< the finished product's components (ITEMCOMPOS)
+
+    static PostingProducts load(QSqlDatabase& db, const QStringList& codes, const QString& finished,
+                                const QString& branch, const QString& withdrawalType);
 };
 
 /// The checks that keep a withdrawal from being posted, each answered as an error record.

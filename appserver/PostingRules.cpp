@@ -144,7 +144,7 @@ void checkClosedInventory(const PostingBranch& facts, const QString& branch, con
                    .arg(branch, shown(facts.lastClosedInventory)));
 }
 
-void checkComposition(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
+void checkComposition(const PostingWithdrawal& withdrawal, const QSet<QString>& composition)
 {
     const QString finished = textOf(withdrawal.header, QStringLiteral("CDPRODUTO"));
     if (withdrawal.header.value(QStringLiteral("QTTOTLANCTO")).isNull() ||
@@ -158,13 +158,9 @@ void checkComposition(QSqlDatabase& db, const PostingWithdrawal& withdrawal)
                               "produto acabado (%2).")
                    .arg(headerQuantity)
                    .arg(lineQuantity));
-    SqlStatement query =
-        runQuery(db, QStringLiteral("SELECT CDPRODUTO FROM ITEMCOMPOS WHERE CDPRODACAB = :product"),
-                 {{QStringLiteral(":product"), finished}});
-    const QSet<QString> components = firstColumn(query);
     for (const PostingRecord& item : withdrawal.items) {
         const QString product = textOf(item, QStringLiteral("CDPRODUTO"));
-        if (!components.contains(product))
+        if (!composition.contains(product))
             refuse(QStringLiteral("Produto %1 do item %2 não faz parte da composição do produto "
                                   "acabado %3.")
                        .arg(product, textOf(item, QStringLiteral("NRSEQUITEM")), finished));

@@ -24,7 +24,7 @@ void checkClosedInventory(const PostingBranch& facts, const QString& branch, con
 
 /// Every component line is of a product of the finished product's composition, and the
 /// header's quantity is the finished line's.
-void checkComposition(QSqlDatabase& db, const PostingWithdrawal& withdrawal);
+void checkComposition(const PostingWithdrawal& withdrawal, const QSet<QString>& composition);
 
 /// Every place exists for the dimensions the branch uses and is " " for the others.
 void checkPlacesExist(QSqlDatabase& db, const PostingBranch& facts, const QString& branch,

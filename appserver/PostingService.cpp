@@ -159,7 +159,7 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
                : request.date);
     loadProducts(request, {&draft, before});
     checkAgreement(request, draft, before);
-    PostingRules::checkComposition(db_, draft);
+    PostingRules::checkComposition(draft, composition_);
     checkPlaces(request, {&draft, before});
 
     const QString& type = request.withdrawalType;
@@ -372,9 +372,13 @@ void PostingService::loadProducts(const PostingRequest& request,
     }
     codes.removeDuplicates();
     codes.removeAll(QString());
-    if (!codes.isEmpty())
-        products_.insert(
-            PostingProduct::loadAll(db_, codes, request.branch, request.withdrawalType));
+    if (codes.isEmpty())
+        return;
+    PostingProducts read = PostingProducts::load(
+        db_, codes, textOf(withdrawals[0]->header, QStringLiteral("CDPRODUTO")), request.branch,
+        request.withdrawalType);
+    products_.insert(read.byCode);
+    composition_ = std::move(read.composition);
 }
 
 PostingProduct PostingService::product(const QString& code, const QString& branch,

@@ -53,6 +53,8 @@ private:
     QList<PostingError> stockErrors(const PostingRequest& request, StockLedger& ledger,
                                     const QList<PostingRecord>& lines);
     void numberNew(PostingWithdrawal& draft, const PostingRequest& request);
+    /// The products of the draft (first) and of the withdrawal as posted (null for a new one),
+    /// with the composition of the draft's finished product.
     void loadProducts(const PostingRequest& request,
                       const QList<const PostingWithdrawal*>& withdrawals);
     PostingProduct product(const QString& code, const QString& branch, const QString& type);
@@ -60,6 +62,7 @@ private:
     QSqlDatabase& db_;
     QString sessionOperator_;
     QHash<QString, PostingProduct> products_;
+    QSet<QString> composition_; ///< of the draft's finished product
     PostingFacts facts_;
     PostingBranch branch_;
     bool leavesPending_ = false;
