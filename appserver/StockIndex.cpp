@@ -107,18 +107,19 @@ QList<StockIndex> StockIndex::load(QSqlDatabase& db, const QList<Wanted>& positi
 {
     QList<StockIndex> indexes;
     for (qsizetype start = 0; start < positions.size(); start += positionsPerLoad)
-        indexes += loadBatch(db, positions.mid(start, positionsPerLoad));
+        indexes += loadSqlite(db, positions.mid(start, positionsPerLoad));
     return indexes;
 }
 
 // On PostgreSQL one statement of fixed text reads the leaves and the nodes, the ranges given as
 // JSON rows, each range by its own index seek (the OFFSET keeps the planner from joining the
 // tables whole)
-const QString& postgresqlLoadText()
+const QString& StockIndex::postgresqlLoadText()
 {
     static const QString text =
         QStringLiteral(
-            "SELECT D.i, A.DTSALDO, NULL, NULL, A.QTENTRADA - A.QTSAIDA, NULL FROM (%1) D"
+            "SELECT D.i AS i, A.DTSALDO AS d, NULL AS v, NULL AS n, A.QTENTRADA - A.QTSAIDA AS m,"
+            " NULL AS q FROM (%1) D"
             " CROSS JOIN LATERAL (SELECT * FROM SALDOESTOQUE A WHERE %3 AND A.DTSALDO BETWEEN"
             " D.f AND D.z OFFSET 0) A"
             " UNION ALL SELECT N.i, NULL, A.NRNIVEL, A.NRFAIXA, A.QTMOVIMENTO, A.QTMINIMA FROM"
@@ -136,17 +137,10 @@ const QString& postgresqlLoadText()
     return text;
 }
 
-QList<StockIndex> StockIndex::loadBatch(QSqlDatabase& db, const QList<Wanted>& positions)
-{
-    if (isPostgresql(db))
-        return loadPostgresql(db, positions);
-    return loadSqlite(db, positions);
-}
-
-QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions)
+QList<StockIndex> StockIndex::postgresqlLoadStart(const QList<Wanted>& positions,
+                                                  QJsonArray& dayRanges, QJsonArray& nodeRanges)
 {
     QList<StockIndex> indexes(positions.size());
-    QJsonArray dayRanges, nodeRanges;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         indexes[i].position_ = positions[i].first;
         const QJsonArray position = positionRow(positions[i].first);
@@ -167,20 +161,19 @@ QList<StockIndex> StockIndex::loadPostgresql(QSqlDatabase& db, const QList<Wante
                 nodeRanges.append(range({level - 1, index * fanOut, index * fanOut + fanOut - 1}));
         }
     }
-    SqlStatement read(db, postgresqlLoadText());
-    read.addRows(dayRanges);
-    read.addRows(nodeRanges);
-    read.exec(QStringLiteral("Falha ao ler o índice do estoque"));
-    while (read.next()) {
-        StockIndex& index = indexes[read.value(0).toInt()];
-        const double movement = read.value(4).toDouble();
-        if (read.value(2).isNull())
-            index.nodes_[{0, dayNumber(databaseDate(read.value(1)))}] = {movement, movement};
-        else
-            index.nodes_[{read.value(2).toInt(), read.value(3).toLongLong()}] = {
-                movement, read.value(5).toDouble()};
-    }
     return indexes;
+}
+
+void StockIndex::takePostgresqlRow(QList<StockIndex>& indexes, const SqlStatement& read,
+                                   int dayColumn)
+{
+    StockIndex& index = indexes[read.value(0).toInt()];
+    const double movement = read.value(dayColumn + 3).toDouble();
+    if (read.value(dayColumn + 1).isNull())
+        index.nodes_[{0, dayNumber(databaseDate(read.value(dayColumn)))}] = {movement, movement};
+    else
+        index.nodes_[{read.value(dayColumn + 1).toInt(), read.value(dayColumn + 2).toLongLong()}] =
+            {movement, read.value(dayColumn + 4).toDouble()};
 }
 
 namespace {

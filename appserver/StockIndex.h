@@ -9,10 +9,12 @@
 #include <map>
 #include <set>
 
+class QJsonArray;
 class QSqlDatabase;
 
 namespace appserver {
 
+class SqlStatement;
 class WriteBatch;
 
 /// The index of a position's net movements over days (SALDOFAIXA): a tree of fan-out 16 whose
@@ -37,9 +39,21 @@ public:
     /// A position and the days it moves.
     using Wanted = std::pair<StockKey, QList<QDate>>;
 
-    /// The indexes of the positions, with the nodes their days need for updates and ranges that
-    /// begin or end at them: two statements for up to 64 positions.
+    /// On SQLite, the indexes of the positions, with the nodes their days need for updates and
+    /// ranges that begin or end at them: two statements for up to 64 positions.
     static QList<StockIndex> load(QSqlDatabase& db, const QList<Wanted>& positions);
+
+    /// On PostgreSQL the load is a SELECT of fixed text whose two marks take the ranges as JSON
+    /// rows, and whose rows are the columns i, d, v, n, m, q; StockLedger reads it in the same
+    /// statement as the balances.
+    static const QString& postgresqlLoadText();
+    /// The positions' indexes, their nodes still to be read, and the load's two parameters.
+    static QList<StockIndex> postgresqlLoadStart(const QList<Wanted>& positions,
+                                                 QJsonArray& dayRanges, QJsonArray& nodeRanges);
+    /// Takes a row of the load: its index in the positions in column 0, the other five columns
+    /// from `dayColumn` on.
+    static void takePostgresqlRow(QList<StockIndex>& indexes, const SqlStatement& read,
+                                  int dayColumn);
 
     /// A day's movement: with a row, its net quantity; without, the day is left out.
     void setDay(const QDate& day, bool hasRow, double netQuantity);
@@ -55,8 +69,6 @@ public:
 private:
     using Address = std::pair<int, qint64>; ///< level, index within the level
     static std::set<Address> parentsOf(const QList<QDate>& days);
-    static QList<StockIndex> loadBatch(QSqlDatabase& db, const QList<Wanted>& positions);
-    static QList<StockIndex> loadPostgresql(QSqlDatabase& db, const QList<Wanted>& positions);
     static QList<StockIndex> loadSqlite(QSqlDatabase& db, const QList<Wanted>& positions);
     static void upsertNodes(QSqlDatabase& db,
                             const QList<std::pair<const StockIndex*, Address>>& nodes);

@@ -332,11 +332,15 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
         }
     }
     lockPositions(db, keys);
-    readBalances(db, positions);
     QList<StockIndex::Wanted> wanted;
     for (const Moving& moving : std::as_const(positions))
         wanted.append({moving.position, moving.days.keys()});
-    indexes_ = StockIndex::load(db, wanted);
+    if (isPostgresql(db)) {
+        indexes_ = readBalancesAndIndexes(db, positions, wanted);
+    } else {
+        readBalances(db, positions);
+        indexes_ = StockIndex::load(db, wanted);
+    }
     QList<StockKey> negative;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const Moving& moving = positions[i];
@@ -350,20 +354,6 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
 
 SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& positions)
 {
-    if (isPostgresql(db)) {
-        SqlStatement query(db, postgresqlBalancesText());
-        QJsonArray rows;
-        for (qsizetype i = 0; i < positions.size(); ++i) {
-            const Moving& moving = positions[i];
-            QJsonArray row = positionRow(moving.position);
-            row.append(int(i));
-            row.append(moving.days.firstKey().toString(Qt::ISODate));
-            row.append(moving.days.lastKey().toString(Qt::ISODate));
-            rows.append(row);
-        }
-        query.addRows(rows);
-        return query;
-    }
     SqlStatement query(db, balancesText(positions.size()));
     int mark = 1;
     for (const Moving& moving : positions) {
@@ -381,31 +371,73 @@ void StockLedger::readBalances(QSqlDatabase& db, QList<Moving>& positions)
         const qsizetype count = std::min(positionsPerRead, positions.size() - start);
         SqlStatement query = balancesRead(db, positions.mid(start, count));
         query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
-        while (query.next()) {
-            Moving& moving = positions[start + query.value(0).toInt()];
-            const int kind = query.value(1).toInt();
-            const QDate day = databaseDate(query.value(2));
-            if (kind == 1) {
-                moving.laterRows = day.isValid();
-                continue;
-            }
-            if (kind == 2) {
-                moving.pending = day;
-                continue;
-            }
-            const StoredDay row{
-                day,
-                {query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble()},
-                {query.value(6).toDouble(), query.value(7).toDouble(), query.value(8).toDouble(),
-                 query.value(9).toDouble()}};
-            if (row.day < moving.days.firstKey()) {
-                moving.previousDay = row.day;
-                moving.previous = row.balance;
-            } else {
-                moving.stored.append(row);
-            }
-        }
+        while (query.next())
+            takeBalanceRow(positions[start + query.value(0).toInt()], query);
     }
+    sortStored(positions);
+}
+
+QList<StockIndex> StockLedger::readBalancesAndIndexes(QSqlDatabase& db, QList<Moving>& positions,
+                                                      const QList<StockIndex::Wanted>& wanted)
+{
+    // the index's rows (kind 3) take the balance columns from the day on
+    static const QString text =
+        postgresqlBalancesText() +
+        QStringLiteral(" UNION ALL SELECT L.i, 3, L.d, L.v, L.n, L.m, L.q, NULL, NULL, NULL"
+                       " FROM (%1) L")
+            .arg(StockIndex::postgresqlLoadText());
+    SqlStatement query(db, text);
+    QJsonArray balanceRanges;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        QJsonArray range = positionRow(positions[i].position);
+        range.append(int(i));
+        range.append(positions[i].days.firstKey().toString(Qt::ISODate));
+        range.append(positions[i].days.lastKey().toString(Qt::ISODate));
+        balanceRanges.append(range);
+    }
+    QJsonArray dayRanges, nodeRanges;
+    QList<StockIndex> indexes = StockIndex::postgresqlLoadStart(wanted, dayRanges, nodeRanges);
+    query.addRows(balanceRanges);
+    query.addRows(dayRanges);
+    query.addRows(nodeRanges);
+    query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
+    while (query.next()) {
+        if (query.value(1).toInt() == 3)
+            StockIndex::takePostgresqlRow(indexes, query, 2);
+        else
+            takeBalanceRow(positions[query.value(0).toInt()], query);
+    }
+    sortStored(positions);
+    return indexes;
+}
+
+void StockLedger::takeBalanceRow(Moving& moving, const SqlStatement& query)
+{
+    const int kind = query.value(1).toInt();
+    const QDate day = databaseDate(query.value(2));
+    if (kind == 1) {
+        moving.laterRows = day.isValid();
+        return;
+    }
+    if (kind == 2) {
+        moving.pending = day;
+        return;
+    }
+    const StoredDay row{
+        day,
+        {query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble()},
+        {query.value(6).toDouble(), query.value(7).toDouble(), query.value(8).toDouble(),
+         query.value(9).toDouble()}};
+    if (row.day < moving.days.firstKey()) {
+        moving.previousDay = row.day;
+        moving.previous = row.balance;
+    } else {
+        moving.stored.append(row);
+    }
+}
+
+void StockLedger::sortStored(QList<Moving>& positions)
+{
     // in date order here: a sort in the statement would cost SQLite a temporary tree
     for (Moving& moving : positions) {
         std::sort(moving.stored.begin(), moving.stored.end(),

@@ -104,8 +104,14 @@ private:
         StockKey position;
         QDate day; ///< null: nothing pending any more
     };
+    /// On SQLite, the balances of up to 64 positions by one statement, and of all by batches.
     static SqlStatement balancesRead(QSqlDatabase& db, const QList<Moving>& positions);
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
+    /// On PostgreSQL the balances and the indexes (of the positions as wanted) by one statement.
+    QList<StockIndex> readBalancesAndIndexes(QSqlDatabase& db, QList<Moving>& positions,
+                                             const QList<StockIndex::Wanted>& wanted);
+    static void takeBalanceRow(Moving& moving, const SqlStatement& query);
+    static void sortStored(QList<Moving>& positions);
     void planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative);
 
     std::map<StockKey, QMap<QDate, DayMovement>, StockKeyLess> changes_;
