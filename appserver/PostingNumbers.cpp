@@ -53,6 +53,98 @@ QList<bool> takenAmong(QSqlDatabase& db, const QList<std::pair<QString, QString>
     return taken;
 }
 
+// The wanted numbers' sequences, in the order first wanted (the order their rows are locked in),
+// each with the count of numbers it gives.
+struct Sequences {
+    QList<std::pair<QString, QString>> keys;
+    QList<int> counts;
+
+    explicit Sequences(const QList<std::pair<QString, QString>>& wanted)
+    {
+        for (const auto& key : wanted) {
+            const qsizetype at = keys.indexOf(key);
+            if (at < 0) {
+                keys.append(key);
+                counts.append(1);
+            } else {
+                ++counts[at];
+            }
+        }
+    }
+};
+
+const QString sequenceUpsert =
+    QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES %1"
+                   " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
+                   " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO"
+                   " RETURNING CDFILIAL, CDSEQUENCIA, NRULTIMO");
+
+void bindSequences(SqlStatement& statement, const Sequences& sequences)
+{
+    for (qsizetype i = 0; i < sequences.keys.size(); ++i) {
+        statement.add(sequences.keys[i].first);
+        statement.add(sequences.keys[i].second);
+        statement.add(sequences.counts[i]);
+    }
+}
+
+QString sequenceRows(const Sequences& sequences)
+{
+    return QStringList(sequences.keys.size(), QStringLiteral("(?, ?, ?)"))
+        .join(QStringLiteral(", "));
+}
+
+// On PostgreSQL one statement moves the sequences and tells which of the numbers rows already
+// hold: each wanted number is its sequence's new last less the count it gives, plus its place
+// among that sequence's numbers.
+QStringList takePostgresql(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wanted)
+{
+    const Sequences sequences(wanted);
+    QStringList numbered;
+    QList<int> placeIn(sequences.keys.size(), 0);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const qsizetype at = sequences.keys.indexOf(wanted[i]);
+        numbered << QStringLiteral("(%1, CAST(? AS TEXT), CAST(? AS TEXT), %2, %3)")
+                        .arg(i)
+                        .arg(placeIn[at]++)
+                        .arg(sequences.counts[at]);
+    }
+    SqlStatement take(
+        db,
+        QStringLiteral(
+            "WITH S AS (%1), W(i, b, k, o, n) AS (VALUES %2),"
+            " N AS (SELECT W.i, W.b, W.k, CAST(S.NRULTIMO - W.n + 1 + W.o AS TEXT) AS v FROM W"
+            " JOIN S ON S.CDFILIAL = W.b AND S.CDSEQUENCIA = W.k),"
+            " T AS (SELECT N.i, N.b, N.k, LPAD(N.v, GREATEST(10, LENGTH(N.v)), '0') AS t FROM N)"
+            " SELECT T.i, T.t, CASE WHEN T.k = '%3' THEN EXISTS (SELECT 1 FROM RETIPRODACAB R"
+            " WHERE R.CDFILIAL = T.b AND R.NRCTRLMOVEST = T.t) ELSE EXISTS (SELECT 1 FROM"
+            " LANCTOEST L WHERE L.CDFILIAL = T.b AND L.NRLANCESTQ = T.t) END FROM T")
+            .arg(sequenceUpsert.arg(sequenceRows(sequences)), numbered.join(QStringLiteral(", ")),
+                 withdrawal));
+    bindSequences(take, sequences);
+    for (const auto& [branch, kind] : wanted) {
+        take.add(branch);
+        take.add(kind);
+    }
+    take.exec();
+    QStringList numbers(wanted.size());
+    QList<bool> taken(wanted.size(), false);
+    qsizetype answered = 0;
+    while (take.next()) {
+        const int i = take.value(0).toInt();
+        numbers[i] = take.value(1).toString();
+        taken[i] = take.value(2).toBool();
+        ++answered;
+    }
+    if (answered != wanted.size())
+        throw platform::Error(QStringLiteral("Sequências de numeração indisponíveis."));
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (taken[i])
+            numbers[i] = next(db, wanted[i].first, wanted[i].second);
+    }
+    return numbers;
+}
+
 } // namespace
 
 void lockWithdrawal(QSqlDatabase& db, const QString& branch, const QString& number)
@@ -89,49 +181,28 @@ QString next(QSqlDatabase& db, const QString& branch, const QString& kind)
 
 QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wanted)
 {
-    // one row per sequence, moved by the count of numbers it gives
-    QList<std::pair<QString, QString>> sequences;
-    QList<int> counts;
-    for (const auto& key : wanted) {
-        const qsizetype at = sequences.indexOf(key);
-        if (at < 0) {
-            sequences.append(key);
-            counts.append(1);
-        } else {
-            ++counts[at];
-        }
-    }
-    QStringList rows;
-    for (qsizetype i = 0; i < sequences.size(); ++i)
-        rows << QStringLiteral("(?, ?, ?)");
-    SqlStatement last(
-        db, QStringLiteral("INSERT INTO SEQUENCIA (CDFILIAL, CDSEQUENCIA, NRULTIMO) VALUES %1"
-                           " ON CONFLICT (CDFILIAL, CDSEQUENCIA) DO UPDATE"
-                           " SET NRULTIMO = SEQUENCIA.NRULTIMO + excluded.NRULTIMO"
-                           " RETURNING CDFILIAL, CDSEQUENCIA, NRULTIMO")
-                .arg(rows.join(QStringLiteral(", "))));
-    for (qsizetype i = 0; i < sequences.size(); ++i) {
-        last.add(sequences[i].first);
-        last.add(sequences[i].second);
-        last.add(counts[i]);
-    }
+    if (isPostgresql(db))
+        return takePostgresql(db, wanted);
+    const Sequences sequences(wanted);
+    SqlStatement last(db, sequenceUpsert.arg(sequenceRows(sequences)));
+    bindSequences(last, sequences);
     last.exec();
-    QList<qlonglong> nextOf(sequences.size(), 0); // the first number each sequence gives
+    QList<qlonglong> nextOf(sequences.keys.size(), 0); // the first number each sequence gives
     qsizetype answered = 0;
     while (last.next()) {
         const qsizetype at =
-            sequences.indexOf({last.value(0).toString(), last.value(1).toString()});
+            sequences.keys.indexOf({last.value(0).toString(), last.value(1).toString()});
         if (at < 0)
             break;
-        nextOf[at] = last.value(2).toLongLong() - counts[at] + 1;
+        nextOf[at] = last.value(2).toLongLong() - sequences.counts[at] + 1;
         ++answered;
     }
-    if (answered != sequences.size())
+    if (answered != sequences.keys.size())
         throw platform::Error(QStringLiteral("Sequências de numeração indisponíveis."));
 
     QStringList numbers;
     for (const auto& key : wanted)
-        numbers << numberText(nextOf[sequences.indexOf(key)]++);
+        numbers << numberText(nextOf[sequences.keys.indexOf(key)]++);
     const QList<bool> taken = takenAmong(db, wanted, numbers);
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (taken[i])
