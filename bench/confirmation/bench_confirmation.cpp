@@ -109,14 +109,18 @@ struct Desk {
         app->focus(*screen->dbgItens);
     }
 
-    // the request the screen sent last, posted again as a new one
-    void postDirectly(erpclient::HttpTransport& transport)
+    // the request the screen sent last, under a new key: posted again as a new one
+    QByteArray lastPostingAgain() const
     {
         QJsonObject request = QJsonDocument::fromJson(lastPosting).object();
         request.insert(QStringLiteral("idempotencyKey"),
                        QUuid::createUuid().toString(QUuid::WithoutBraces));
-        const erpclient::TransportReply reply = transport.post(
-            QStringLiteral("/v1/call"), QJsonDocument(request).toJson(QJsonDocument::Compact));
+        return QJsonDocument(request).toJson(QJsonDocument::Compact);
+    }
+
+    static void postDirectly(erpclient::HttpTransport& transport, const QByteArray& body)
+    {
+        const erpclient::TransportReply reply = transport.post(QStringLiteral("/v1/call"), body);
         if (reply.status != 200 || reply.body.contains("\"error\""))
             throw std::runtime_error(reply.body.toStdString());
     }
@@ -152,9 +156,10 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
         screenNs += timer.nsecsElapsed();
         calls = RecordingTransport::calls - callsBefore;
         state.PauseTiming();
-        // the limit under the same load, right after the screen's own
+        // the limit under the same load, right after the screen's own; its body is made first
+        const QByteArray again = d.lastPostingAgain();
         timer.start();
-        d.postDirectly(transport);
+        Desk::postDirectly(transport, again);
         directNs += timer.nsecsElapsed();
         state.ResumeTiming();
     }
