@@ -88,9 +88,11 @@ void RecordSet::Impl::replaceContent(QList<FieldDef> newDefs, RecordColumns newR
     auto savedRows = std::make_shared<RecordColumns>(std::move(rows));
     journal.record([this, savedDefs, savedRows] {
         defs = std::move(*savedDefs);
+        names.reset(defs);
         rows = std::move(*savedRows);
     });
     defs = std::move(newDefs);
+    names.reset(defs);
     rows = std::move(newRows);
     ensureHandles();
     log.clear();
@@ -220,6 +222,7 @@ Field& RecordSet::addField(const FieldDef& def)
         d->defs.clear();
     d->persistent = true;
     d->defs.append(def);
+    d->names.reset(d->defs);
     d->ensureHandles();
     return *d->handles[d->defs.size() - 1];
 }
@@ -240,10 +243,8 @@ Field& RecordSet::field(int index)
 
 Field* RecordSet::findField(QAnyStringView name)
 {
-    for (int i = 0; i < d->defs.size(); ++i)
-        if (QAnyStringView::compare(d->defs[i].name, name, Qt::CaseInsensitive) == 0)
-            return d->handles[i].get();
-    return nullptr;
+    const int index = d->names.indexOf(d->defs, name);
+    return index < 0 ? nullptr : d->handles[index].get();
 }
 
 Field& RecordSet::fieldByName(QAnyStringView name)

@@ -2,6 +2,7 @@
 
 #include "ChangeLog.h"
 #include "DataSource.h"
+#include "FieldNames.h"
 #include "Journal.h"
 #include "RecordColumns.h"
 #include "RecordSet.h"
@@ -28,6 +29,7 @@ struct RecordSet::Impl {
 
     RecordSet& q;
     QList<FieldDef> defs;
+    FieldNames names;                            ///< of the defs, reset with them
     std::vector<std::unique_ptr<Field>> handles; ///< never shrinks, so handles stay valid
     bool persistent = false;
     RecordColumns rows; ///< one slot per field, calculated ones included

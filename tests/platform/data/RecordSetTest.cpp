@@ -112,6 +112,29 @@ TEST(RecordSetLoad, WithoutPersistentFieldsThePacketsFieldsBecomeTheFields)
     EXPECT_EQ(errors.findField("CDERRO"), nullptr);
 }
 
+TEST(RecordSetLoad, FieldsAreFoundByNameWhateverTheCaseOrAlphabetAndFollowAnAbandonedLoad)
+{
+    RecordSet set(QStringLiteral("cdsErros"));
+    DataPacket first;
+    first.fields = {text("CDERRO", 20), text("Descrição", 30)};
+    first.rows = {{"EST59000_1", "primeira"}};
+    set.setData(first);
+    EXPECT_EQ(set.fieldByName("cderro").asString(), "EST59000_1");
+    EXPECT_EQ(set.fieldByName(QLatin1String("CdErro")).asString(), "EST59000_1");
+    EXPECT_EQ(set.fieldByName(QStringLiteral("DESCRIÇÃO")).asString(), "primeira");
+    EXPECT_EQ(set.fieldByName(u8"descrição").asString(), "primeira");
+    EXPECT_EQ(set.findField("CDERR"), nullptr);
+    EXPECT_EQ(set.findField("CDERRO2"), nullptr);
+
+    DataPacket second;
+    second.fields = {text("OUTRO", 5)};
+    second.rows = {{"a"}};
+    set.afterScroll = [](RecordSet&) { throw platform::Abort{}; };
+    EXPECT_THROW(set.setData(second), platform::Abort);
+    EXPECT_NE(set.findField("cderro"), nullptr);
+    EXPECT_EQ(set.findField("OUTRO"), nullptr);
+}
+
 TEST(RecordSetLifecycle, CreateEmptyAndClose)
 {
     RecordSet set;
