@@ -30,7 +30,8 @@ QString Replicate(const QString& text, int count);
 /// (throws platform::Abort).
 void MensErro(const QString& text, bool abort);
 
-/// The data packet of a normal server answer. An error answer (ServerError) is shown as an
+/// The data packet of a normal server answer, as it came (in columns when the reader kept it
+/// so: read `rows` only from its inRows()). An error answer (ServerError) is shown as an
 /// error when `report` and the command is abandoned silently; a normal answer that is no
 /// packet raises platform::Error. The help context is kept for the callers' sake only.
 platform::data::DataPacket CheckResultServ(const QVariant& answer, bool report = true,

@@ -15,7 +15,7 @@ platform::data::DataPacket CheckResultServ(const QVariant& answer, bool report, 
     if (answer.metaType() != QMetaType::fromType<platform::data::DataPacket>())
         throw platform::Error(QStringLiteral(
             "Resposta inesperada do servidor de aplicação: era esperado um pacote de dados."));
-    return answer.value<platform::data::DataPacket>().inRows();
+    return answer.value<platform::data::DataPacket>();
 }
 
 bool ValidaFilial(const QString& code, bool report)

@@ -60,7 +60,7 @@ StockPositionPrefetch::StockPositionPrefetch(TNetConnection& net,
         for (const QVariant& packet : packets) {
             if (!packet.canConvert<DataPacket>())
                 return;
-            answers_.append(packet.value<DataPacket>().inRows());
+            answers_.append(packet.value<DataPacket>());
         }
         reads_ = reads;
     } catch (const platform::Error&) {
@@ -144,7 +144,7 @@ void DescEstoqProdCli(TNetConnection& netEstoque, TNetConnection&, const QString
          byValue(valueOf(items, "CDLOCALESTOQ").toString()),
          byValue(valueOf(items, "NRLOTEESTQ").toString()),
          byValue(valueOf(items, "NRSUBLOTE").toString())});
-    const platform::data::DataPacket origin = CheckResultServ(answer, true, 0);
+    const platform::data::DataPacket origin = CheckResultServ(answer, true, 0).inRows();
     if (origin.rows.isEmpty())
         throw platform::Error(
             QStringLiteral("O servidor não informou a origem de estoque do produto %1.")

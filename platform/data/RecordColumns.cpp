@@ -34,6 +34,22 @@ RecordColumns::RecordColumns(const QList<FieldDef>& defs)
         columns_[std::size_t(i)].type = defs[i].type;
 }
 
+RecordColumns::RecordColumns(const QList<FieldDef>& defs, RecordColumns from,
+                             const QList<int>& source)
+    : RecordColumns(defs)
+{
+    ids_ = std::move(from.ids_);
+    for (std::size_t f = 0; f < columns_.size(); ++f) {
+        const int column = source[qsizetype(f)];
+        if (column >= 0) {
+            columns_[f] = std::move(from.columns_[std::size_t(column)]);
+            continue;
+        }
+        for (std::size_t row = 0; row < ids_.size(); ++row)
+            appendNull(int(f));
+    }
+}
+
 void RecordColumns::reserve(int rows)
 {
     const auto count = std::size_t(rows);

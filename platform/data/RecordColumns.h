@@ -18,6 +18,9 @@ class RecordColumns {
 public:
     RecordColumns() = default;
     explicit RecordColumns(const QList<FieldDef>& defs);
+    /// The records of `from` laid out as `defs`: field f takes `from`'s column `source[f]`,
+    /// which holds values of f's type, and a field whose source is -1 is null in every record.
+    RecordColumns(const QList<FieldDef>& defs, RecordColumns from, const QList<int>& source);
 
     int size() const { return int(ids_.size()); }
     bool empty() const { return ids_.empty(); }

@@ -27,6 +27,26 @@ bool sameLayout(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields
     return true;
 }
 
+// The packet column of each field (-1: calculated, or not in the packet); empty when a column's
+// type is not its field's, whose values then need converting one by one.
+QList<int> sourceColumns(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields)
+{
+    QList<int> source(defs.size(), -1);
+    for (int f = 0; f < defs.size(); ++f) {
+        if (defs[f].calculated)
+            continue;
+        for (int c = 0; c < packetFields.size(); ++c) {
+            if (packetFields[c].name.compare(defs[f].name, Qt::CaseInsensitive) == 0) {
+                if (packetFields[c].type != defs[f].type)
+                    return {};
+                source[f] = c;
+                break;
+            }
+        }
+    }
+    return source;
+}
+
 bool matches(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive)
 {
     if (wanted.isNull() || stored.isNull())
@@ -270,17 +290,25 @@ void RecordSet::setData(const DataPacket& packet)
 void RecordSet::setData(DataPacket&& packet)
 {
     if (packet.columns) {
-        // the reader built them as the set keeps them: taken over when the layout is the set's
+        // the reader built them as the set keeps them: taken over whole when the layout is the
+        // set's, by column when each field finds its column of the same type
         QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
-        if (d->persistent && !sameLayout(defs, packet.fields)) {
-            setData(packet.inRows());
-            return;
+        const bool same = !d->persistent || sameLayout(defs, packet.fields);
+        QList<int> source;
+        if (!same) {
+            source = sourceColumns(defs, packet.fields);
+            if (source.isEmpty()) {
+                setData(packet.inRows());
+                return;
+            }
         }
         // made by the reader as non-const; moved when no other packet holds it
         RecordColumns rows = packet.columns.use_count() == 1
                                  ? std::move(const_cast<RecordColumns&>(*packet.columns))
                                  : RecordColumns(*packet.columns);
         packet.columns.reset();
+        if (!same)
+            rows = RecordColumns(defs, std::move(rows), source);
         rows.renumber(d->nextId);
         d->nextId += quint64(rows.size());
         load(std::move(defs), std::move(rows));

@@ -226,6 +226,17 @@ TEST(PacketJsonReader, ARecordSetLoadsAPacketReadInColumnsAsItsRows)
                  s.fieldByName("CHEAP").setValue(s.fieldByName("VRUNILANCTO").asFloat() < 5);
              };
          }},
+        {"its own fields, one the packet lacks",
+         [](RecordSet& set) {
+             set.addField(text("NRCTRLMOVEST", 10));
+             set.addField(text("DSOBSERVACAO", 20));
+             set.addField(text("CDFILIAL", 4));
+         }},
+        {"a field of another type than the packet's",
+         [](RecordSet& set) {
+             set.addField(text("CDFILIAL", 4));
+             set.addField(text("VRUNILANCTO", 20));
+         }},
     };
     const QByteArray json = packetToJsonBytes(headerPacket());
     for (const Case& test : cases) {
