@@ -6,8 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <platform/data/WireValue.h>
@@ -22,15 +20,14 @@ constexpr qint64 purgeEveryMs = 60 * 60 * 1000;
 // what identifies a request for its key: the method and its arguments as they travel
 QString fingerprint(const QString& module, const QString& method, const QVariantList& args)
 {
-    QJsonArray wire;
-    for (const QVariant& arg : args)
-        wire.append(platform::data::toWire(arg));
+    QByteArray wire;
+    platform::data::appendWire(wire, args);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(module.toLower().toUtf8());
     hash.addData("/");
     hash.addData(method.toLower().toUtf8());
     hash.addData("/");
-    hash.addData(QJsonDocument(wire).toJson(QJsonDocument::Compact));
+    hash.addData(wire);
     return QString::fromLatin1(hash.result().toHex());
 }
 
