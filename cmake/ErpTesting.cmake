@@ -1,13 +1,15 @@
 include(GoogleTest)
 
 # erp_add_test(NAME name LABEL layer SOURCES ... LIBS ...)
-# One GoogleTest executable, registered with CTest under the label of its layer.
+# One GoogleTest executable, registered with CTest under the label of its layer. Each case
+# gets two minutes: a case that hangs (a modal dialog nobody answers) fails instead of holding
+# the run.
 function(erp_add_test)
   cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
