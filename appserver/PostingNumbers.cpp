@@ -94,6 +94,16 @@ QString sequenceRows(const Sequences& sequences)
         .join(QStringLiteral(", "));
 }
 
+// a number already held by older rows gives way to the sequence's next free one
+void skipTaken(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wanted,
+               QStringList& numbers, const QList<bool>& taken)
+{
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (taken[i])
+            numbers[i] = next(db, wanted[i].first, wanted[i].second);
+    }
+}
+
 // On PostgreSQL one statement moves the sequences and tells which of the numbers rows already
 // hold: each wanted number is its sequence's new last less the count it gives, plus its place
 // among that sequence's numbers.
@@ -138,10 +148,7 @@ QStringList takePostgresql(QSqlDatabase& db, const QList<std::pair<QString, QStr
     }
     if (answered != wanted.size())
         throw platform::Error(QStringLiteral("Sequências de numeração indisponíveis."));
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (taken[i])
-            numbers[i] = next(db, wanted[i].first, wanted[i].second);
-    }
+    skipTaken(db, wanted, numbers, taken);
     return numbers;
 }
 
@@ -203,11 +210,7 @@ QStringList take(QSqlDatabase& db, const QList<std::pair<QString, QString>>& wan
     QStringList numbers;
     for (const auto& key : wanted)
         numbers << numberText(nextOf[sequences.keys.indexOf(key)]++);
-    const QList<bool> taken = takenAmong(db, wanted, numbers);
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        if (taken[i])
-            numbers[i] = next(db, wanted[i].first, wanted[i].second);
-    }
+    skipTaken(db, wanted, numbers, takenAmong(db, wanted, numbers));
     return numbers;
 }
 
