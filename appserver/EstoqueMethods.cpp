@@ -28,22 +28,36 @@ struct Product {
     double perUnit() const { return factor > 0 ? factor : 1; }
 };
 
+// the products of the codes that exist, by code, read by one query
+QHash<QString, Product> findProducts(QSqlDatabase& db, const QStringList& codes)
+{
+    SqlStatement query(db, QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
+                                          " CDPRODESTO, VRFATOCONV FROM PRODUTO"
+                                          " WHERE CDPRODUTO IN (%1)")
+                               .arg(listPlaceholders(codes.size())));
+    bindList(query, codes);
+    query.exec();
+    QHash<QString, Product> products;
+    while (query.next()) {
+        Product product{query.value(0).toString(), query.value(1).toString(),
+                        query.value(2).toString(), query.value(3).toString(),
+                        query.value(4).toString(), query.value(5).toDouble()};
+        if (product.stockProduct.trimmed().isEmpty())
+            product.stockProduct = product.code;
+        products.insert(product.code, product);
+    }
+    return products;
+}
+
+// well below SQLite's limit of marks
+constexpr qsizetype productsPerQuery = 256;
+
 std::optional<Product> findProduct(QSqlDatabase& db, const QString& code)
 {
-    SqlStatement query =
-        runQuery(db,
-                 QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
-                                " CDPRODESTO, VRFATOCONV FROM PRODUTO"
-                                " WHERE CDPRODUTO = :code"),
-                 {{QStringLiteral(":code"), code}});
-    if (!query.next())
+    const QHash<QString, Product> found = findProducts(db, {code});
+    if (found.isEmpty())
         return std::nullopt;
-    Product product{query.value(0).toString(), query.value(1).toString(),
-                    query.value(2).toString(), query.value(3).toString(),
-                    query.value(4).toString(), query.value(5).toDouble()};
-    if (product.stockProduct.trimmed().isEmpty())
-        product.stockProduct = product.code;
-    return product;
+    return *found.cbegin();
 }
 
 struct BranchUse {
@@ -103,13 +117,13 @@ double postingMovement(QSqlDatabase& db, const QString& postingBranch, const QSt
 
 // arguments: branch, product, warehouse, location, lot, sub-lot, date, posting number,
 // posting branch, cost type, -1. One moving-average cost is kept: every cost type reads it.
-// The caller has checked that the operator may read the branch.
-QVariant positionOfReadableBranch(CallContext& call)
+// The caller has checked that the operator may read the branch, and read the product (none:
+// it does not exist).
+QVariant positionOfReadableBranch(CallContext& call, const std::optional<Product>& product)
 {
     const QString branch = call.args[0].toString();
     DataPacket answer;
     answer.fields = layouts::posEstDia();
-    const std::optional<Product> product = findProduct(call.db, call.args[1].toString());
     if (!product)
         return QVariant::fromValue(answer);
     const QDate date = call.args[6].toDateTime().date();
@@ -134,7 +148,7 @@ QVariant positionOfReadableBranch(CallContext& call)
 QVariant consultaPosEstLanc(CallContext& call)
 {
     PostingAccess::checkBranchRead(call.db, call.operatorCode, call.args[0].toString());
-    return positionOfReadableBranch(call);
+    return positionOfReadableBranch(call, findProduct(call.db, call.args[1].toString()));
 }
 
 const QList<ArgType> positionArgs = {
@@ -147,6 +161,15 @@ QVariant consultaPosEstLancLista(CallContext& call)
     // read and checked exactly as on its own; the first refusal refuses the whole list
     const MethodSpec single{moduleName, QStringLiteral("ConsultaPosEstLanc"), positionArgs, {}};
     const auto reads = call.args[0].value<DataPacket>();
+    // the rows' products by a few queries, before the rows are checked: reading them answers
+    // nothing and refuses nothing, so each row is still checked where it stands
+    QStringList codes;
+    for (const QVariantList& args : reads.rows)
+        codes << args.value(1).toString();
+    codes.removeDuplicates();
+    QHash<QString, Product> products;
+    for (qsizetype start = 0; start < codes.size(); start += productsPerQuery)
+        products.insert(findProducts(call.db, codes.mid(start, productsPerQuery)));
     QVariantList answers;
     answers.reserve(reads.rows.size());
     // a list's positions are mostly of one branch: its access is checked once
@@ -158,8 +181,12 @@ QVariant consultaPosEstLancLista(CallContext& call)
             PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
             readableBranches.insert(branch);
         }
+        const QString code = args[1].toString();
+        const auto product = products.constFind(code);
         CallContext read{call.db, call.operatorCode, args, {}};
-        answers.append(positionOfReadableBranch(read));
+        answers.append(positionOfReadableBranch(read, product == products.cend()
+                                                          ? findProduct(call.db, code)
+                                                          : std::optional(*product)));
     }
     return answers;
 }
