@@ -105,18 +105,24 @@ protected:
         }
     }
 
-    /// A modal dialog that the next key opens gets these keys once it shows.
+    /// A modal dialog that the next key opens gets these keys once it shows and is the active
+    /// window: an accelerator reaches only the active window, and a busy machine activates a
+    /// new one late.
     void whenADialogOpens(const std::function<void()>& keysInTheDialog)
     {
         auto* wait = new QTimer;
         wait->setInterval(10);
-        QObject::connect(wait, &QTimer::timeout, [this, wait, keysInTheDialog] {
-            if (QApplication::activeModalWidget() &&
-                !qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                wait->stop();
-                wait->deleteLater();
-                keysInTheDialog();
+        QObject::connect(wait, &QTimer::timeout, [wait, keysInTheDialog] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || qobject_cast<QMessageBox*>(dialog))
+                return;
+            if (QApplication::activeWindow() != dialog) {
+                dialog->activateWindow();
+                return;
             }
+            wait->stop();
+            wait->deleteLater();
+            keysInTheDialog();
         });
         wait->start();
     }
