@@ -45,7 +45,11 @@ bool sendPiece(const HttpRequest& req, QByteArray& before, QByteArray& written)
 {
     if (!req.stream || before.size() + written.size() < answerPieceBytes)
         return false;
-    req.stream->send(before.toStdString() + written.toStdString());
+    std::string piece;
+    piece.reserve(std::size_t(before.size() + written.size()));
+    piece.append(before.constData(), std::size_t(before.size()));
+    piece.append(written.constData(), std::size_t(written.size()));
+    req.stream->send(std::move(piece));
     before.resize(0);
     written.resize(0);
     return true;

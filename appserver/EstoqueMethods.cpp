@@ -167,9 +167,15 @@ QVariant consultaPosEstLancLista(CallContext& call)
     for (const QVariantList& args : reads.rows)
         codes << args.value(1).toString();
     codes.removeDuplicates();
-    QHash<QString, Product> products;
-    for (qsizetype start = 0; start < codes.size(); start += productsPerQuery)
-        products.insert(findProducts(call.db, codes.mid(start, productsPerQuery)));
+    QHash<QString, std::optional<Product>> products; // nothing: asked for, and not there
+    for (const QString& code : std::as_const(codes))
+        products.insert(code, std::nullopt);
+    for (qsizetype start = 0; start < codes.size(); start += productsPerQuery) {
+        const QHash<QString, Product> found =
+            findProducts(call.db, codes.mid(start, productsPerQuery));
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            products[it.key()] = it.value();
+    }
     QVariantList answers;
     answers.reserve(reads.rows.size());
     // a list's positions are mostly of one branch: its access is checked once
@@ -181,12 +187,12 @@ QVariant consultaPosEstLancLista(CallContext& call)
             PostingAccess::checkBranchRead(call.db, call.operatorCode, branch);
             readableBranches.insert(branch);
         }
+        // a code the check normalised otherwise is read now
         const QString code = args[1].toString();
         const auto product = products.constFind(code);
         CallContext read{call.db, call.operatorCode, args, {}};
-        answers.append(positionOfReadableBranch(read, product == products.cend()
-                                                          ? findProduct(call.db, code)
-                                                          : std::optional(*product)));
+        answers.append(positionOfReadableBranch(
+            read, product == products.cend() ? findProduct(call.db, code) : *product));
     }
     return answers;
 }

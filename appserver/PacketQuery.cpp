@@ -121,7 +121,7 @@ void writeSqliteRows(SqlStatement& query, const SqliteStatement& rows,
                     known = dates.insert(key, dayOrMoment(QString::fromUtf8(stored.bytes)));
                 packet.value(known.value());
             } else {
-                packet.value(fieldValue(stored.toVariant(), type));
+                packet.value(fieldValue(rows.value(i), type));
             }
         }
         packet.endRow();

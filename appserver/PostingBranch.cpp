@@ -24,7 +24,6 @@ PostingBranch PostingBranch::load(QSqlDatabase& db, const QString& branch,
                                   const QString& withdrawalType)
 {
     // the type and the operator are read whether or not the branch exists
-
     SqlStatement query(
         db,
         QStringLiteral(

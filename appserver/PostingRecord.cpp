@@ -78,23 +78,6 @@ const QString& postgresqlInsertText(const PostingTable& table)
     return text;
 }
 
-// a value as the driver would bind it: a null text or date is NULL
-QJsonValue jsonValue(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return QJsonValue::Null;
-    case QMetaType::QString:
-        return value.toString().isNull() ? QJsonValue(QJsonValue::Null)
-                                         : QJsonValue(value.toString());
-    case QMetaType::QDate:
-        return value.toDate().isNull() ? QJsonValue(QJsonValue::Null)
-                                       : QJsonValue(value.toDate().toString(Qt::ISODate));
-    default:
-        return QJsonValue::fromVariant(value);
-    }
-}
-
 void insertPostgresqlRecords(WriteBatch& batch, const PostingTable& table,
                              const QList<PostingRecord>& records)
 {
@@ -102,7 +85,7 @@ void insertPostgresqlRecords(WriteBatch& batch, const PostingTable& table,
     for (const PostingRecord& record : records) {
         QJsonArray row;
         for (const PostingColumn& column : table.columns)
-            row.append(jsonValue(record.value(column.name)));
+            row.append(jsonRowValue(record.value(column.name)));
         rows.append(row);
     }
     batch.add(postgresqlInsertText(table), {jsonText(rows)},

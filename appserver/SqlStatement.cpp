@@ -110,6 +110,22 @@ void SqlStatement::addRows(const QJsonArray& rows)
     add(jsonText(rows));
 }
 
+QJsonValue jsonRowValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QJsonValue::Null;
+    case QMetaType::QString:
+        return value.toString().isNull() ? QJsonValue(QJsonValue::Null)
+                                         : QJsonValue(value.toString());
+    case QMetaType::QDate:
+        return value.toDate().isNull() ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(value.toDate().toString(Qt::ISODate));
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
 QString jsonText(const QJsonArray& rows)
 {
     return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));

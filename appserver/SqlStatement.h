@@ -7,6 +7,7 @@
 #include <memory>
 
 class QJsonArray;
+class QJsonValue;
 class QSqlDatabase;
 class QSqlQuery;
 
@@ -61,6 +62,9 @@ private:
 
 /// Rows as the JSON text `addRows` binds, for statements bound from a list of values.
 QString jsonText(const QJsonArray& rows);
+/// A cell of such a row as the driver would bind the value: a null text or date is NULL, a date
+/// its ISO text.
+QJsonValue jsonRowValue(const QVariant& value);
 
 /// On PostgreSQL, a SELECT of the rows bound to its one mark by `addRows`, each row an array of
 /// the columns given as "NAME TYPE", in order.

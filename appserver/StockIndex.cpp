@@ -170,10 +170,20 @@ void StockIndex::takePostgresqlRow(QList<StockIndex>& indexes, const SqlStatemen
     StockIndex& index = indexes[read.value(0).toInt()];
     const double movement = read.value(dayColumn + 3).toDouble();
     if (read.value(dayColumn + 1).isNull())
-        index.nodes_[{0, dayNumber(databaseDate(read.value(dayColumn)))}] = {movement, movement};
+        index.takeLeaf(read.value(dayColumn), movement);
     else
-        index.nodes_[{read.value(dayColumn + 1).toInt(), read.value(dayColumn + 2).toLongLong()}] =
-            {movement, read.value(dayColumn + 4).toDouble()};
+        index.takeNode(read.value(dayColumn + 1).toInt(), read.value(dayColumn + 2).toLongLong(),
+                       movement, read.value(dayColumn + 4).toDouble());
+}
+
+void StockIndex::takeLeaf(const QVariant& day, double movement)
+{
+    nodes_[{0, dayNumber(databaseDate(day))}] = {movement, movement};
+}
+
+void StockIndex::takeNode(int level, qint64 index, double movement, double lowest)
+{
+    nodes_[{level, index}] = {movement, lowest};
 }
 
 namespace {
@@ -282,16 +292,13 @@ QList<StockIndex> StockIndex::loadSqlite(QSqlDatabase& db, const QList<Wanted>& 
         }
     }
     leaves.exec(QStringLiteral("Falha ao ler o índice do estoque"));
-    while (leaves.next()) {
-        const double movement = leaves.value(2).toDouble();
-        indexes[leaves.value(0).toInt()].nodes_[{0, dayNumber(databaseDate(leaves.value(1)))}] = {
-            movement, movement};
-    }
+    while (leaves.next())
+        indexes[leaves.value(0).toInt()].takeLeaf(leaves.value(1), leaves.value(2).toDouble());
     stored.exec(QStringLiteral("Falha ao ler o índice do estoque"));
     while (stored.next())
-        indexes[stored.value(0).toInt()]
-            .nodes_[{stored.value(1).toInt(), stored.value(2).toLongLong()}] = {
-            stored.value(3).toDouble(), stored.value(4).toDouble()};
+        indexes[stored.value(0).toInt()].takeNode(
+            stored.value(1).toInt(), stored.value(2).toLongLong(), stored.value(3).toDouble(),
+            stored.value(4).toDouble());
     return indexes;
 }
 

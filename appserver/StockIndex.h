@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include <QVariant>
 #include <limits>
 #include <map>
 #include <set>
@@ -74,6 +75,9 @@ private:
                             const QList<std::pair<const StockIndex*, Address>>& nodes);
     static void upsertPostgresqlNodes(WriteBatch& batch,
                                       const QList<std::pair<const StockIndex*, Address>>& nodes);
+    /// A read day with a row (its net movement), or a stored node.
+    void takeLeaf(const QVariant& day, double movement);
+    void takeNode(int level, qint64 index, double movement, double lowest);
     Node node(const Address& address) const;
     Node range(const Address& address, qint64 from, qint64 to) const;
     void recompute(const Address& address);

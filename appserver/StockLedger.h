@@ -108,8 +108,8 @@ private:
     static SqlStatement balancesRead(QSqlDatabase& db, const QList<Moving>& positions);
     static void readBalances(QSqlDatabase& db, QList<Moving>& positions);
     /// On PostgreSQL the balances and the indexes (of the positions as wanted) by one statement.
-    QList<StockIndex> readBalancesAndIndexes(QSqlDatabase& db, QList<Moving>& positions,
-                                             const QList<StockIndex::Wanted>& wanted);
+    static QList<StockIndex> readBalancesAndIndexes(QSqlDatabase& db, QList<Moving>& positions,
+                                                    const QList<StockIndex::Wanted>& wanted);
     static void takeBalanceRow(Moving& moving, const SqlStatement& query);
     static void sortStored(QList<Moving>& positions);
     void planPosition(const Moving& moving, StockIndex& index, bool* turnsNegative);

@@ -405,10 +405,7 @@ private:
         for (const QVariantList& row : rows) {
             QJsonArray cells;
             for (const QVariant& value : row)
-                cells.append(value.isNull() ? QJsonValue()
-                             : value.metaType().id() == QMetaType::QDate
-                                 ? QJsonValue(value.toDate().toString(Qt::ISODate))
-                                 : QJsonValue::fromVariant(value));
+                cells.append(jsonRowValue(value));
             array.append(cells);
         }
         return array;

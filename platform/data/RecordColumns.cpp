@@ -50,26 +50,31 @@ RecordColumns::RecordColumns(const QList<FieldDef>& defs, RecordColumns from,
     }
 }
 
+template <class Visit> void RecordColumns::Column::withValues(Visit visit)
+{
+    switch (type) {
+    case FieldType::String:
+        visit(texts);
+        return;
+    case FieldType::Float:
+        visit(numbers);
+        return;
+    case FieldType::DateTime:
+        visit(moments);
+        return;
+    case FieldType::Boolean:
+        visit(flags);
+        return;
+    }
+}
+
 void RecordColumns::reserve(int rows)
 {
     const auto count = std::size_t(rows);
     ids_.reserve(count);
     for (Column& column : columns_) {
         column.nulls.reserve(count);
-        switch (column.type) {
-        case FieldType::String:
-            column.texts.reserve(count);
-            break;
-        case FieldType::Float:
-            column.numbers.reserve(count);
-            break;
-        case FieldType::DateTime:
-            column.moments.reserve(count);
-            break;
-        case FieldType::Boolean:
-            column.flags.reserve(count);
-            break;
-        }
+        column.withValues([&](auto& values) { values.reserve(count); });
     }
 }
 
@@ -121,20 +126,7 @@ void RecordColumns::appendNull(int field)
 {
     Column& column = columns_[std::size_t(field)];
     column.nulls.push_back(true);
-    switch (column.type) {
-    case FieldType::String:
-        column.texts.push_back({});
-        break;
-    case FieldType::Float:
-        column.numbers.push_back(0.0);
-        break;
-    case FieldType::DateTime:
-        column.moments.emplace_back();
-        break;
-    case FieldType::Boolean:
-        column.flags.push_back(0);
-        break;
-    }
+    column.withValues([](auto& values) { values.emplace_back(); });
 }
 
 void RecordColumns::appendText(int field, QLatin1StringView text)
@@ -155,20 +147,7 @@ void RecordColumns::appendRepeat(int field)
 {
     Column& column = columns_[std::size_t(field)];
     column.nulls.push_back(bool(column.nulls.back()));
-    switch (column.type) {
-    case FieldType::String:
-        column.texts.push_back(column.texts.back());
-        break;
-    case FieldType::Float:
-        column.numbers.push_back(column.numbers.back());
-        break;
-    case FieldType::DateTime:
-        column.moments.push_back(column.moments.back());
-        break;
-    case FieldType::Boolean:
-        column.flags.push_back(column.flags.back());
-        break;
-    }
+    column.withValues([](auto& values) { values.push_back(values.back()); });
 }
 
 void RecordColumns::appendNumber(int field, double value)
@@ -268,20 +247,7 @@ void RecordColumns::Column::insert(std::size_t at, const QVariant& value)
 void RecordColumns::Column::erase(std::size_t at)
 {
     eraseAt(nulls, at);
-    switch (type) {
-    case FieldType::String:
-        eraseAt(texts, at);
-        break;
-    case FieldType::Float:
-        eraseAt(numbers, at);
-        break;
-    case FieldType::DateTime:
-        eraseAt(moments, at);
-        break;
-    case FieldType::Boolean:
-        eraseAt(flags, at);
-        break;
-    }
+    withValues([at](auto& values) { eraseAt(values, at); });
 }
 
 void RecordColumns::Column::set(std::size_t at, const QVariant& value)

@@ -62,6 +62,8 @@ private:
         std::vector<QDateTime> moments; ///< DateTime
         std::vector<char> flags;        ///< Boolean
 
+        /// Calls `visit` with the array of values of the column's type.
+        template <class Visit> void withValues(Visit visit);
         QVariant at(std::size_t row) const;
         QStringView textAt(std::size_t row) const;
         void insert(std::size_t at, const QVariant& value);

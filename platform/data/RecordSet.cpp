@@ -27,24 +27,24 @@ bool sameLayout(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields
     return true;
 }
 
-// The packet column of each field (-1: calculated, or not in the packet); empty when a column's
-// type is not its field's, whose values then need converting one by one.
-QList<int> sourceColumns(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields)
+// the packet column of each field: -1 for a calculated one, or one the packet lacks
+QList<int> sourceColumns(const QList<FieldDef>& defs, const DataPacket& packet)
 {
     QList<int> source(defs.size(), -1);
-    for (int f = 0; f < defs.size(); ++f) {
-        if (defs[f].calculated)
-            continue;
-        for (int c = 0; c < packetFields.size(); ++c) {
-            if (packetFields[c].name.compare(defs[f].name, Qt::CaseInsensitive) == 0) {
-                if (packetFields[c].type != defs[f].type)
-                    return {};
-                source[f] = c;
-                break;
-            }
-        }
-    }
+    for (int f = 0; f < defs.size(); ++f)
+        if (!defs[f].calculated)
+            source[f] = packet.fieldIndex(defs[f].name);
     return source;
+}
+
+// whether every field takes its column's values as they are
+bool sameTypes(const QList<FieldDef>& defs, const QList<FieldDef>& packetFields,
+               const QList<int>& source)
+{
+    for (int f = 0; f < defs.size(); ++f)
+        if (source[f] >= 0 && packetFields[source[f]].type != defs[f].type)
+            return false;
+    return true;
 }
 
 bool matches(const QVariant& stored, const QVariant& wanted, FieldType type, bool caseInsensitive)
@@ -294,13 +294,11 @@ void RecordSet::setData(DataPacket&& packet)
         // set's, by column when each field finds its column of the same type
         QList<FieldDef> defs = d->persistent ? d->defs : packet.fields;
         const bool same = !d->persistent || sameLayout(defs, packet.fields);
-        QList<int> source;
-        if (!same) {
-            source = sourceColumns(defs, packet.fields);
-            if (source.isEmpty()) {
-                setData(packet.inRows());
-                return;
-            }
+        const QList<int> source = same ? QList<int>{} : sourceColumns(defs, packet);
+        // values of another type are converted one by one
+        if (!same && !sameTypes(defs, packet.fields, source)) {
+            setData(packet.inRows());
+            return;
         }
         // made by the reader as non-const; moved when no other packet holds it
         RecordColumns rows = packet.columns.use_count() == 1
@@ -332,10 +330,7 @@ void RecordSet::setData(DataPacket&& packet)
             row = QVariantList(); // the packet's copy goes as the set's grows
         }
     } else {
-        QList<int> source(defs.size(), -1); // packet column of each field
-        for (int f = 0; f < defs.size(); ++f)
-            if (!defs[f].calculated)
-                source[f] = packet.fieldIndex(defs[f].name);
+        const QList<int> source = sourceColumns(defs, packet);
         for (const QVariantList& row : packet.rows) {
             QVariantList values(defs.size());
             for (int f = 0; f < defs.size(); ++f) {

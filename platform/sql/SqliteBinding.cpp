@@ -89,23 +89,6 @@ void bindAsQtSql(sqlite3_stmt* statement, int parameter, const QVariant& value)
     }
 }
 
-QVariant SqliteValue::toVariant() const
-{
-    switch (kind) {
-    case Kind::Null:
-        return {};
-    case Kind::Integer:
-        return integer;
-    case Kind::Float:
-        return real;
-    case Kind::Text:
-        return QString::fromUtf8(bytes);
-    case Kind::Blob:
-        return bytes.toByteArray();
-    }
-    return {};
-}
-
 SqliteValue sqliteValue(sqlite3_stmt* statement, int column)
 {
     SqliteValue value;

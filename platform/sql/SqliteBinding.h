@@ -16,8 +16,6 @@ struct SqliteValue {
     qint64 integer = 0;
     double real = 0;      ///< of a float, or an integer as a double
     QByteArrayView bytes; ///< a text in UTF-8, or a blob
-
-    QVariant toVariant() const; ///< the value QtSql would read
 };
 
 /// The column's value on the statement's current row, without a QVariant made for it.

@@ -64,8 +64,9 @@ TEST(RecordColumns, KeepsEveryValueAsItsFieldTypeHoldsItThroughEdits)
         test.act(columns);
         EXPECT_EQ(rowsOf(columns), test.expected);
         const QVariant text = columns.value(0, 0);
-        if (!text.isNull())
+        if (!text.isNull()) {
             EXPECT_EQ(text.typeId(), QMetaType::QString);
+        }
     }
 }
 
