@@ -555,13 +555,23 @@ void BM_DesktopList(benchmark::State& state, Database database)
 BENCHMARK_CAPTURE(BM_DesktopList, SQLite, Database::Sqlite)->Apply(listCase);
 BENCHMARK_CAPTURE(BM_DesktopList, PostgreSQL, Database::Postgresql)->Apply(listCase);
 
+// A client that keeps its connection and sends each request's body at once, as the desktop's
+// does: otherwise every call would measure a new connection, or the body waiting on an ACK.
+httplib::Client keptClient(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(120, 0);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    return client;
+}
+
 void BM_StockPosition(benchmark::State& state)
 {
     Fixture fixture;
     fixture.ledger(int(state.range(0)));
     fixture.startServer();
-    httplib::Client client("127.0.0.1", fixture.port());
-    client.set_read_timeout(120, 0);
+    httplib::Client client = keptClient(fixture.port());
     int i = 0;
     for (auto _ : state) {
         const QString product = Fixture::code(i++ % Fixture::products);
@@ -578,8 +588,7 @@ void BM_SmallCall(benchmark::State& state)
 {
     Fixture fixture;
     fixture.startServer();
-    httplib::Client client("127.0.0.1", fixture.port());
-    client.set_read_timeout(120, 0);
+    httplib::Client client = keptClient(fixture.port());
     for (auto _ : state)
         fixture.call(client, "Est59000.rdmRetProdAcab", "GetTipoReti", {});
 }

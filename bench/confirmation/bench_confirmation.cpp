@@ -1,8 +1,10 @@
 // Confirming a new withdrawal of ten components through the screen model against a real server
 // on SQLite: the checks, the item pass, the packets, the call, the merge and the refresh. The
 // ratio compares with the server's posting alone: the same request sent again over HTTP with a
-// new idempotency key right after each confirmation, under the same load. Each run (each
-// repetition) has a server of its own on a fresh database.
+// new idempotency key right after each confirmation, under the same load. calls_ratio is the ratio
+// the screen's own server calls set by themselves: the posting and the confirmation's reads, each
+// sent again alone, against the posting. Each run (each repetition) has a server of its own on a
+// fresh database.
 #include "Cli_Est59000/RetProdAcabUnit.h"
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "Cli_Est59100/TfrmFiltroProdAcab.h"
@@ -48,17 +50,26 @@ void addTwoComponents(const QString& databasePath)
     QSqlDatabase::removeDatabase(QStringLiteral("bench_seed"));
 }
 
-// Keeps the body of the last posting request the screen sent and counts the calls.
+// Keeps what the screen sent: the body of the last posting request, and the reads of the last
+// confirmation, to be sent again alone.
 class RecordingTransport : public erpclient::ServerTransport {
 public:
-    RecordingTransport(std::unique_ptr<erpclient::ServerTransport> inner, QByteArray& posting)
-        : inner_(std::move(inner)), posting_(posting)
+    struct Sent {
+        QString path;
+        QByteArray body;
+    };
+
+    RecordingTransport(std::unique_ptr<erpclient::ServerTransport> inner, QByteArray& posting,
+                       QList<Sent>& reads)
+        : inner_(std::move(inner)), posting_(posting), reads_(reads)
     {}
     erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
     erpclient::TransportReply post(const QString& path, const QByteArray& body) override
     {
         if (body.contains("\"ConfirmaProdAcab\""))
             posting_ = body;
+        else
+            reads_.append({path, body});
         ++calls;
         return inner_->post(path, body);
     }
@@ -66,6 +77,7 @@ public:
 private:
     std::unique_ptr<erpclient::ServerTransport> inner_;
     QByteArray& posting_;
+    QList<Sent>& reads_;
 
 public:
     static inline int calls = 0;
@@ -77,6 +89,7 @@ struct Desk {
     std::unique_ptr<platform::ui::Application> app;
     TfrmRetProdAcab* screen = nullptr;
     QByteArray lastPosting;
+    QList<RecordingTransport::Sent> reads; ///< of the confirmation under way
 
     Desk()
     {
@@ -87,7 +100,7 @@ struct Desk {
                                            -> std::unique_ptr<erpclient::ServerTransport> {
             return std::make_unique<RecordingTransport>(
                 std::make_unique<erpclient::HttpTransport>(host, port, token, timeouts),
-                lastPosting);
+                lastPosting, reads);
         });
     }
 
@@ -118,9 +131,10 @@ struct Desk {
         return QJsonDocument(request).toJson(QJsonDocument::Compact);
     }
 
-    static void postDirectly(erpclient::HttpTransport& transport, const QByteArray& body)
+    static void postDirectly(erpclient::HttpTransport& transport, const QByteArray& body,
+                             const QString& path = QStringLiteral("/v1/call"))
     {
-        const erpclient::TransportReply reply = transport.post(QStringLiteral("/v1/call"), body);
+        const erpclient::TransportReply reply = transport.post(path, body);
         if (reply.status != 200 || reply.body.contains("\"error\""))
             throw std::runtime_error(reply.body.toStdString());
     }
@@ -143,12 +157,13 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
     erpclient::HttpTransport transport(QStringLiteral("127.0.0.1"), d.server.port(),
                                        d.server.token(), {});
     QElapsedTimer timer;
-    qint64 screenNs = 0, directNs = 0;
+    qint64 screenNs = 0, directNs = 0, readsNs = 0;
     int items = 0, calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d.include();
         items = d.screen->cdsItemRetAcab.recordCount();
+        d.reads.clear();
         state.ResumeTiming();
         const int callsBefore = RecordingTransport::calls;
         timer.start();
@@ -161,6 +176,12 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
         timer.start();
         Desk::postDirectly(transport, again);
         directNs += timer.nsecsElapsed();
+        // the confirmation's reads sent alone: what its round trips cost without the screen
+        const QList<RecordingTransport::Sent> reads = d.reads;
+        timer.start();
+        for (const RecordingTransport::Sent& read : reads)
+            Desk::postDirectly(transport, read.body, read.path);
+        readsNs += timer.nsecsElapsed();
         state.ResumeTiming();
     }
     if (items != componentCount || !d.backend.errors().isEmpty() ||
@@ -171,8 +192,12 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
     state.counters["server_calls"] = calls;
     const double limit = double(directNs) / double(state.iterations());
     const double measured = double(screenNs) / double(state.iterations());
+    const double reads = double(readsNs) / double(state.iterations());
     state.counters["limit_ms"] = limit / 1e6;
+    state.counters["reads_ms"] = reads / 1e6;
     state.counters["ratio"] = measured / limit;
+    // the ratio of the same calls with no time spent in the screen: the least the calls allow
+    state.counters["calls_ratio"] = (limit + reads) / limit;
 }
 
 BENCHMARK(BM_ConfirmingFromTheScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
