@@ -464,6 +464,17 @@ template <class Post> double timedTogether(benchmark::State& state, int rounds, 
     return std::chrono::duration<double>(Clock::now() - start).count() / rounds / state.threads();
 }
 
+// a call that reads a few rows, alone on a kept connection: what HTTP and the dispatch cost a
+// posting before it does anything, and the limit does not pay
+double smallCallSeconds(const ServerHarness& server)
+{
+    constexpr int calls = 200;
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i)
+        server.call(QStringLiteral("Est59000.rdmRetProdAcab"), QStringLiteral("GetTipoReti"), {});
+    return std::chrono::duration<double>(Clock::now() - start).count() / calls;
+}
+
 constexpr int warmUpRounds = 20;    // per client, before any timing
 constexpr int postingsPerRun = 400; // of all the clients together
 
@@ -528,6 +539,7 @@ void postingThroughHttp(benchmark::State& state, Backend backend, bool ownBranch
     state.counters["posting_us"] = measured * 1e6;
     state.counters["limit_us"] = (before + after) / 2 * 1e6;
     state.counters["ratio"] = measured / ((before + after) / 2);
+    state.counters["small_call_us"] = smallCallSeconds(server) * 1e6;
 }
 
 } // namespace
