@@ -34,27 +34,29 @@ bool isExact(const StockKey& key)
 
 // One statement, so one snapshot: the position's pending day, and the rows its balance on the
 // date is worked out from. Without a pending day on or before the date, that is the latest row;
-// with one, the rows from the last exact one before it to the date, walked day by day.
+// with one, the rows from the last exact one before it to the date, walked day by day. The first
+// of those days is a subquery of nothing but the position and the date, worked out once: the rows
+// are then one range of the key, however long the history before it.
 StockBalance StockPosition::balanceOn(QSqlDatabase& db, const StockKey& key, const QDate& date)
 {
     // made once: every position read runs it
     static const QString text =
         QStringLiteral(
-            "WITH P(M) AS (SELECT MAX(DTRECALCULO) FROM SALDOPENDENTE WHERE %1),"
-            " F(D) AS (SELECT CASE WHEN P.M <= ? THEN COALESCE((SELECT MAX(DTSALDO)"
-            " FROM SALDOESTOQUE WHERE %1 AND DTSALDO < P.M), P.M) ELSE (SELECT MAX(DTSALDO)"
-            " FROM SALDOESTOQUE WHERE %1 AND DTSALDO <= ?) END FROM P)"
+            "WITH P(M) AS (SELECT MAX(DTRECALCULO) FROM SALDOPENDENTE WHERE %1)"
             " SELECT S.DTSALDO, S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, S.QTENTRADA,"
-            " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA, P.M FROM SALDOESTOQUE S, P, F"
-            " WHERE %2 AND S.DTSALDO >= F.D AND S.DTSALDO <= ? ORDER BY S.DTSALDO")
+            " S.VRENTRADA, S.VRENTRADABRUT, S.QTSAIDA, P.M FROM SALDOESTOQUE S CROSS JOIN P"
+            " WHERE %2 AND S.DTSALDO >= (SELECT CASE WHEN Q.M <= ? THEN COALESCE((SELECT"
+            " MAX(DTSALDO) FROM SALDOESTOQUE WHERE %1 AND DTSALDO < Q.M), Q.M) ELSE (SELECT"
+            " MAX(DTSALDO) FROM SALDOESTOQUE WHERE %1 AND DTSALDO <= ?) END FROM P Q)"
+            " AND S.DTSALDO <= ? ORDER BY S.DTSALDO")
             .arg(positionMarks, rowPositionMarks);
     SqlStatement query(db, text);
     bindPosition(query, key);
-    query.add(date);
-    bindPosition(query, key);
     bindPosition(query, key);
     query.add(date);
     bindPosition(query, key);
+    bindPosition(query, key);
+    query.add(date);
     query.add(date);
     query.exec(QStringLiteral("Falha ao ler o saldo de estoque"));
     StockBalance balance;
@@ -79,30 +81,37 @@ QList<StockPosition::Entry> StockPosition::positionsOn(QSqlDatabase& db, const S
                                                        const QDate& date)
 {
     // the fixed conditions below only choose which parameters take part; no request text
-    // reaches the statement
-    QString sql = QStringLiteral("SELECT S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
-                                 " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, (SELECT P.DTRECALCULO"
-                                 " FROM SALDOPENDENTE P WHERE P.CDFILIAL = S.CDFILIAL"
-                                 " AND P.CDPRODESTO = S.CDPRODESTO"
-                                 " AND P.CDALMOXARIFE = S.CDALMOXARIFE"
-                                 " AND P.CDLOCALESTOQ = S.CDLOCALESTOQ"
-                                 " AND P.NRLOTEESTQ = S.NRLOTEESTQ AND P.NRSUBLOTE = S.NRSUBLOTE)"
-                                 " FROM SALDOESTOQUE S"
-                                 " WHERE S.CDFILIAL = :branch AND S.CDPRODESTO = :product");
+    // reaches the statement. Each position's latest day comes from one pass over the product's
+    // keys, and its row by a seek: a subquery per row would seek once for every day held.
+    QString latest = QStringLiteral("SELECT CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ,"
+                                    " NRLOTEESTQ, NRSUBLOTE, MAX(DTSALDO) AS D FROM SALDOESTOQUE"
+                                    " WHERE CDFILIAL = :branch AND CDPRODESTO = :product"
+                                    " AND DTSALDO <= :date");
     if (!filter.warehouse.isEmpty())
-        sql += QStringLiteral(" AND S.CDALMOXARIFE = :warehouse");
+        latest += QStringLiteral(" AND CDALMOXARIFE = :warehouse");
     if (!filter.location.isEmpty())
-        sql += QStringLiteral(" AND S.CDLOCALESTOQ = :location");
+        latest += QStringLiteral(" AND CDLOCALESTOQ = :location");
     if (!filter.lot.isEmpty())
-        sql += QStringLiteral(" AND S.NRLOTEESTQ = :lot");
+        latest += QStringLiteral(" AND NRLOTEESTQ = :lot");
     if (!filter.subLot.isEmpty())
-        sql += QStringLiteral(" AND S.NRSUBLOTE = :subLot");
-    sql += QStringLiteral(
-        " AND S.DTSALDO = (SELECT MAX(T.DTSALDO) FROM SALDOESTOQUE T"
-        " WHERE T.CDFILIAL = S.CDFILIAL AND T.CDPRODESTO = S.CDPRODESTO"
-        " AND T.CDALMOXARIFE = S.CDALMOXARIFE AND T.CDLOCALESTOQ = S.CDLOCALESTOQ"
-        " AND T.NRLOTEESTQ = S.NRLOTEESTQ AND T.NRSUBLOTE = S.NRSUBLOTE AND T.DTSALDO <= :date)"
-        " ORDER BY S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE");
+        latest += QStringLiteral(" AND NRSUBLOTE = :subLot");
+    latest += QStringLiteral(" GROUP BY CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ,"
+                             " NRLOTEESTQ, NRSUBLOTE");
+    // CROSS JOIN keeps SQLite from walking the rows and looking each up among the latest
+    const QString sql =
+        QStringLiteral("SELECT S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE,"
+                       " S.QTSALDO, S.VRCUSTOMEDIO, S.VRCUSTOBRUT, (SELECT P.DTRECALCULO"
+                       " FROM SALDOPENDENTE P WHERE P.CDFILIAL = S.CDFILIAL"
+                       " AND P.CDPRODESTO = S.CDPRODESTO AND P.CDALMOXARIFE = S.CDALMOXARIFE"
+                       " AND P.CDLOCALESTOQ = S.CDLOCALESTOQ"
+                       " AND P.NRLOTEESTQ = S.NRLOTEESTQ AND P.NRSUBLOTE = S.NRSUBLOTE)"
+                       " FROM (%1) L CROSS JOIN SALDOESTOQUE S"
+                       " WHERE S.CDFILIAL = L.CDFILIAL AND S.CDPRODESTO = L.CDPRODESTO"
+                       " AND S.CDALMOXARIFE = L.CDALMOXARIFE AND S.CDLOCALESTOQ = L.CDLOCALESTOQ"
+                       " AND S.NRLOTEESTQ = L.NRLOTEESTQ AND S.NRSUBLOTE = L.NRSUBLOTE"
+                       " AND S.DTSALDO = L.D"
+                       " ORDER BY S.CDALMOXARIFE, S.CDLOCALESTOQ, S.NRLOTEESTQ, S.NRSUBLOTE")
+            .arg(latest);
     QVariantMap parameters = keyParameters(filter, date);
     for (const auto& [name, code] :
          {std::pair{":warehouse", filter.warehouse}, std::pair{":location", filter.location},

@@ -1,7 +1,7 @@
 // Application server speed: the withdrawal list of 100,000 rows over HTTP on both databases against
 // the same SQL run directly (through QtSql and through the database's own C client), with and
-// without the client's load into a record set; and the stock position call on ledgers of 10,000
-// and 1,000,000 lines.
+// without the client's load into a record set; and the stock position call, of one place and of
+// every place, on ledgers of 10,000 and 1,000,000 lines.
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -566,22 +566,30 @@ httplib::Client keptClient(int port)
     return client;
 }
 
+// a position read on a long history: of one place, and of every place of the product (blank
+// codes, as a composition's explosion reads it)
 void BM_StockPosition(benchmark::State& state)
 {
     Fixture fixture;
     fixture.ledger(int(state.range(0)));
     fixture.startServer();
     httplib::Client client = keptClient(fixture.port());
+    const bool onePlace = state.range(1) != 0;
+    const QVariantList place =
+        onePlace ? QVariantList{"01", "0101", "L1", "01"} : QVariantList{"", "", "", ""};
     int i = 0;
     for (auto _ : state) {
         const QString product = Fixture::code(i++ % Fixture::products);
         fixture.call(client, "Est00000.rdmEstoque", "ConsultaPosEstLanc",
-                     {"0001", product, "01", "0101", "L1", "01", QDate(2026, 12, 18).startOfDay(),
-                      "", "0001", 1, -1});
+                     QVariantList{"0001", product} + place +
+                         QVariantList{QDate(2026, 12, 18).startOfDay(), "", "0001", 1, -1});
     }
     state.counters["ledger_lines"] = double(state.range(0));
 }
-BENCHMARK(BM_StockPosition)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockPosition)
+    ->ArgsProduct({{10000, 1000000}, {1, 0}})
+    ->ArgNames({"lines", "one_place"})
+    ->Unit(benchmark::kMicrosecond);
 
 // the transport's own cost: a call that reads a few rows, over a kept connection
 void BM_SmallCall(benchmark::State& state)
