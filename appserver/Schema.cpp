@@ -202,6 +202,12 @@ const QStringList version5Tables = {
     " PRIMARY KEY (CDFILIAL, CDPRODESTO, CDALMOXARIFE, CDLOCALESTOQ, NRLOTEESTQ, NRSUBLOTE))",
 };
 
+// a deletion finds its withdrawal by the exit posting: without this it read every withdrawal of
+// the branch
+const QStringList version6Steps = {
+    "CREATE INDEX RETIPRODACAB_SAIDA ON RETIPRODACAB (CDFILIAL, NRLANESTSAID)",
+};
+
 const QStringList postgresqlFunctions = {
     "CREATE OR REPLACE FUNCTION NVL(TEXT, TEXT) RETURNS TEXT"
     " AS 'SELECT COALESCE($1, $2)' LANGUAGE SQL IMMUTABLE",
@@ -237,6 +243,8 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
         return version4Steps;
     if (version == 5)
         return version5Tables + StockIndex::rebuildStatements(db);
+    if (version == 6)
+        return version6Steps;
     return {};
 }
 
@@ -244,7 +252,7 @@ QStringList migrationSteps(int version, const QSqlDatabase& db)
 
 int currentSchemaVersion()
 {
-    return 5;
+    return 6;
 }
 
 int schemaVersion(QSqlDatabase& db)
