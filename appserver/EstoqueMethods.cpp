@@ -28,29 +28,32 @@ struct Product {
     double perUnit() const { return factor > 0 ? factor : 1; }
 };
 
-// the products of the codes that exist, by code, read by one query
+// well below SQLite's limit of marks
+constexpr qsizetype productsPerQuery = 256;
+
+// the products of the codes that exist, by code, read by a query for each 256 codes
 QHash<QString, Product> findProducts(QSqlDatabase& db, const QStringList& codes)
 {
-    SqlStatement query(db, QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE, IDCNTRESTOQ,"
-                                          " CDPRODESTO, VRFATOCONV FROM PRODUTO"
-                                          " WHERE CDPRODUTO IN (%1)")
-                               .arg(listPlaceholders(codes.size())));
-    bindList(query, codes);
-    query.exec();
     QHash<QString, Product> products;
-    while (query.next()) {
-        Product product{query.value(0).toString(), query.value(1).toString(),
-                        query.value(2).toString(), query.value(3).toString(),
-                        query.value(4).toString(), query.value(5).toDouble()};
-        if (product.stockProduct.trimmed().isEmpty())
-            product.stockProduct = product.code;
-        products.insert(product.code, product);
+    for (qsizetype start = 0; start < codes.size(); start += productsPerQuery) {
+        const QStringList some = codes.mid(start, productsPerQuery);
+        SqlStatement query(db, QStringLiteral("SELECT CDPRODUTO, NMPRODUTO, SGUNIDADE,"
+                                              " IDCNTRESTOQ, CDPRODESTO, VRFATOCONV FROM PRODUTO"
+                                              " WHERE CDPRODUTO IN (%1)")
+                                   .arg(listPlaceholders(some.size())));
+        bindList(query, some);
+        query.exec();
+        while (query.next()) {
+            Product product{query.value(0).toString(), query.value(1).toString(),
+                            query.value(2).toString(), query.value(3).toString(),
+                            query.value(4).toString(), query.value(5).toDouble()};
+            if (product.stockProduct.trimmed().isEmpty())
+                product.stockProduct = product.code;
+            products.insert(product.code, product);
+        }
     }
     return products;
 }
-
-// well below SQLite's limit of marks
-constexpr qsizetype productsPerQuery = 256;
 
 std::optional<Product> findProduct(QSqlDatabase& db, const QString& code)
 {
@@ -161,7 +164,7 @@ QVariant consultaPosEstLancLista(CallContext& call)
     // read and checked exactly as on its own; the first refusal refuses the whole list
     const MethodSpec single{moduleName, QStringLiteral("ConsultaPosEstLanc"), positionArgs, {}};
     const auto reads = call.args[0].value<DataPacket>();
-    // the rows' products by a few queries, before the rows are checked: reading them answers
+    // the rows' products read together, before the rows are checked: reading them answers
     // nothing and refuses nothing, so each row is still checked where it stands
     QStringList codes;
     for (const QVariantList& args : reads.rows)
@@ -170,12 +173,9 @@ QVariant consultaPosEstLancLista(CallContext& call)
     QHash<QString, std::optional<Product>> products; // nothing: asked for, and not there
     for (const QString& code : std::as_const(codes))
         products.insert(code, std::nullopt);
-    for (qsizetype start = 0; start < codes.size(); start += productsPerQuery) {
-        const QHash<QString, Product> found =
-            findProducts(call.db, codes.mid(start, productsPerQuery));
-        for (auto it = found.cbegin(); it != found.cend(); ++it)
-            products[it.key()] = it.value();
-    }
+    const QHash<QString, Product> found = findProducts(call.db, codes);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        products[it.key()] = it.value();
     QVariantList answers;
     answers.reserve(reads.rows.size());
     // a list's positions are mostly of one branch: its access is checked once

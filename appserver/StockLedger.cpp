@@ -53,6 +53,13 @@ bool sameMovement(const DayMovement& a, const DayMovement& b)
            a.entryGrossValue == b.entryGrossValue && a.exitQuantity == b.exitQuantity;
 }
 
+// position i's values in the balance read are the numbered marks from this one on, each bound
+// once: the six codes, the first day moved and the last
+int firstBalanceMark(qsizetype position)
+{
+    return int(8 * position) + 1;
+}
+
 // the read of so many positions' balances, made once per thread: for each, kind 0 the rows
 // from the last before its first day moved to its last day moved, kind 1 its first row after
 // that, kind 2 its pending day
@@ -62,10 +69,8 @@ const QString& balancesText(qsizetype positions)
     QString& text = texts[positions];
     if (text.isEmpty()) {
         QStringList parts;
-        // position i's values are the numbered marks 8i+1 to 8i+8, each bound once: the six
-        // codes, the first day moved and the last
         for (qsizetype i = 0; i < positions; ++i) {
-            const int first = int(8 * i) + 1;
+            const int first = firstBalanceMark(i);
             const QString position = numberedPositionMarks(first);
             parts << QStringLiteral(
                          "SELECT %1, 0, DTSALDO, QTSALDO, VRCUSTOMEDIO, VRCUSTOBRUT, QTENTRADA,"
@@ -355,12 +360,11 @@ QList<StockKey> StockLedger::plan(QSqlDatabase& db)
 SqlStatement StockLedger::balancesRead(QSqlDatabase& db, const QList<Moving>& positions)
 {
     SqlStatement query(db, balancesText(positions.size()));
-    int mark = 1;
-    for (const Moving& moving : positions) {
-        bindNumberedPosition(query, mark, moving.position);
-        query.bindNumbered(mark + 6, moving.days.firstKey());
-        query.bindNumbered(mark + 7, moving.days.lastKey());
-        mark += 8;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        const int mark = firstBalanceMark(i);
+        bindNumberedPosition(query, mark, positions[i].position);
+        query.bindNumbered(mark + 6, positions[i].days.firstKey());
+        query.bindNumbered(mark + 7, positions[i].days.lastKey());
     }
     return query;
 }

@@ -50,37 +50,28 @@ void addTwoComponents(const QString& databasePath)
     QSqlDatabase::removeDatabase(QStringLiteral("bench_seed"));
 }
 
-// Keeps what the screen sent: the body of the last posting request, and the reads of the last
-// confirmation, to be sent again alone.
+// Keeps the requests the screen sent, to be sent again alone.
 class RecordingTransport : public erpclient::ServerTransport {
 public:
     struct Sent {
         QString path;
         QByteArray body;
+        bool posting() const { return body.contains("\"ConfirmaProdAcab\""); }
     };
 
-    RecordingTransport(std::unique_ptr<erpclient::ServerTransport> inner, QByteArray& posting,
-                       QList<Sent>& reads)
-        : inner_(std::move(inner)), posting_(posting), reads_(reads)
+    RecordingTransport(std::unique_ptr<erpclient::ServerTransport> inner, QList<Sent>& sent)
+        : inner_(std::move(inner)), sent_(sent)
     {}
     erpclient::TransportReply get(const QString& path) override { return inner_->get(path); }
     erpclient::TransportReply post(const QString& path, const QByteArray& body) override
     {
-        if (body.contains("\"ConfirmaProdAcab\""))
-            posting_ = body;
-        else
-            reads_.append({path, body});
-        ++calls;
+        sent_.append({path, body});
         return inner_->post(path, body);
     }
 
 private:
     std::unique_ptr<erpclient::ServerTransport> inner_;
-    QByteArray& posting_;
-    QList<Sent>& reads_;
-
-public:
-    static inline int calls = 0;
+    QList<Sent>& sent_;
 };
 
 struct Desk {
@@ -88,8 +79,7 @@ struct Desk {
     platform::ui::HeadlessBackend backend;
     std::unique_ptr<platform::ui::Application> app;
     TfrmRetProdAcab* screen = nullptr;
-    QByteArray lastPosting;
-    QList<RecordingTransport::Sent> reads; ///< of the confirmation under way
+    QList<RecordingTransport::Sent> sent; ///< by the confirmation under way
 
     Desk()
     {
@@ -99,8 +89,7 @@ struct Desk {
                                               const erpclient::TransportTimeouts& timeouts)
                                            -> std::unique_ptr<erpclient::ServerTransport> {
             return std::make_unique<RecordingTransport>(
-                std::make_unique<erpclient::HttpTransport>(host, port, token, timeouts),
-                lastPosting, reads);
+                std::make_unique<erpclient::HttpTransport>(host, port, token, timeouts), sent);
         });
     }
 
@@ -122,10 +111,14 @@ struct Desk {
         app->focus(*screen->dbgItens);
     }
 
-    // the request the screen sent last, under a new key: posted again as a new one
+    // the posting request the screen sent last, under a new key: posted again as a new one
     QByteArray lastPostingAgain() const
     {
-        QJsonObject request = QJsonDocument::fromJson(lastPosting).object();
+        QByteArray posting;
+        for (const RecordingTransport::Sent& request : sent)
+            if (request.posting())
+                posting = request.body;
+        QJsonObject request = QJsonDocument::fromJson(posting).object();
         request.insert(QStringLiteral("idempotencyKey"),
                        QUuid::createUuid().toString(QUuid::WithoutBraces));
         return QJsonDocument(request).toJson(QJsonDocument::Compact);
@@ -163,23 +156,23 @@ void BM_ConfirmingFromTheScreen(benchmark::State& state)
         state.PauseTiming();
         d.include();
         items = d.screen->cdsItemRetAcab.recordCount();
-        d.reads.clear();
+        d.sent.clear();
         state.ResumeTiming();
-        const int callsBefore = RecordingTransport::calls;
         timer.start();
         d.app->click(*d.screen->sbtConfirmar);
         screenNs += timer.nsecsElapsed();
-        calls = RecordingTransport::calls - callsBefore;
         state.PauseTiming();
+        calls = int(d.sent.size());
         // the limit under the same load, right after the screen's own; its body is made first
         const QByteArray again = d.lastPostingAgain();
         timer.start();
         Desk::postDirectly(transport, again);
         directNs += timer.nsecsElapsed();
         // the confirmation's reads sent alone: what its round trips cost without the screen
-        const QList<RecordingTransport::Sent> reads = d.reads;
+        QList<RecordingTransport::Sent> reads = d.sent;
+        reads.removeIf([](const RecordingTransport::Sent& request) { return request.posting(); });
         timer.start();
-        for (const RecordingTransport::Sent& read : reads)
+        for (const RecordingTransport::Sent& read : std::as_const(reads))
             Desk::postDirectly(transport, read.body, read.path);
         readsNs += timer.nsecsElapsed();
         state.ResumeTiming();

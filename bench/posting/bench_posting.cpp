@@ -266,46 +266,46 @@ public:
         const QStringList position{"CDFILIAL",     "CDPRODESTO", "CDALMOXARIFE",
                                    "CDLOCALESTOQ", "NRLOTEESTQ", "NRSUBLOTE"};
         const QString oldEntry = rows.withdrawal.value("NRLANESTENTR").toString();
-        for (const QList<QSqlRecord>& postingRows : {rows.postings, rows.lines}) {
-            addTable(postingRows, branch);
+        for (const auto& [postingRows, table] :
+             {std::pair{rows.postings, "LANCTOEST"}, std::pair{rows.lines, "ITLANCTOEST"}}) {
+            addTable(table, postingRows, branch);
             const int column = postingRows[0].indexOf("NRLANCESTQ");
             for (qsizetype row = 0; row < postingRows.size(); ++row)
                 postingCells_.append({tables_.size() - 1, row, column,
                                       postingRows[row].value(column).toString() == oldEntry});
         }
-        addTable({rows.withdrawal}, branch);
+        addTable("RETIPRODACAB", {rows.withdrawal}, branch);
+        withdrawalTable_ = tables_.size() - 1;
         for (const char* name : {"NRCTRLMOVEST", "NRLANESTENTR", "NRLANESTSAID"})
             withdrawalColumns_.append(rows.withdrawal.indexOf(name));
-        for (const auto& [quantityRows, name] :
-             {std::pair{rows.balances, "QTSALDO"}, std::pair{rows.nodes, "QTMOVIMENTO"}}) {
-            addTable(quantityRows, branch);
-            const int column = quantityRows[0].indexOf(name);
+        for (const auto& [quantityRows, table, column, key] :
+             {std::tuple{rows.balances, "SALDOESTOQUE", "QTSALDO", QStringList{"DTSALDO"}},
+              std::tuple{rows.nodes, "SALDOFAIXA", "QTMOVIMENTO",
+                         QStringList{"NRNIVEL", "NRFAIXA"}}}) {
+            addTable(table, quantityRows, branch,
+                     onConflictUpdate(quantityRows[0], position + key));
+            const int at = quantityRows[0].indexOf(column);
             for (qsizetype row = 0; row < quantityRows.size(); ++row)
                 quantityCells_.append({.table = tables_.size() - 1,
                                        .row = row,
-                                       .column = column,
-                                       .base = quantityRows[row].value(column).toDouble()});
+                                       .column = at,
+                                       .base = quantityRows[row].value(at).toDouble()});
         }
-        const QString balanceConflict =
-            onConflictUpdate(rows.balances[0], position + QStringList{"DTSALDO"});
-        const QString nodeConflict =
-            onConflictUpdate(rows.nodes[0], position + QStringList{"NRNIVEL", "NRFAIXA"});
-        if (!sqlite_) {
-            writes_ = QStringLiteral("WITH W0 AS (%1), W1 AS (%2), W2 AS (%3), W3 AS (%4) %5")
-                          .arg(jsonRowsWrite("LANCTOEST", rows.postings[0]),
-                               jsonRowsWrite("ITLANCTOEST", rows.lines[0]),
-                               jsonRowsWrite("RETIPRODACAB", rows.withdrawal),
-                               jsonRowsWrite("SALDOESTOQUE", rows.balances[0], balanceConflict),
-                               jsonRowsWrite("SALDOFAIXA", rows.nodes[0], nodeConflict));
+        if (sqlite_) {
+            for (Table& table : tables_)
+                table.text =
+                    multiRowInsert(table.name, table.first, table.values.size()) + table.conflict;
             return;
         }
-        tables_[0].text = multiRowInsert("LANCTOEST", rows.postings[0], rows.postings.size());
-        tables_[1].text = multiRowInsert("ITLANCTOEST", rows.lines[0], rows.lines.size());
-        tables_[2].text = multiRowInsert("RETIPRODACAB", rows.withdrawal, 1);
-        tables_[3].text = multiRowInsert("SALDOESTOQUE", rows.balances[0], rows.balances.size()) +
-                          balanceConflict;
-        tables_[4].text =
-            multiRowInsert("SALDOFAIXA", rows.nodes[0], rows.nodes.size()) + nodeConflict;
+        QStringList parts;
+        for (const Table& table : std::as_const(tables_))
+            parts << jsonRowsWrite(table.name, table.first, table.conflict);
+        // every part but the last is a data-modifying one of the WITH
+        const QString last = parts.takeLast();
+        QStringList named;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            named << QStringLiteral("W%1 AS (%2)").arg(i).arg(parts[i]);
+        writes_ = QStringLiteral("WITH %1 %2").arg(named.join(QStringLiteral(", ")), last);
     }
     ~LimitClient()
     {
@@ -322,7 +322,7 @@ public:
         const QString exit = QStringLiteral("S%1").arg(n, 9, 10, QLatin1Char('0'));
         for (const Cell& cell : std::as_const(postingCells_))
             at(cell) = cell.entry ? entry : exit;
-        QVariantList& header = tables_[2].values[0];
+        QVariantList& header = tables_[withdrawalTable_].values[0];
         header[withdrawalColumns_[0]] = withdrawal;
         header[withdrawalColumns_[1]] = entry;
         header[withdrawalColumns_[2]] = exit;
@@ -371,7 +371,10 @@ private:
     /// A table's rows as the limit writes them; the cells that change from posting to posting
     /// are set before each one.
     struct Table {
-        QString text; ///< SQLite's statement
+        QString name;
+        QSqlRecord first; ///< a stored row, for the columns
+        QString conflict; ///< what an upsert does on a conflict; empty for an insert
+        QString text;     ///< SQLite's statement
         QList<QVariantList> values;
     };
     /// A cell that changes: a posting number (entry or exit) or a quantity (its value less the
@@ -385,9 +388,13 @@ private:
     };
 
     // the rows' values, their branch columns set to the client's branch
-    void addTable(const QList<QSqlRecord>& rows, const QString& branch)
+    void addTable(const QString& name, const QList<QSqlRecord>& rows, const QString& branch,
+                  const QString& conflict = {})
     {
         Table& table = tables_.emplace_back();
+        table.name = name;
+        table.first = rows[0];
+        table.conflict = conflict;
         for (const QSqlRecord& row : rows) {
             QVariantList& values = table.values.emplace_back();
             for (int i = 0; i < row.count(); ++i)
@@ -418,6 +425,7 @@ private:
     QVariantList numbers_;
     QList<Table> tables_; ///< LANCTOEST, ITLANCTOEST, RETIPRODACAB, SALDOESTOQUE, SALDOFAIXA
     QList<Cell> postingCells_, quantityCells_;
+    qsizetype withdrawalTable_ = 0;
     QList<int> withdrawalColumns_; ///< NRCTRLMOVEST, NRLANESTENTR, NRLANESTSAID
     QString writes_;               ///< PostgreSQL's one statement
 };
