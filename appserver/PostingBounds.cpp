@@ -26,20 +26,21 @@ const QHash<QString, int>& columnSizes()
     throw CallError(422, text);
 }
 
-void checkText(const QString& text, int size, const QString& what)
+// `label` names the value in a refusal: made only then, as most values pass
+template <class Label> void checkText(const QString& text, int size, Label label)
 {
     // a lone surrogate or a NUL cannot be stored as text by PostgreSQL
     if (!text.isValidUtf16() || text.contains(QChar(0)))
-        refuse(QStringLiteral("%1 traz texto inválido.").arg(what));
+        refuse(QStringLiteral("%1 traz texto inválido.").arg(label()));
     if (text.size() > size)
-        refuse(QStringLiteral("%1 passa de %2 caractere(s).").arg(what).arg(size));
+        refuse(QStringLiteral("%1 passa de %2 caractere(s).").arg(label()).arg(size));
 }
 
-void checkDate(const QDate& date, const QString& what)
+template <class Label> void checkDate(const QDate& date, Label label)
 {
     if (date.isValid() && (date < earliestDate || date > latestDate))
         refuse(QStringLiteral("%1 fora do intervalo aceito (%2 a %3).")
-                   .arg(what, earliestDate.toString(QStringLiteral("dd/MM/yyyy")),
+                   .arg(label(), earliestDate.toString(QStringLiteral("dd/MM/yyyy")),
                         latestDate.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
@@ -48,22 +49,22 @@ bool isQuantity(const QString& column)
     return column.startsWith(QLatin1String("QT"));
 }
 
-void checkNumber(const QVariant& value, const QString& column, const QString& what)
+template <class Label> void checkNumber(const QVariant& value, const QString& column, Label label)
 {
     if (value.isNull())
         return;
     const double number = value.toDouble();
-    const QString name = QStringLiteral("%1: %2").arg(what, column);
     if (!std::isfinite(number))
-        refuse(QStringLiteral("%1 não é um número finito.").arg(name));
+        refuse(QStringLiteral("%1 não é um número finito.").arg(label()));
     if (isQuantity(column)) {
         if (number < smallestQuantity || number > largestQuantity)
             refuse(QStringLiteral("%1 deve ser uma quantidade entre %2 e %3.")
-                       .arg(name)
+                       .arg(label())
                        .arg(smallestQuantity)
                        .arg(largestQuantity));
     } else if (number < 0 || number > largestValue) {
-        refuse(QStringLiteral("%1 deve ser um valor entre 0 e %2.").arg(name).arg(largestValue));
+        refuse(
+            QStringLiteral("%1 deve ser um valor entre 0 e %2.").arg(label()).arg(largestValue));
     }
 }
 
@@ -85,26 +86,29 @@ void checkArguments(const PostingRequest& request)
                           {14, request.productCode, 20},
                           {15, request.withdrawalType, 2}};
     for (const Text& argument : texts)
-        checkText(argument.text, argument.size,
-                  QStringLiteral("Argumento na posição %1").arg(argument.position));
-    checkDate(request.date, QStringLiteral("Argumento na posição 8 (data da retirada)"));
+        checkText(argument.text, argument.size, [&] {
+            return QStringLiteral("Argumento na posição %1").arg(argument.position);
+        });
+    checkDate(request.date,
+              [] { return QStringLiteral("Argumento na posição 8 (data da retirada)"); });
     checkDate(request.processingDate,
-              QStringLiteral("Argumento na posição 9 (data de processamento)"));
+              [] { return QStringLiteral("Argumento na posição 9 (data de processamento)"); });
 }
 
 void checkRecord(const PostingRecord& record, const QString& what)
 {
     for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        const QString field = QStringLiteral("%1: %2").arg(what, it.key());
+        const auto label = [&] { return QStringLiteral("%1: %2").arg(what, it.key()); };
         switch (it.value().metaType().id()) {
         case QMetaType::QString:
-            checkText(it.value().toString(), columnSizes().value(it.key(), 0), field);
+            checkText(*static_cast<const QString*>(it.value().constData()),
+                      columnSizes().value(it.key(), 0), label);
             break;
         case QMetaType::QDate:
-            checkDate(it.value().toDate(), field);
+            checkDate(*static_cast<const QDate*>(it.value().constData()), label);
             break;
         default:
-            checkNumber(it.value(), it.key(), what);
+            checkNumber(it.value(), it.key(), label);
         }
     }
 }

@@ -105,7 +105,7 @@ QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found)
     if (exact != values.cend())
         return answer(true, exact.value());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+        if (it.key().size() == name.size() && it.key().compare(name, Qt::CaseInsensitive) == 0)
             return answer(true, it.value());
     }
     return answer(false, {});

@@ -15,7 +15,18 @@ namespace {
 constexpr size_t mostStatements = 64;
 constexpr qsizetype mostTextBytes = 256 * 1024;
 
+// enough of each end to tell apart the texts one statement builder makes for different lists
+constexpr qsizetype hashedEndChars = 96;
+
 } // namespace
+
+size_t StatementCache::TextHash::operator()(const QString& sql) const
+{
+    const QStringView text(sql);
+    if (text.size() <= 2 * hashedEndChars)
+        return qHash(text);
+    return qHashMulti(0, text.size(), text.first(hashedEndChars), text.last(hashedEndChars));
+}
 
 StatementCache::StatementCache() = default;
 StatementCache::~StatementCache() = default;

@@ -42,8 +42,13 @@ private:
     /// The kept statement of the text, `prepare` filling a new one; nullptr as for `borrow`.
     template <class Prepare> Kept* borrowKept(const QString& sql, Prepare prepare);
     void dropIdle();
+    /// Hashes a text's length and ends only: kept texts are long, so hashing them whole cost
+    /// more than the lookup, and texts that differ in the middle alone still compare unequal.
+    struct TextHash {
+        size_t operator()(const QString& sql) const;
+    };
 
-    std::unordered_map<QString, Kept> statements_;
+    std::unordered_map<QString, Kept, TextHash> statements_;
     qsizetype textBytes_ = 0;
 };
 

@@ -32,10 +32,46 @@ bool isNullValue(const QVariant& value)
     }
 }
 
-void bindText(sqlite3_stmt* statement, int parameter, const QString& text)
+// The database keeps UTF-8: short ASCII text goes in as it stands, which spares SQLite its
+// own conversion from UTF-16 (a byte at a time, into a fresh buffer).
+void bindText(sqlite3_stmt* statement, int parameter, QStringView text)
 {
+    constexpr qsizetype shortText = 256;
+    if (text.size() <= shortText) {
+        char bytes[shortText];
+        char16_t any = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            any |= c;
+            bytes[i] = char(c);
+        }
+        if (any < 0x80) {
+            sqlite3_bind_text(statement, parameter, bytes, int(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
     sqlite3_bind_text16(statement, parameter, text.utf16(), int(text.size() * sizeof(QChar)),
                         SQLITE_TRANSIENT);
+}
+
+// as QDate's ISO text, without the detour through QVariant's conversions
+void bindDate(sqlite3_stmt* statement, int parameter, const QDate& date)
+{
+    const int year = date.year();
+    if (year < 1 || year > 9999) {
+        bindText(statement, parameter, date.toString(Qt::ISODate));
+        return;
+    }
+    char bytes[10];
+    const auto digits = [&](int at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            bytes[at + i] = char('0' + value % 10);
+    };
+    digits(0, year, 4);
+    bytes[4] = bytes[7] = '-';
+    digits(5, date.month(), 2);
+    digits(8, date.day(), 2);
+    sqlite3_bind_text(statement, parameter, bytes, int(sizeof bytes), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -76,6 +112,9 @@ void bindAsQtSql(sqlite3_stmt* statement, int parameter, const QVariant& value)
         return;
     case QMetaType::QDateTime:
         bindText(statement, parameter, value.toDateTime().toString(Qt::ISODateWithMs));
+        return;
+    case QMetaType::QDate:
+        bindDate(statement, parameter, *static_cast<const QDate*>(value.constData()));
         return;
     case QMetaType::QTime:
         bindText(statement, parameter, value.toTime().toString(u"hh:mm:ss.zzz"));
