@@ -63,8 +63,7 @@ template <class Label> void checkNumber(const QVariant& value, const QString& co
                        .arg(smallestQuantity)
                        .arg(largestQuantity));
     } else if (number < 0 || number > largestValue) {
-        refuse(
-            QStringLiteral("%1 deve ser um valor entre 0 e %2.").arg(label()).arg(largestValue));
+        refuse(QStringLiteral("%1 deve ser um valor entre 0 e %2.").arg(label()).arg(largestValue));
     }
 }
 
@@ -86,9 +85,8 @@ void checkArguments(const PostingRequest& request)
                           {14, request.productCode, 20},
                           {15, request.withdrawalType, 2}};
     for (const Text& argument : texts)
-        checkText(argument.text, argument.size, [&] {
-            return QStringLiteral("Argumento na posição %1").arg(argument.position);
-        });
+        checkText(argument.text, argument.size,
+                  [&] { return QStringLiteral("Argumento na posição %1").arg(argument.position); });
     checkDate(request.date,
               [] { return QStringLiteral("Argumento na posição 8 (data da retirada)"); });
     checkDate(request.processingDate,
