@@ -60,6 +60,25 @@ TEST_F(StatementCacheTest, AStatementGivenBackHoldsNoValue)
     cache->giveBack(sql);
 }
 
+TEST_F(StatementCacheTest, KeepsApartLongTextsThatDifferInTheMiddleAlone)
+{
+    const auto text = [](char middle) {
+        const QString filler(400, u'x');
+        return QStringLiteral("SELECT '%1%2%1'").arg(filler, QChar::fromLatin1(middle));
+    };
+    SqliteStatement* first = cache->borrowSqlite(appserver::sqliteConnection(db), text('1'));
+    SqliteStatement* second = cache->borrowSqlite(appserver::sqliteConnection(db), text('2'));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr) << "the second text is not the first one, busy";
+    QSqlError error;
+    ASSERT_TRUE(second->exec(error));
+    ASSERT_TRUE(second->next());
+    EXPECT_EQ(second->value(0).toString().mid(400, 1), "2");
+    cache->giveBack(text('1'));
+    cache->giveBack(text('2'));
+    EXPECT_EQ(cache->size(), 2);
+}
+
 TEST(FixedBatches, SplitsARowCountIntoThreeSizes)
 {
     const struct {
