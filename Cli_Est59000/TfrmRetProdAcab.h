@@ -325,13 +325,15 @@ private:
     /// Shows what refused the deletion; true when the clerk has it forced.
     bool handleRefusedDeletion(bool mayForce);
     /// After a refused deletion: the withdrawal back in the list with its lines, nothing pending.
-    void restoreRefusedDeletion(const QString& withdrawal);
-    /// The list request of the refresh; its answer through CheckResultServ.
+    void restoreRefusedDeletion(const QString& withdrawal,
+                                const platform::data::DataPacket& listBefore);
     /// The list as the filter dialog last asked for it, through CheckResultServ.
     platform::data::DataPacket requestListAsFiltered();
 
-    /// Key of the confirmation whose answer never came: a retry must not post it twice.
+    /// Keys of the confirmation whose answer never came, the plain call's and the forced one's
+    /// (a request of its own): a retry must not post it twice.
     QString confirmationKey_;
+    QString forcedConfirmationKey_;
     /// While a refresh loads the list: the lines wait for the row it ends on.
     bool lineLoadHeld_ = false;
 

@@ -34,6 +34,7 @@ void TfrmRetProdAcab::sbtExcluirClick()
         return;
     }
     const QString withdrawal = header(QStringLiteral("NRCTRLMOVEST")).asString();
+    const platform::data::DataPacket listBefore = cdsRetiProdAcab.data();
     try {
         QVariant lineChanges, itemChanges;
         removeCurrentWithdrawal(lineChanges, itemChanges);
@@ -50,12 +51,17 @@ void TfrmRetProdAcab::sbtExcluirClick()
                 handleRefusedDeletion(false);
         }
         if (!deleted) {
-            restoreRefusedDeletion(withdrawal);
+            restoreRefusedDeletion(withdrawal, listBefore);
             enableErrorViewing();
             return;
         }
     } catch (const platform::Error&) {
-        restoreRefusedDeletion(withdrawal);
+        // the call's own error is the one to show, even when the refresh cannot reach the
+        // server either: the list is whole again by then
+        try {
+            restoreRefusedDeletion(withdrawal, listBefore);
+        } catch (const platform::Error&) {
+        }
         throw;
     }
     mergePostedChanges();
@@ -123,26 +129,30 @@ bool TfrmRetProdAcab::handleRefusedDeletion(bool mayForce)
             return false;
         }
     }
-    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S"))) {
+    // a forced answer that still holds the stock check: the server's branch no longer allows it
+    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) || !mayForce) {
         if (hasErrorCode(QStringLiteral("LIB00200_3")))
             showErrorKey(QStringLiteral("Atua_EstN"));
         return false;
     }
-    return mayForce && mayForceIrregularStock() &&
+    return mayForceIrregularStock() &&
            msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
                              platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes;
 }
 
-void TfrmRetProdAcab::restoreRefusedDeletion(const QString& withdrawal)
+void TfrmRetProdAcab::restoreRefusedDeletion(const QString& withdrawal,
+                                             const platform::data::DataPacket& listBefore)
 {
-    // the removals were never posted: the list and both line sets come back from the server
-    // the line sets first: emptying them needs no server
+    // the removals were never posted: first undone here, needing no server, then the list and
+    // both line sets come back from the server
     for (RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
         if (lines->active())
             lines->emptyDataSet();
-    retProdAcabUnit().stNrRetirada = withdrawal;
     setViewErrorsEnabled(false);
     pgcPadrao->SetActivePage(tshFolhaDados);
+    cdsRetiProdAcab.setData(listBefore);
+    cdsRetiProdAcab.locate(QStringLiteral("NRCTRLMOVEST"), withdrawal);
+    retProdAcabUnit().stNrRetirada = withdrawal;
     pgcPadraoChange();
     sbtVerificarClick();
     loadItemsOfCurrentWithdrawal();

@@ -46,8 +46,10 @@ const QString stockIrregular = QStringLiteral("LIB00200_3");
 void TfrmRetProdAcab::sbtConfirmarClick()
 {
     // a key is only kept for the withdrawal still pending from the call that got no answer
-    if (cdsRetiProdAcab.changeCount() == 0)
+    if (cdsRetiProdAcab.changeCount() == 0) {
         confirmationKey_.clear();
+        forcedConfirmationKey_.clear();
+    }
     // the checks' first read and the item pass's positions in one round trip
     const erpclient::CallPrefetch firstReads(firstConfirmationReads());
     checkBeforeConfirming();
@@ -328,8 +330,9 @@ void TfrmRetProdAcab::sendConfirmation(bool forced)
     QString exitPosting = header(QStringLiteral("NRLANESTSAID")).asString();
     QString entryPosting = header(QStringLiteral("NRLANESTENTR")).asString();
     QDateTime date(dbdDtMoviEstq->date(), QTime(0, 0));
-    if (forced || confirmationKey_.isEmpty())
-        confirmationKey_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString& key = forced ? forcedConfirmationKey_ : confirmationKey_;
+    if (key.isEmpty())
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString branch = medCdFilial->text();
     QVariant answer;
     try {
@@ -341,14 +344,14 @@ void TfrmRetProdAcab::sendConfirmation(bool forced)
             netRetProdAcab, headerChanges, lineChanges, itemChanges, branch, session().FiliProc,
             withdrawal, exitPosting, entryPosting, date, session().DataProc(branch),
             retProdAcabUnit().dtEvolEstoq, session().Operador, forced, QStringLiteral("N"),
-            dbeProdAcab->text(), medCdTipoReti->text(), confirmationKey_);
+            dbeProdAcab->text(), medCdTipoReti->text(), key);
         loadPostingAnswer(answer);
         // the server may have posted it: a retry with this key gets the same answer again
         if (!RetornouErro() && withdrawal.isEmpty() && retProdAcabUnit().stNrRetirada.isEmpty())
             throw platform::Error(
                 QStringLiteral("O servidor não informou o número da retirada lançada."));
         // the server kept this answer under the key: a new confirmation is a new request
-        confirmationKey_.clear();
+        key.clear();
     } catch (const platform::Error&) {
         // the withdrawal stays pending and can be corrected or confirmed again
         cdsRetiProdAcab.edit();
@@ -418,10 +421,11 @@ void TfrmRetProdAcab::handleRefusedConfirmation(bool mayForce)
     refuseOnComponentOrProductErrors();
     if (hasErrorCode(inventoryPending))
         showErrorKey(QStringLiteral("Invent_Pendente"));
-    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S"))) {
+    // a forced answer that still holds the stock check: the server's branch no longer allows it
+    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) || !mayForce) {
         if (hasErrorCode(stockIrregular))
             showErrorKey(QStringLiteral("Atua_EstN"));
-    } else if (mayForce && mayForceIrregularStock() &&
+    } else if (mayForceIrregularStock() &&
                msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
                                  platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes) {
         cdsRetiProdAcab.post();

@@ -71,4 +71,10 @@ std::optional<TransportReply> CallPrefetch::take(const TNetConnection& net, cons
     return prefetch->kept_.takeFirst().reply;
 }
 
+void CallPrefetch::forgetKept()
+{
+    if (activeCallPrefetch)
+        activeCallPrefetch->kept_.clear();
+}
+
 } // namespace erpclient

@@ -1,5 +1,6 @@
 #include "erpclient/TMessages.h"
 
+#include "erpclient/CallPrefetch.h"
 #include "erpclient/CurrentApplication.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
@@ -32,6 +33,7 @@ QString TMessages::Msg(const QString& key) const
 int TMessages::ShowMsg(const QString& key, MsgDlgType, platform::ui::Buttons buttons, int) const
 {
     const QString text = Msg(key);
+    CallPrefetch::forgetKept();
     return currentApplication().ask(text, buttons);
 }
 

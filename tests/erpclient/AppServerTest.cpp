@@ -11,6 +11,7 @@
 #include "erpclient/SharedDatabase.h"
 #include "erpclient/StockRoutines.h"
 #include "erpclient/TADOIBQuery.h"
+#include "erpclient/TMessages.h"
 #include "erpclient/TNetConnection.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 #include "platform/data/Abort.h"
@@ -249,6 +250,18 @@ TEST_F(AppServerTest, PlannedReadsGoInOneRequestAndEachAnswersAsAlone)
         EXPECT_FALSE(isServerError(netRetProdAcab.call("GetTipoReti")));
     }
     EXPECT_EQ(*paths, (QStringList{"/v1/calls", "/v1/call", "/v1/call"}));
+
+    // a question in between: what was read before it is read again after
+    paths->clear();
+    {
+        const CallPrefetch prefetch(plan);
+        EXPECT_FALSE(isServerError(netRetProdAcab.call("GetTipoReti")));
+        backend.expectQuestion("Continua?", platform::ui::DialogResult::Yes);
+        TMessages({"Pergunta|Continua?"})
+            .ShowMsg("Pergunta", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo);
+        EXPECT_TRUE(isServerError(productControl("999999999")));
+    }
+    EXPECT_EQ(*paths, (QStringList{"/v1/calls", "/v1/call"}));
     setTransportFactory({});
 }
 

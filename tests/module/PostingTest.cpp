@@ -355,6 +355,32 @@ TEST_F(InventoryPostingTest, AForcedCallThatStillMeetsAnInventoryPostsNothing)
     EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
 }
 
+// Its own suite: it takes negative stock away from Campinas.
+class BranchRuleChangeTest : public PostingTest {};
+
+TEST_F(BranchRuleChangeTest, AForcedCallRefusedByTheBranchsOwnRuleSaysWhy)
+{
+    const int before = withdrawals();
+    int confirmations = 0;
+    watchCalls([&](const QString& method, const auto&) {
+        if (method == "ConfirmaProdAcab" && ++confirmations == 2)
+            QSqlQuery(database).exec(
+                "UPDATE PARAMFILIAL SET IDPERMESTNEG = 'N' WHERE CDFILIAL = '0002'");
+        return std::optional<erpclient::TransportReply>();
+    });
+    TfrmRetProdAcab& screen = include("0002", cadeira, "2");
+    backend.expectQuestion(shortage, Yes);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(backend.errors(),
+              QStringList{"A confirmação da operação faria com que a posição de estoque de alguns"
+                          " itens se tornasse irregular. Operação bloqueada."});
+    EXPECT_EQ(withdrawals(), before);
+    EXPECT_TRUE(pending(screen));
+    EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
+}
+
 class InventoryBeforePostingTest : public PostingTest {};
 
 TEST_F(InventoryBeforePostingTest, IrregularStockBehindAnInventoryIsNotOfferedForForcing)
@@ -443,6 +469,35 @@ INSTANTIATE_TEST_SUITE_P(
                     LostCallCase{"AnswerLost", LostCallCase::Fault::AnswerLost},
                     LostCallCase{"PacketRefused", LostCallCase::Fault::ServerError}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PostingTest, AForcedPostingWhoseAnswerWasLostIsNotPostedAgainByTheRetry)
+{
+    const int before = withdrawals();
+    int confirmations = 0;
+    watchCalls(
+        [&](const QString& method, const auto& send) -> std::optional<erpclient::TransportReply> {
+            if (method != "ConfirmaProdAcab" || ++confirmations != 2)
+                return {};
+            send();
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        });
+    TfrmRetProdAcab& screen = include("0002", cadeira, "2");
+    backend.expectQuestion(shortage, Yes);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(pending(screen));
+    const int posted = withdrawals();
+    EXPECT_EQ(posted, before + 1) << "the server posted it; only its answer was lost";
+
+    // the items were checked on the first confirmation: only the stock question comes again
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+    EXPECT_EQ(withdrawals(), posted);
+    EXPECT_FALSE(pending(screen));
+    EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), retProdAcabUnit().stNrRetirada);
+}
 
 class BrowsePageDeletionTest : public PostingTest {};
 
@@ -562,6 +617,34 @@ TEST_F(FailedDeletionTest, ADeletionWhoseCallFailsLeavesTheWithdrawalAsItWas)
     EXPECT_TRUE(retProdAcabUnit().boDelete);
 }
 
+TEST_F(FailedDeletionTest, ADeletionWhileTheServerIsOutOfReachLeavesTheListAsItWas)
+{
+    bool down = false;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (down || method == "ConfirmaProdAcab") {
+            down = true;
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        }
+        return {};
+    });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    clickRowDated(screen, -3);
+    const QString kept = current(screen.cdsRetiProdAcab, "NRCTRLMOVEST");
+    const int rows = screen.cdsRetiProdAcab.recordCount();
+
+    backend.expectQuestion("Confirma a exclusão do registro?", Yes);
+    app->click(*screen.sbtExcluir);
+
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
+    EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), rows);
+    EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), kept);
+    EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0) << "no removal left to go with a later call";
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+    EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
+    EXPECT_TRUE(retProdAcabUnit().boDelete);
+}
+
 class ConsumedDeletionTest : public PostingTest {};
 
 TEST_F(ConsumedDeletionTest, AConsumedMesaCannotBeDeletedWhereStockMayNotGoNegative)
@@ -607,6 +690,36 @@ TEST_F(ConsumedDeletionTest, AConsumedBanquetaIsDeletedWhenTheClerkForcesIt)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
     EXPECT_EQ(withdrawals(), before - 1);
     EXPECT_LT(stockOf("0002", "000034"), 0);
+    EXPECT_FALSE(pending(screen));
+}
+
+// Its own suite: it takes negative stock away from Campinas.
+class BranchRuleChangeDeletionTest : public PostingTest {};
+
+TEST_F(BranchRuleChangeDeletionTest, AForcedDeletionRefusedByTheBranchsOwnRuleSaysWhy)
+{
+    int deletions = 0;
+    watchCalls([&](const QString& method, const auto&) {
+        if (method == "ConfirmaProdAcab" && ++deletions == 2)
+            QSqlQuery(database).exec(
+                "UPDATE PARAMFILIAL SET IDPERMESTNEG = 'N' WHERE CDFILIAL = '0002'");
+        return std::optional<erpclient::TransportReply>();
+    });
+    TfrmRetProdAcab& screen = listBranch("0002");
+    clickRowDated(screen, -2);
+    const QString kept = current(screen.cdsRetiProdAcab, "NRCTRLMOVEST");
+    const int before = withdrawals();
+    consumeFinishedProduct("0002", "000034");
+
+    backend.expectQuestion("Confirma a exclusão do registro?", Yes);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtExcluir);
+
+    EXPECT_EQ(backend.errors(),
+              QStringList{"A confirmação da operação faria com que a posição de estoque de alguns"
+                          " itens se tornasse irregular. Operação bloqueada."});
+    EXPECT_EQ(withdrawals(), before);
+    EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), kept);
     EXPECT_FALSE(pending(screen));
 }
 
