@@ -116,7 +116,8 @@ void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
 void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 {
     // whatever opens it (a key in a bound input, an item, a lookup), a withdrawal the date
-    // window forbids altering never becomes pending: the server has no window check
+    // window forbids altering never becomes pending: the server would refuse it only once
+    // confirmed
     if (!currentDateInWindow())
         throw platform::Abort();
     RetProdAcabUnit& unit = retProdAcabUnit();

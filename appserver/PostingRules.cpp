@@ -136,6 +136,16 @@ void checkDate(const PostingBranch& facts, const QDate& date)
         refuse(dateRuleText(key));
 }
 
+void checkPostedDate(const PostingBranch& facts, const PostingWithdrawal& posted)
+{
+    const QDate date = dateOf(posted.header, QStringLiteral("DTMOVIESTQ"));
+    if (facts.hasCompanyRules &&
+        !withdrawalDateFailure(facts.processingDate, date, facts.dateRules).isEmpty())
+        refuse(QStringLiteral("A retirada %1, de %2, está fora do período em que pode ser alterada "
+                              "ou excluída.")
+                   .arg(textOf(posted.header, QStringLiteral("NRCTRLMOVEST")), shown(date)));
+}
+
 void checkClosedInventory(const PostingBranch& facts, const QString& branch, const QDate& firstDay)
 {
     if (facts.lastClosedInventory.isValid() && firstDay <= facts.lastClosedInventory)

@@ -19,6 +19,9 @@ void checkBranches(const PostingBranch& facts, const PostingRequest& request);
 /// The withdrawal date against the branch's and the company's date window.
 void checkDate(const PostingBranch& facts, const QDate& date);
 
+/// A posted withdrawal may be altered or deleted only while its own date is within that window.
+void checkPostedDate(const PostingBranch& facts, const PostingWithdrawal& posted);
+
 /// Nothing may move on or before the day of a closed inventory.
 void checkClosedInventory(const PostingBranch& facts, const QString& branch, const QDate& firstDay);
 

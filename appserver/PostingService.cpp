@@ -153,6 +153,8 @@ PostingService::Outcome PostingService::confirm(const PostingRequest& request)
     PostingWithdrawal draft = draftOf(request, before);
     checkBounds(draft);
     PostingRules::checkDate(branch_, request.date);
+    if (posted)
+        PostingRules::checkPostedDate(branch_, *posted);
     PostingRules::checkClosedInventory(
         branch_, request.branch,
         posted ? std::min(request.date, dateOf(posted->header, QStringLiteral("DTMOVIESTQ")))

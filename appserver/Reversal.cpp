@@ -78,6 +78,7 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     checkLineRemovals(request.finished, posted->finished, request.entryPosting);
     checkLineRemovals(request.items, posted->items, request.exitPosting);
     facts_ = branch_.factsOn(dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));
+    PostingRules::checkPostedDate(branch_, *posted);
     checkPlaces(request, {&*posted});
     PostingRules::checkClosedInventory(branch_, request.branch,
                                        dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));

@@ -225,6 +225,24 @@ TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
+TEST_P(PostingTest, AWithdrawalOutsideTheDateWindowIsNotReversed)
+{
+    const QString number = post(datedOn(draftOf("0001", "000030", 2), today.addDays(-1)));
+    // then the branch and the company take earlier days away
+    runQuery(db(), "UPDATE PARAMFILIAL SET IDLANCDTMENFIL = 'N' WHERE CDFILIAL = '0001'", {});
+    runQuery(db(), "UPDATE PARAMESTOQUE SET IDLANCDTMEN = 'N'", {});
+    const int withdrawals = countRows(db(), "RETIPRODACAB");
+
+    const PostingAnswer answer = confirm(*server, reversalArgs(db(), "0001", number));
+
+    EXPECT_EQ(answer.errorMessage,
+              QStringLiteral("A retirada %1, de %2, está fora do período em que pode ser alterada"
+                             " ou excluída.")
+                  .arg(number, today.addDays(-1).toString("dd/MM/yyyy")));
+    EXPECT_EQ(countRows(db(), "RETIPRODACAB"), withdrawals);
+    EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
 TEST_P(PostingTest, ReversingAnEntryAlreadyConsumedIsIrregularUnlessAccepted)
 {
     // the seed made 10 kits in Campinas five days ago; today's withdrawal consumes them
