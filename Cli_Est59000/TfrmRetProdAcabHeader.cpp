@@ -238,7 +238,7 @@ bool TfrmRetProdAcab::editHeaderImplicitly()
 {
     if (cdsRetiProdAcab.editing())
         return true;
-    // the server has no window check: a forbidden withdrawal must not become pending
+    // a withdrawal the window forbids must not become pending: the server would refuse it
     if (cdsRetiProdAcab.state() != RecordState::Browse || !currentDateInWindow())
         return false;
     cdsRetiProdAcab.edit();
