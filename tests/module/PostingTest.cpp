@@ -116,6 +116,23 @@ protected:
         return query.value(0).toInt();
     }
 
+    /// Two Cadeiras in Campinas, short of foam: the clerk forces them, and `change` happens on
+    /// the server while the question is open.
+    TfrmRetProdAcab& forceTwoCadeirasWhile(std::function<void()> change)
+    {
+        auto confirmations = std::make_shared<int>(0);
+        watchCalls([change, confirmations](const QString& method, const auto&) {
+            if (method == "ConfirmaProdAcab" && ++*confirmations == 2)
+                change();
+            return std::optional<erpclient::TransportReply>();
+        });
+        TfrmRetProdAcab& screen = include("0002", cadeira, "2");
+        backend.expectQuestion(shortage, Yes);
+        backend.expectQuestion(irregularStock, Yes);
+        app->click(*screen.sbtConfirmar);
+        return screen;
+    }
+
     int withdrawals() { return count("SELECT COUNT(*) FROM RETIPRODACAB"); }
     int ledgerLines() { return count("SELECT COUNT(*) FROM ITLANCTOEST"); }
 
@@ -336,16 +353,7 @@ class InventoryPostingTest : public PostingTest {};
 TEST_F(InventoryPostingTest, AForcedCallThatStillMeetsAnInventoryPostsNothing)
 {
     const int before = withdrawals();
-    bool first = true;
-    watchCalls([&](const QString& method, const auto&) {
-        if (method == "ConfirmaProdAcab" && !std::exchange(first, false))
-            makeInventoryPending("0002");
-        return std::optional<erpclient::TransportReply>();
-    });
-    TfrmRetProdAcab& screen = include("0002", cadeira, "2");
-    backend.expectQuestion(shortage, Yes);
-    backend.expectQuestion(irregularStock, Yes);
-    app->click(*screen.sbtConfirmar);
+    TfrmRetProdAcab& screen = forceTwoCadeirasWhile([this] { makeInventoryPending("0002"); });
 
     EXPECT_EQ(backend.errors(),
               QStringList{"Operação bloqueada! Inventário pendente para a filial."});
@@ -361,17 +369,10 @@ class BranchRuleChangeTest : public PostingTest {};
 TEST_F(BranchRuleChangeTest, AForcedCallRefusedByTheBranchsOwnRuleSaysWhy)
 {
     const int before = withdrawals();
-    int confirmations = 0;
-    watchCalls([&](const QString& method, const auto&) {
-        if (method == "ConfirmaProdAcab" && ++confirmations == 2)
-            QSqlQuery(database).exec(
-                "UPDATE PARAMFILIAL SET IDPERMESTNEG = 'N' WHERE CDFILIAL = '0002'");
-        return std::optional<erpclient::TransportReply>();
+    TfrmRetProdAcab& screen = forceTwoCadeirasWhile([this] {
+        QSqlQuery(database).exec(
+            "UPDATE PARAMFILIAL SET IDPERMESTNEG = 'N' WHERE CDFILIAL = '0002'");
     });
-    TfrmRetProdAcab& screen = include("0002", cadeira, "2");
-    backend.expectQuestion(shortage, Yes);
-    backend.expectQuestion(irregularStock, Yes);
-    app->click(*screen.sbtConfirmar);
 
     EXPECT_EQ(backend.errors(),
               QStringList{"A confirmação da operação faria com que a posição de estoque de alguns"
@@ -589,39 +590,15 @@ TEST_F(FormPageDeletionTest, AMesaDeletedFromTheFormPageSendsItsLinesToo)
     EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
 }
 
-class FailedDeletionTest : public PostingTest {};
+// The deletion's call fails; with the server out of reach, the refresh after it fails too.
+class FailedDeletionTest : public PostingTest, public testing::WithParamInterface<bool> {};
 
-TEST_F(FailedDeletionTest, ADeletionWhoseCallFailsLeavesTheWithdrawalAsItWas)
+TEST_P(FailedDeletionTest, ADeletionWhoseCallFailsLeavesTheWithdrawalAsItWas)
 {
-    watchCalls([](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
-        if (method == "ConfirmaProdAcab")
-            throw erpclient::TransportFailure("a conexão foi perdida");
-        return {};
-    });
-    TfrmRetProdAcab& screen = listBranch("0001");
-    clickRowDated(screen, -3);
-    const QString kept = current(screen.cdsRetiProdAcab, "NRCTRLMOVEST");
-    const int rows = screen.cdsRetiProdAcab.recordCount();
-
-    backend.expectQuestion("Confirma a exclusão do registro?", Yes);
-    app->click(*screen.sbtExcluir);
-
-    ASSERT_EQ(backend.errors().size(), 1);
-    EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
-    EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), rows);
-    EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), kept);
-    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
-    EXPECT_FALSE(pending(screen));
-    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
-    EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
-    EXPECT_TRUE(retProdAcabUnit().boDelete);
-}
-
-TEST_F(FailedDeletionTest, ADeletionWhileTheServerIsOutOfReachLeavesTheListAsItWas)
-{
+    const bool serverStaysDown = GetParam();
     bool down = false;
     watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
-        if (down || method == "ConfirmaProdAcab") {
+        if (method == "ConfirmaProdAcab" || (down && serverStaysDown)) {
             down = true;
             throw erpclient::TransportFailure("a conexão foi perdida");
         }
@@ -639,11 +616,18 @@ TEST_F(FailedDeletionTest, ADeletionWhileTheServerIsOutOfReachLeavesTheListAsItW
     EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
     EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), rows);
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), kept);
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_FALSE(pending(screen));
     EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0) << "no removal left to go with a later call";
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
     EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
     EXPECT_TRUE(retProdAcabUnit().boDelete);
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, FailedDeletionTest, testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OutOfReach" : "CallFailsAlone");
+                         });
 
 class ConsumedDeletionTest : public PostingTest {};
 
