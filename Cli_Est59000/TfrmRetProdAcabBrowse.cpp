@@ -180,6 +180,7 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
     const erpclient::CallPrefetch lines(
         {Rdm::planGetItemRetAcab(netRetProdAcab, exitBranch, exitPosting),
          Rdm::planGetItemAcabado(netRetProdAcab, entryBranch, entryPosting)});
+    lastExplosion_.reset();
     cdsItemRetAcab.setData(
         collaborators::packetOf(Rdm::GetItemRetAcab(netRetProdAcab, exitBranch, exitPosting)));
     cdsItemAcabado.setData(

@@ -3,6 +3,8 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/RdmRetProdAcab.h"
 
+#include <exception>
+
 using platform::data::RecordState;
 namespace Rdm = collaborators::RdmRetProdAcab;
 
@@ -15,6 +17,25 @@ public:
     ~InsertingItems() { retProdAcabUnit().boInsere = false; }
     InsertingItems(const InsertingItems&) = delete;
     InsertingItems& operator=(const InsertingItems&) = delete;
+};
+
+// An item left half-written by a failure is dropped, rather than posted by whatever moves next
+class CancelledOnFailure {
+public:
+    explicit CancelledOnFailure(platform::data::RecordSet& items)
+        : items_(items), failures_(std::uncaught_exceptions())
+    {}
+    ~CancelledOnFailure()
+    {
+        if (std::uncaught_exceptions() > failures_ && items_.editing())
+            items_.cancel();
+    }
+    CancelledOnFailure(const CancelledOnFailure&) = delete;
+    CancelledOnFailure& operator=(const CancelledOnFailure&) = delete;
+
+private:
+    platform::data::RecordSet& items_;
+    int failures_;
 };
 
 } // namespace
@@ -68,6 +89,8 @@ void TfrmRetProdAcab::loadComposition()
 
 void TfrmRetProdAcab::explodeComposition()
 {
+    // an explosion that fails half-way leaves items that follow nothing
+    lastExplosion_.reset();
     if (!cdsItemRetAcab.isEmpty())
         cdsItemRetAcab.emptyDataSet();
     loadComposition();
@@ -79,6 +102,7 @@ void TfrmRetProdAcab::explodeComposition()
     retProdAcabUnit().boTestaPost = true;
     {
         const InsertingItems inserting;
+        const CancelledOnFailure halfBuilt(cdsItemRetAcab);
         for (; !cdsItemCompos.eof(); cdsItemCompos.next())
             addComponentItem();
     }
@@ -131,13 +155,15 @@ void TfrmRetProdAcab::rescaleItems()
     if (cdsItemCompos.isEmpty())
         return;
     const platform::data::Field& quantity = header(QStringLiteral("QTTOTLANCTO"));
-    // against the quantity as the withdrawal was loaded; items already rescaled follow the
-    // quantity back to it
-    const bool rescaledBefore = lastExplosion_ &&
+    // against the quantity as the withdrawal was loaded; items rescaled away from it follow the
+    // quantity back, and items at its scale keep what the clerk typed
+    const bool offLoadedScale = lastExplosion_ &&
                                 lastExplosion_->withdrawal == currentExplosionBasis().withdrawal &&
-                                cdsItemRetAcab.changeCount() > 0;
-    if (quantity.value() == quantity.oldValue() && !rescaledBefore)
+                                lastExplosion_->quantity != quantity.oldValue();
+    if (quantity.value() == quantity.oldValue() && !offLoadedScale)
         return;
+    lastExplosion_.reset();
+    const CancelledOnFailure halfRescaled(cdsItemRetAcab);
     for (cdsItemRetAcab.first(); !cdsItemRetAcab.eof(); cdsItemRetAcab.next()) {
         if (!cdsItemCompos.locate(QStringLiteral("CDPRODUTO"),
                                   item(QStringLiteral("CDPRODUTO")).asString(), true))

@@ -201,6 +201,11 @@ void TfrmRetProdAcab::sbtCancelarClick()
             cdsItemRetAcab.cancel();
         cdsRetiProdAcab.cancel();
         unit.boTestaPost = true;
+        // lines rescaled or valued for the cancelled change go too: the page change below loads
+        // the withdrawal's lines as posted
+        for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
+            if (lines->active() && lines->changeCount() > 0)
+                lines->emptyDataSet();
     }
     unit.inNrSequItem = 0;
     ControlaBotoes(dtsPadrao);

@@ -178,6 +178,72 @@ TEST_F(ItemsTest, AlteringTheQuantityRescalesTheItemsOfThePostedWithdrawal)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
 }
 
+// Its own suite: it alters the Mesa of three days ago in the head office, and cancels.
+class AlterationTest : public ItemsTest {
+protected:
+    TfrmRetProdAcab& alterMesaOfThreeDaysAgo()
+    {
+        TfrmRetProdAcab& screen = listBranch("0001");
+        RecordSet& list = screen.cdsRetiProdAcab;
+        const QDate wanted = erpclient::session().DataProc("0001").date().addDays(-3);
+        for (int row = 0; row < list.recordCount(); ++row)
+            if (valueAt(list, row, "DTMOVIESTQ").toDateTime().date() == wanted)
+                app->clickCell(*screen.dbgPadrao, row, 0);
+        app->click(*screen.sbtAlterar);
+        return screen;
+    }
+
+    void leaveHeaderWithQuantity(TfrmRetProdAcab& screen, const QString& quantity)
+    {
+        retype(*screen.dbQuantidade, quantity);
+        app->focus(*screen.dbgItens);
+    }
+};
+
+TEST_F(AlterationTest, ACancelledRescaleLeavesTheItemsAsPostedAndTheNextOneRescalesAgain)
+{
+    TfrmRetProdAcab& screen = alterMesaOfThreeDaysAgo();
+    const QStringList loaded = column(screen.cdsItemRetAcab, "QTTOTLANCTO");
+    ASSERT_FALSE(loaded.isEmpty());
+    leaveHeaderWithQuantity(screen, "2");
+
+    backend.expectQuestion("Cancela operação?", Yes);
+    app->click(*screen.sbtCancelar);
+    EXPECT_EQ(column(screen.cdsItemRetAcab, "QTTOTLANCTO"), loaded);
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+
+    app->click(*screen.sbtAlterar);
+    leaveHeaderWithQuantity(screen, "2");
+    const QStringList doubled = column(screen.cdsItemRetAcab, "QTTOTLANCTO");
+    ASSERT_EQ(doubled.size(), loaded.size());
+    for (int row = 0; row < loaded.size(); ++row)
+        EXPECT_DOUBLE_EQ(doubled[row].toDouble(), 2 * loaded[row].toDouble()) << row;
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
+TEST_F(AlterationTest, AnItemTypedOnceTheQuantityIsBackAsLoadedIsKept)
+{
+    TfrmRetProdAcab& screen = alterMesaOfThreeDaysAgo();
+    const QString loaded = screen.dbQuantidade->text();
+    leaveHeaderWithQuantity(screen, "2");
+    leaveHeaderWithQuantity(screen, loaded);
+    typeQuantity(screen, 0, "7");
+    app->pressKey(Key::Down);
+    ASSERT_EQ(screen.cdsItemRetAcab.changeCount(), 1);
+
+    // another day for the same quantity: the items are not built again
+    const QDate day = erpclient::session().DataProc("0001").date().addDays(-2);
+    app->focus(*screen.dbdDtMoviEstq);
+    while (!screen.dbdDtMoviEstq->text().isEmpty())
+        app->pressKey(Key::Backspace);
+    app->typeText(day.toString("ddMMyyyy"));
+    app->focus(*screen.dbgItens);
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("DTMOVIESTQ").asDateTime().date(), day);
+    EXPECT_DOUBLE_EQ(valueAt(screen.cdsItemRetAcab, 0, "QTTOTLANCTO").toDouble(), 7);
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
 TEST_F(ItemsTest, AnItemOfAWithdrawalOutsideTheWindowCannotBeChanged)
 {
     TfrmRetProdAcab& screen = listBranch("0001");

@@ -363,6 +363,34 @@ TEST_F(InventoryPostingTest, AForcedCallThatStillMeetsAnInventoryPostsNothing)
     EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
 }
 
+TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsBuiltAgain)
+{
+    int positionReads = 0;
+    bool failing = false;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (method == "ConsultaPosEstLanc" && failing && ++positionReads == 3)
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        return {};
+    });
+    // Campinas keeps no warehouses or lots: each component's position is read
+    TfrmRetProdAcab& screen = include("0002", cadeira, "1");
+    const int components = screen.cdsItemRetAcab.recordCount();
+    ASSERT_GT(components, 3);
+
+    failing = true;
+    app->typeInto(*screen.dbQuantidade, "2");
+    app->focus(*screen.dbgItens);
+    ASSERT_EQ(backend.errors().size(), 1);
+    ASSERT_EQ(screen.cdsItemRetAcab.recordCount(), 2) << "the items before the failure stay";
+
+    failing = false;
+    app->typeInto(*screen.dbQuantidade, "1");
+    app->focus(*screen.dbgItens);
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+    EXPECT_EQ(screen.cdsItemRetAcab.recordCount(), components);
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), components);
+}
+
 // Its own suite: it takes negative stock away from Campinas.
 class BranchRuleChangeTest : public PostingTest {};
 
