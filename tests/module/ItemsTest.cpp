@@ -206,11 +206,17 @@ TEST_F(AlterationTest, ACancelledRescaleLeavesTheItemsAsPostedAndTheNextOneResca
     const QStringList loaded = column(screen.cdsItemRetAcab, "QTTOTLANCTO");
     ASSERT_FALSE(loaded.isEmpty());
     leaveHeaderWithQuantity(screen, "2");
+    const QString warehouse = screen.cdsItemAcabado.fieldByName("CDALMOXARIFE").asString();
+    app->typeInto(*screen.dbeCdAlmox, "03");
+    app->focus(*screen.dbgItens);
+    ASSERT_EQ(screen.cdsItemAcabado.changeCount(), 1) << "the entry warehouse went to the line";
 
     backend.expectQuestion("Cancela operação?", Yes);
     app->click(*screen.sbtCancelar);
     EXPECT_EQ(column(screen.cdsItemRetAcab, "QTTOTLANCTO"), loaded);
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+    EXPECT_EQ(screen.cdsItemAcabado.fieldByName("CDALMOXARIFE").asString(), warehouse);
+    EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
 
     app->click(*screen.sbtAlterar);
     leaveHeaderWithQuantity(screen, "2");
