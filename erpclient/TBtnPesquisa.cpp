@@ -22,7 +22,9 @@ void TBtnPesquisa::clickDefault()
             QStringLiteral("O botão de pesquisa %1 não tem fonte de dados.").arg(name()));
     platform::ui::Application& application = form()->application();
     if (!rows->active() || rows->isEmpty()) {
-        application.showInfo(EmptyError);
+        // a button with no text of its own shows no empty box
+        if (!EmptyError.isEmpty())
+            application.showInfo(EmptyError);
         return;
     }
     const std::optional<int> picked =
@@ -32,6 +34,9 @@ void TBtnPesquisa::clickDefault()
     rows->moveTo(*picked);
     if (OnAfterPesq)
         OnAfterPesq();
+    // the pick is checked as a typed code is, when the clerk leaves the input
+    if (Associate && Associate->canFocus())
+        Associate->setFocus();
 }
 
 } // namespace erpclient

@@ -9,8 +9,9 @@ namespace erpclient {
 
 /// Lookup button beside a code input. A click runs OnBeforePesq (the screen fills the record
 /// set behind DataSource), then offers that record set's visible fields as a pick list under
-/// Title; a pick runs OnAfterPesq with the record set on the picked row. An empty record set
-/// shows EmptyError as information instead, and runs no after handler.
+/// Title; a pick runs OnAfterPesq with the record set on the picked row and puts the focus on
+/// Associate. An empty record set shows EmptyError (when there is one) as information instead,
+/// and runs no after handler.
 class TBtnPesquisa : public platform::ui::ToolButton {
 public:
     TBtnPesquisa();

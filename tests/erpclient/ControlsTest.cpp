@@ -73,6 +73,7 @@ TEST_F(ControlsTest, LookupButtonListsTheVisibleFieldsAndHandsThePickedRow)
     EXPECT_EQ(beforeRuns, 1);
     EXPECT_EQ(backend.lastListFields, (QStringList{"CDFILIAL", "NMFILIAL"}));
     EXPECT_EQ(form->medCdFilial->text(), "0003");
+    EXPECT_EQ(app.focusedControl(), form->medCdFilial) << "left, the pick is checked as typed";
     ASSERT_FALSE(backend.log().isEmpty());
     EXPECT_EQ(backend.log().back().text, "Filial");
 }
@@ -91,6 +92,12 @@ TEST_F(ControlsTest, LookupButtonShowsItsEmptyTextAndRunsNoAfterHandler)
     backend.expectPick(std::nullopt);
     app.click(*form->btpFilial);
     EXPECT_FALSE(afterRan);
+
+    // a button with no empty text of its own shows no empty box
+    form->btpFilial->EmptyError.clear();
+    form->btpFilial->OnBeforePesq = [&] { fillBranches(form->cdsFilial, 0); };
+    app.click(*form->btpFilial);
+    EXPECT_EQ(backend.infos().size(), 1);
 }
 
 TEST_F(ControlsTest, ABeforeHandlerThatAbandonsOpensNoList)

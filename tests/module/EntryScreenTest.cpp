@@ -210,6 +210,27 @@ TEST_F(EntryScreenTest, BranchLookupListsEveryBranchAndTakesThePick)
     EXPECT_EQ(screen.edtNmFilial->text(), "Filial Campinas");
 }
 
+TEST_F(EntryScreenTest, ABranchPickedWhileBrowsingIsEnteredAndCheckedAsATypedOne)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    listEveryWithdrawalWhenTheFilterOpens();
+    chooseBranch(screen, "1");
+    ASSERT_TRUE(screen.cdsRetiProdAcab.active());
+    ASSERT_TRUE(screen.dbeCdAlmox->enabled()) << "the head office keeps warehouses";
+
+    backend.expectPick(1);
+    app->click(*screen.btpFilial);
+    EXPECT_EQ(focusedName(*app), "medCdFilial");
+    EXPECT_FALSE(screen.cdsRetiProdAcab.active()) << "the list of the branch left behind";
+
+    listEveryWithdrawalWhenTheFilterOpens();
+    app->focus(*screen.dbgPadrao);
+    EXPECT_TRUE(screen.cdsRetiProdAcab.active());
+    EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("CDFILIAL").asString(), "0002");
+    EXPECT_FALSE(screen.dbeCdAlmox->enabled()) << "Campinas keeps none";
+    EXPECT_EQ(backend.pendingExpectations(), 0);
+}
+
 TEST_F(EntryScreenTest, ChangingTheBranchCodeBlanksItsName)
 {
     TfrmRetProdAcab& screen = openScreen();

@@ -372,6 +372,21 @@ TEST_F(HeaderTest, PickingAWarehouseOpensTheWithdrawalAndKeepsTheDescription)
     EXPECT_EQ(offered, (QStringList{"01", "02", "03"})) << "every warehouse of the branch";
 }
 
+TEST_F(HeaderTest, APickedWarehouseIsCheckedAndTakenIntoTheLineAsATypedOneWhenLeft)
+{
+    TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    backend.expectPick(2);
+
+    app->click(*screen.btpAlmox);
+    EXPECT_EQ(focusedName(*app), "dbeCdAlmox");
+    app->focus(*screen.dbgItens);
+
+    EXPECT_EQ(header(screen, "CDALMOXENTR"), "03");
+    EXPECT_EQ(screen.cdsItemAcabado.fieldByName("CDALMOXARIFE").asString(), "03");
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
 TEST_F(HeaderTest, TheLocationListOffersTheTypedWarehousesLocations)
 {
     TfrmRetProdAcab& screen = includeIn("0001");
