@@ -62,6 +62,9 @@ void TfrmRelRetProdAcab::FormCreate()
     lblFilial->setEnabled(branchFree);
     btpFilial->setEnabled(branchFree);
     medCdFilial->setEnabled(branchFree);
+    // until the branch check has read the branch's parameters
+    setWarehouseInputsEnabled(false);
+    setLocationInputsEnabled(false);
 
     const QDateTime processing = session().DataProc(session().FiliProc);
     depDtRetIni->SetDate(processing);
@@ -346,8 +349,7 @@ void TfrmRelRetProdAcab::Vd_Datas(erpclient::TDateEditPlus& input, bool final)
                                                 : QStringLiteral("DataFin_Inf"));
         return;
     }
-    if (final)
-        return;
+    // the final check too: a date typed and never left would otherwise print an empty report
     try {
         input.CheckValidDate();
     } catch (...) {

@@ -7,26 +7,27 @@
 
 namespace host {
 
-MultiSelectDialog::MultiSelectDialog(const QString& title, const QStringList& rows, QWidget* parent)
+MultiSelectDialog::MultiSelectDialog(const QString& title, const QStringList& rows,
+                                     const QList<int>& checked, QWidget* parent)
     : QDialog(parent), list_(new QListWidget(this))
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("MultiSelectDialog"));
     auto* layout = new QVBoxLayout(this);
-    for (const QString& row : rows) {
-        auto* item = new QListWidgetItem(row, list_);
+    for (int row = 0; row < rows.size(); ++row) {
+        auto* item = new QListWidgetItem(rows[row], list_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(checked.contains(row) ? Qt::Checked : Qt::Unchecked);
     }
     layout->addWidget(list_);
     addAcceptCancel(*this, *layout, QStringLiteral("OK"));
     resize(360, 320);
 }
 
-QList<int> MultiSelectDialog::choose()
+std::optional<QList<int>> MultiSelectDialog::choose()
 {
     if (exec() != QDialog::Accepted)
-        return {};
+        return std::nullopt;
     QList<int> chosen;
     for (int row = 0; row < list_->count(); ++row)
         if (list_->item(row)->checkState() == Qt::Checked)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <optional>
 
 class QListWidget;
 
@@ -13,10 +14,11 @@ class MultiSelectDialog : public QDialog {
     Q_OBJECT
 
 public:
-    MultiSelectDialog(const QString& title, const QStringList& rows, QWidget* parent);
+    MultiSelectDialog(const QString& title, const QStringList& rows, const QList<int>& checked,
+                      QWidget* parent);
 
     /// Runs the dialog; the rows ticked, or none when cancelled.
-    QList<int> choose();
+    std::optional<QList<int>> choose();
     QListWidget* list() const { return list_; }
 
 private:

@@ -103,9 +103,10 @@ std::optional<int> QtBackend::pickList(const QString& title, platform::data::Rec
     return dialog.choose();
 }
 
-QList<int> QtBackend::multiSelect(const QString& title, const QStringList& rows)
+std::optional<QList<int>> QtBackend::multiSelect(const QString& title, const QStringList& rows,
+                                                 const QList<int>& checked)
 {
-    MultiSelectDialog dialog(title, rows, parentWindow());
+    MultiSelectDialog dialog(title, rows, checked, parentWindow());
     return dialog.choose();
 }
 

@@ -27,7 +27,8 @@ public:
     int runModal(platform::ui::Form& form) override;
     std::optional<int> pickList(const QString& title, platform::data::RecordSet& rows,
                                 const QStringList& fieldNames) override;
-    QList<int> multiSelect(const QString& title, const QStringList& rows) override;
+    std::optional<QList<int>> multiSelect(const QString& title, const QStringList& rows,
+                                          const QList<int>& checked) override;
     std::optional<int> search(const QString& title, platform::data::RecordSet& rows,
                               const QStringList& fieldNames) override;
     platform::ui::MenuItem* popup(platform::ui::PopupMenu& menu, const QPoint& formPoint) override;

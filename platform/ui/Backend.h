@@ -35,8 +35,10 @@ public:
     /// The caller shows its own text instead for an empty record set.
     virtual std::optional<int> pickList(const QString& title, platform::data::RecordSet& rows,
                                         const QStringList& fieldNames) = 0;
-    /// A list for multiple selection; the chosen rows (empty when none or cancelled).
-    virtual QList<int> multiSelect(const QString& title, const QStringList& rows) = 0;
+    /// A list for multiple selection, `checked` ticked to begin with; the chosen rows, or none
+    /// when cancelled.
+    virtual std::optional<QList<int>> multiSelect(const QString& title, const QStringList& rows,
+                                                  const QList<int>& checked) = 0;
     /// The search dialog over a record set; the row found, or none.
     virtual std::optional<int> search(const QString& title, platform::data::RecordSet& rows,
                                       const QStringList& fieldNames) = 0;

@@ -62,6 +62,12 @@ HeadlessBackend& HeadlessBackend::expectMultiSelect(const QList<int>& chosen)
     return *this;
 }
 
+HeadlessBackend& HeadlessBackend::expectMultiSelectCancelled()
+{
+    script_.push_back(Expectation{BackendCall::Kind::MultiSelect});
+    return *this;
+}
+
 HeadlessBackend& HeadlessBackend::expectSearch(std::optional<int> row)
 {
     Expectation e{BackendCall::Kind::Search};
@@ -149,7 +155,8 @@ std::optional<int> HeadlessBackend::pickList(const QString& title, platform::dat
     return take(BackendCall::Kind::Pick, title).row;
 }
 
-QList<int> HeadlessBackend::multiSelect(const QString& title, const QStringList&)
+std::optional<QList<int>> HeadlessBackend::multiSelect(const QString& title, const QStringList&,
+                                                       const QList<int>&)
 {
     return take(BackendCall::Kind::MultiSelect, title).rows;
 }

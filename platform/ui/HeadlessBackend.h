@@ -48,6 +48,7 @@ public:
     /// The next dialog is a lookup list; pick that row (nullopt: cancel).
     HeadlessBackend& expectPick(std::optional<int> row);
     HeadlessBackend& expectMultiSelect(const QList<int>& chosen);
+    HeadlessBackend& expectMultiSelectCancelled();
     HeadlessBackend& expectSearch(std::optional<int> row);
     /// The next dialog is a popup menu; choose the item of that name (empty: close it).
     HeadlessBackend& expectPopup(const QString& itemName);
@@ -70,7 +71,8 @@ public:
     int runModal(Form& form) override;
     std::optional<int> pickList(const QString& title, platform::data::RecordSet& rows,
                                 const QStringList& fieldNames) override;
-    QList<int> multiSelect(const QString& title, const QStringList& rows) override;
+    std::optional<QList<int>> multiSelect(const QString& title, const QStringList& rows,
+                                          const QList<int>& checked) override;
     std::optional<int> search(const QString& title, platform::data::RecordSet& rows,
                               const QStringList& fieldNames) override;
     MenuItem* popup(PopupMenu& menu, const QPoint& formPoint) override;
@@ -84,7 +86,7 @@ private:
         QString text = {};
         int answer = 0;
         std::optional<int> row = {};
-        QList<int> rows = {};
+        std::optional<QList<int>> rows = {};
         ModalScript modal = {};
     };
     Expectation take(BackendCall::Kind kind, const QString& text);

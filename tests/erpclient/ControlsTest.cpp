@@ -200,6 +200,16 @@ TEST_F(ControlsTest, ListSelectionWritesTheChosenKeysInRowOrder)
     }
     EXPECT_EQ(backend.lastMultiSelectRows,
               (QStringList{"0001 - Matriz", "0002 - Filial Norte", "0003 - Filial Sul"}));
+
+    // the earlier choice is ticked to begin with, and a cancelled list keeps it
+    for (const bool bareKeys : {false, true}) {
+        QString list = bareKeys ? "0001,0003" : "'0001','0003'";
+        const QString before = list;
+        backend.expectMultiSelectCancelled();
+        PesquisaLista(form->dtsfilial, "CDFILIAL", "Filial", bareKeys, list);
+        EXPECT_EQ(backend.lastMultiSelectChecked, (QList<int>{0, 2})) << bareKeys;
+        EXPECT_EQ(list, before);
+    }
 }
 
 TEST_F(ControlsTest, SearchDialogMovesToTheRecordFound)

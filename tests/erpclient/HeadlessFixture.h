@@ -11,6 +11,7 @@ class RecordingBackend : public platform::ui::HeadlessBackend {
 public:
     QStringList lastListFields;
     QStringList lastMultiSelectRows;
+    QList<int> lastMultiSelectChecked;
 
     std::optional<int> pickList(const QString& title, platform::data::RecordSet& rows,
                                 const QStringList& fieldNames) override
@@ -24,10 +25,12 @@ public:
         lastListFields = fieldNames;
         return HeadlessBackend::search(title, rows, fieldNames);
     }
-    QList<int> multiSelect(const QString& title, const QStringList& rows) override
+    std::optional<QList<int>> multiSelect(const QString& title, const QStringList& rows,
+                                          const QList<int>& checked) override
     {
         lastMultiSelectRows = rows;
-        return HeadlessBackend::multiSelect(title, rows);
+        lastMultiSelectChecked = checked;
+        return HeadlessBackend::multiSelect(title, rows, checked);
     }
 };
 

@@ -339,6 +339,12 @@ const PreviewCase previewCases[] = {
     {"FinalDateBeforeInitial",
      [](auto& t, auto& d) { t.enterDate(*d.depDtRetFin, t.today.addDays(-8)); },
      "Data final deve ser maior ou igual a Data inicial", "depDtRetFin"},
+    {"InvalidInitialDateNeverLeft",
+     [](auto& t, auto& d) {
+         t.clear(*d.depDtRetIni);
+         t.application().typeText("31022026");
+     },
+     "Data inválida: 31/02/2026.", "depDtRetIni"},
     {"BlankInitialDate", [](auto& t, auto& d) { t.enterDate(*d.depDtRetIni, std::nullopt); },
      "Data inicial deve ser informada", "depDtRetIni"},
     {"BlankFinalDate", [](auto& t, auto& d) { t.enterDate(*d.depDtRetFin, std::nullopt); },
