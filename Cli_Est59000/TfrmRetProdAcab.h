@@ -170,6 +170,7 @@ public:
     void btpTipoRetiBeforePesq();
     void btpTipoRetiAfterPesq();
     void cdsItemAcabadoAfterInsert();
+    void cdsItemAcabadoBeforeEdit();
     void cdsItemAcabadoBeforePost();
     void btnLoteBeforePesq();
     void btnLoteAfterPesq();

@@ -59,6 +59,7 @@ void TfrmRetProdAcab::bindEvents()
 
     // --- finished-product posting line
     cdsItemAcabado.afterInsert = [this](auto&) { cdsItemAcabadoAfterInsert(); };
+    cdsItemAcabado.beforeEdit = [this](auto&) { cdsItemAcabadoBeforeEdit(); };
     cdsItemAcabado.beforePost = [this](auto&) { cdsItemAcabadoBeforePost(); };
 
     // --- component items

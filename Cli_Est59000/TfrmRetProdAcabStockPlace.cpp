@@ -18,6 +18,17 @@ void TfrmRetProdAcab::cdsItemAcabadoAfterInsert()
     cdsRetiProdAcab.fieldByName(column::CDFILIMOVI).setString(medCdFilial->text());
 }
 
+void TfrmRetProdAcab::cdsItemAcabadoBeforeEdit()
+{
+    // a lot typed or picked on a browsed withdrawal opens it, as an item edited does, so that
+    // the change is confirmed or cancelled with it; outside the window it stays as posted
+    if (cdsRetiProdAcab.state() != RecordState::Browse)
+        return;
+    if (!currentDateInWindow())
+        throw platform::Abort{};
+    cdsRetiProdAcab.edit();
+}
+
 void TfrmRetProdAcab::cdsItemAcabadoBeforePost()
 {
     // what the branch does not use is stored as a single blank

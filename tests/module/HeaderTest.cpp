@@ -504,6 +504,28 @@ TEST_F(HeaderTest, AWithdrawalOutsideTheWindowIsNotOpenedByAKeyInABoundInput)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(HeaderTest, ALotTypedOnABrowsedWithdrawalOpensItOnlyInsideTheWindow)
+{
+    for (const int days : {-3, -10}) {
+        SCOPED_TRACE(days);
+        TearDown();
+        SetUp();
+        TfrmRetProdAcab& screen = browseWithdrawalOf("0001", days);
+        app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+        const QString lot = line(screen, "NRLOTEESTQ");
+
+        app->focus(*screen.dbeNrLote);
+        app->typeText("9");
+
+        const bool inside = days == -3;
+        EXPECT_EQ(screen.cdsRetiProdAcab.state(), inside ? RecordState::Edit : RecordState::Browse);
+        EXPECT_EQ(screen.sbtConfirmar->enabled(), inside);
+        if (!inside)
+            EXPECT_EQ(screen.dbeNrLote->text(), lot) << "the line stays as posted";
+        EXPECT_EQ(errors(), "");
+    }
+}
+
 TEST_F(HeaderTest, ShowingAPostedWithdrawalLeavesItBrowsed)
 {
     TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
