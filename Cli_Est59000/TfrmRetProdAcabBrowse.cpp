@@ -102,12 +102,14 @@ platform::data::DataPacket TfrmRetProdAcab::requestListAsFiltered()
 void TfrmRetProdAcab::cdsRetiProdAcabAfterScroll()
 {
     RetProdAcabUnit& unit = retProdAcabUnit();
-    setCommandEnabled(sbtVerificar, sbtFiltro->enabled() && !cdsRetiProdAcab.isEmpty());
     setViewErrorsEnabled(false);
     const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();
     if (!unit.dtEvolEstoq.isValid())
         unit.dtEvolEstoq = date;
     ControlaBotoes(dtsPadrao);
+    // after the enabling rule, which enables it whenever the list browses: an empty list has
+    // nothing to refresh
+    setCommandEnabled(sbtVerificar, sbtFiltro->enabled() && !cdsRetiProdAcab.isEmpty());
     if (pgcPadrao->activePage() == tshFormulario)
         pgcPadraoChange();
     unit.stNrRetirada = cdsRetiProdAcab.fieldByName(column::NRCTRLMOVEST).asString();

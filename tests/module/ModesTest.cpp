@@ -629,6 +629,7 @@ TEST_F(ModesTest, AReFilterToAnEmptyListFromTheFormPageShowsTheBrowsePage)
     filterOnTheProcessingDate(screen);
     ASSERT_TRUE(screen.cdsRetiProdAcab.isEmpty());
     EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
+    EXPECT_FALSE(screen.sbtVerificar->enabled()) << "nothing to refresh";
     app->focus(*screen.dbgPadrao);
     EXPECT_EQ(focusedName(*app), "dbgPadrao");
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
