@@ -119,8 +119,8 @@ void TfrmRetProdAcab::cdsRetiProdAcabBeforeEdit()
 {
     // whatever opens it (a key in a bound input, an item, a lookup), a withdrawal the date
     // window forbids altering never becomes pending: the server would refuse it only once
-    // confirmed
-    if (!currentDateInWindow())
+    // confirmed. A change already pending (a refused or failed confirmation) opens again.
+    if (cdsRetiProdAcab.changeCount() == 0 && !currentDateInWindow())
         throw platform::Abort();
     RetProdAcabUnit& unit = retProdAcabUnit();
     const QDateTime date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime();

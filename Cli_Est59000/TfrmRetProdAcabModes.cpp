@@ -67,8 +67,8 @@ bool TfrmRetProdAcab::branchCodeKeepsFocus() const
 
 bool TfrmRetProdAcab::currentDateInWindow()
 {
-    if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || !cdsParamEstoque.active() ||
-        cdsParamFilial.isEmpty() || cdsParamEstoque.isEmpty())
+    // without company parameters the branch's own rules still hold, as for a typed date
+    if (!cdsRetiProdAcab.active() || !cdsParamFilial.active() || cdsParamFilial.isEmpty())
         return false;
     const QDate processing = session().DataProc(medCdFilial->text()).date();
     const QDate date = cdsRetiProdAcab.fieldByName(column::DTMOVIESTQ).asDateTime().date();

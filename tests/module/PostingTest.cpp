@@ -492,6 +492,38 @@ TEST_P(LostCallTest, TheWithdrawalStaysForARetryThatPostsItOnce)
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), retProdAcabUnit().stNrRetirada);
 }
 
+TEST_F(PostingTest, AFailedCallOfAWithdrawalOutsideTheWindowStillSaysWhyAndStaysPending)
+{
+    watchCalls([](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (method == "ConfirmaProdAcab")
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        return {};
+    });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    // a company without stock parameters: its branch's "N" forbids no later day when typed,
+    // though the window of a posted withdrawal holds it to the processing day
+    screen.cdsParamEstoque.emptyDataSet();
+    app->click(*screen.sbtIncluir);
+    app->focus(*screen.dbdDtMoviEstq);
+    while (!screen.dbdDtMoviEstq->text().isEmpty())
+        app->pressKey(platform::ui::Key::Backspace);
+    app->typeText(QDate::currentDate().addDays(7).toString("ddMMyyyy"));
+    app->typeInto(*screen.dbeProdAcab, mesa);
+    app->typeInto(*screen.dbeCdAlmox, "01");
+    app->typeInto(*screen.dbeCdLocal, "0101");
+    app->typeInto(*screen.medCdTipoReti, "01");
+    app->typeInto(*screen.dbQuantidade, "1");
+    app->focus(*screen.dbgItens);
+    ASSERT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+
+    app->click(*screen.sbtConfirmar);
+
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+    EXPECT_TRUE(pending(screen));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, LostCallTest,
     testing::Values(LostCallCase{"ConnectionLost", LostCallCase::Fault::ConnectionLost},
