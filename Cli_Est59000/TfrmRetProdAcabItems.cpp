@@ -154,6 +154,7 @@ void TfrmRetProdAcab::applyStockRule()
                                                       msgPadrao.Msg(QStringLiteral("Confirma"))
                                                 : msgPadrao.Msg(QStringLiteral("Quant_Est")) +
                                                       msgPadrao.Msg(QStringLiteral("Confirma"));
+        erpclient::forgetRepliesReadAhead();
         if (application().ask(question) != platform::ui::DialogResult::Yes) {
             dbgItens->setFocus();
             dbgItens->setSelectedIndex(erpclient::IndiceCol(*dbgItens, quantityColumn));

@@ -73,6 +73,19 @@ StockPositionPrefetch::~StockPositionPrefetch()
     activePrefetch = previous_;
 }
 
+void StockPositionPrefetch::forget()
+{
+    reads_.clear();
+    answers_.clear();
+}
+
+void forgetRepliesReadAhead()
+{
+    CallPrefetch::forgetKept();
+    if (activePrefetch)
+        activePrefetch->forget();
+}
+
 std::optional<DataPacket> StockPositionPrefetch::answer(const TNetConnection& net,
                                                         const StockPositionRead& read) const
 {

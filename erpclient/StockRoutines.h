@@ -58,6 +58,8 @@ public:
                                                      const StockPositionRead& read) const;
     /// A read of the connection asked on its own: the kept answers still hold after it.
     void readAlone(const TNetConnection& net, quint64 callsBefore);
+    /// Keeps no answer any more.
+    void forget();
 
 private:
     TNetConnection& net_;
@@ -66,6 +68,10 @@ private:
     quint64 callsSeen_ = 0;
     StockPositionPrefetch* previous_ = nullptr;
 };
+
+/// Drops every reply read ahead (CallPrefetch, StockPositionPrefetch): the user is about to be
+/// asked something and may take long enough for them to be out of date.
+void forgetRepliesReadAhead();
 
 /// Returns when the operator may use the warehouse and location of the branch (a blank
 /// location: any); otherwise shows why and abandons.

@@ -1,7 +1,7 @@
 #include "erpclient/TMessages.h"
 
-#include "erpclient/CallPrefetch.h"
 #include "erpclient/CurrentApplication.h"
+#include "erpclient/StockRoutines.h"
 #include "platform/data/Abort.h"
 #include "platform/ui/Application.h"
 
@@ -33,7 +33,7 @@ QString TMessages::Msg(const QString& key) const
 int TMessages::ShowMsg(const QString& key, MsgDlgType, platform::ui::Buttons buttons, int) const
 {
     const QString text = Msg(key);
-    CallPrefetch::forgetKept();
+    forgetRepliesReadAhead();
     return currentApplication().ask(text, buttons);
 }
 

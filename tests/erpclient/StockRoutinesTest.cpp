@@ -3,6 +3,7 @@
 #include "HeadlessFixture.h"
 #include "StubServer.h"
 #include "erpclient/Session.h"
+#include "erpclient/TMessages.h"
 #include "erpclient/TNetConnection.h"
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
@@ -154,6 +155,23 @@ TEST_F(StockRoutinesTest, PrefetchedPositionsAnswerTheSameReadsOnlyUntilAnotherC
     }
     answer(answerWith(QVariant::fromValue(positionOf("B2"))));
     EXPECT_EQ(readAlone(netEstoque, readOf("B")), positionOf("B2")) << "after its end";
+}
+
+TEST_F(StockRoutinesTest, AQuestionInBetweenDropsThePositionsReadAhead)
+{
+    answer(answerWith(
+        QVariantList{QVariant::fromValue(positionOf("A")), QVariant::fromValue(positionOf("B"))}));
+    const StockPositionPrefetch prefetch(netEstoque, {readOf("A"), readOf("B")});
+    EXPECT_EQ(readAlone(netEstoque, readOf("A")), positionOf("A"));
+    const int beforeQuestion = requests();
+
+    backend.expectQuestion("Continua?", platform::ui::DialogResult::Yes);
+    TMessages({"Pergunta|Continua?"})
+        .ShowMsg("Pergunta", MsgDlgType::Confirmation, platform::ui::Buttons::YesNo);
+
+    answer(answerWith(QVariant::fromValue(positionOf("B2"))));
+    EXPECT_EQ(readAlone(netEstoque, readOf("B")), positionOf("B2"));
+    EXPECT_EQ(requests(), beforeQuestion + 1);
 }
 
 TEST_F(StockRoutinesTest, AFailedPrefetchLeavesEachReadToAskAndReportOnItsOwn)
