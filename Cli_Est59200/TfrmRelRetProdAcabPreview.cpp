@@ -11,6 +11,11 @@ void TfrmRelRetProdAcab::sbtPreviewClick()
     RelRetProdAcabUnit& unit = relRetProdAcabUnit();
     if (EmptyString(medCdFilial->text()))
         report(*medCdFilial, QStringLiteral("Filial_dev"));
+    // a branch code typed and never left is checked now, as a product code is below
+    if (EmptyString(edtNmFilial->text())) {
+        unit.boCdFilial = true;
+        medCdFilialExit();
+    }
     if (EmptyString(medProdIni->text()))
         report(*medProdIni, QStringLiteral("ProdIni_dev"));
     Vd_Produto(*medProdIni, *edtNmProdIni, unit.boProdIni);

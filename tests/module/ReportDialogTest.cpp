@@ -307,6 +307,12 @@ class PreviewCheckTest : public ReportDialogTest,
 const PreviewCase previewCases[] = {
     {"BlankBranch", [](auto& t, auto& d) { t.clear(*d.medCdFilial); }, "Filial deve ser informada",
      "medCdFilial"},
+    {"UnknownBranchNeverLeft",
+     [](auto& t, auto& d) {
+         t.clear(*d.medCdFilial);
+         t.application().typeText("9");
+     },
+     "Filial não cadastrada", "medCdFilial"},
     {"BlankInitialProduct", [](auto& t, auto& d) { t.clear(*d.medProdIni); },
      "Produto inicial deve ser informado", "medProdIni"},
     {"UnknownInitialProduct", [](auto& t, auto& d) { t.enter(*d.medProdIni, "999"); },
