@@ -53,6 +53,25 @@ protected:
         app->typeText(text);
     }
 
+    /// The Mesa × 1 of three days ago, inside the window, opened for alteration.
+    TfrmRetProdAcab& alterMesaOfThreeDaysAgo()
+    {
+        TfrmRetProdAcab& screen = listBranch("0001");
+        RecordSet& list = screen.cdsRetiProdAcab;
+        const QDate wanted = erpclient::session().DataProc("0001").date().addDays(-3);
+        for (int row = 0; row < list.recordCount(); ++row)
+            if (valueAt(list, row, "DTMOVIESTQ").toDateTime().date() == wanted)
+                app->clickCell(*screen.dbgPadrao, row, 0);
+        app->click(*screen.sbtAlterar);
+        return screen;
+    }
+
+    void leaveHeaderWithQuantity(TfrmRetProdAcab& screen, const QString& quantity)
+    {
+        retype(*screen.dbQuantidade, quantity);
+        app->focus(*screen.dbgItens);
+    }
+
     static QStringList column(RecordSet& rows, const char* field)
     {
         QStringList values;
@@ -154,14 +173,7 @@ TEST_F(ItemsTest, LeavingAnUnchangedHeaderKeepsWhatWasTypedInTheGrid)
 
 TEST_F(ItemsTest, AlteringTheQuantityRescalesTheItemsOfThePostedWithdrawal)
 {
-    TfrmRetProdAcab& screen = listBranch("0001");
-    // the Mesa × 1 of three days ago, inside the window
-    RecordSet& list = screen.cdsRetiProdAcab;
-    const QDate wanted = erpclient::session().DataProc("0001").date().addDays(-3);
-    for (int row = 0; row < list.recordCount(); ++row)
-        if (valueAt(list, row, "DTMOVIESTQ").toDateTime().date() == wanted)
-            app->clickCell(*screen.dbgPadrao, row, 0);
-    app->click(*screen.sbtAlterar);
+    TfrmRetProdAcab& screen = alterMesaOfThreeDaysAgo();
     const QStringList loaded = column(screen.cdsItemRetAcab, "QTTOTLANCTO");
     ASSERT_FALSE(loaded.isEmpty());
 
@@ -179,26 +191,7 @@ TEST_F(ItemsTest, AlteringTheQuantityRescalesTheItemsOfThePostedWithdrawal)
 }
 
 // Its own suite: it alters the Mesa of three days ago in the head office, and cancels.
-class AlterationTest : public ItemsTest {
-protected:
-    TfrmRetProdAcab& alterMesaOfThreeDaysAgo()
-    {
-        TfrmRetProdAcab& screen = listBranch("0001");
-        RecordSet& list = screen.cdsRetiProdAcab;
-        const QDate wanted = erpclient::session().DataProc("0001").date().addDays(-3);
-        for (int row = 0; row < list.recordCount(); ++row)
-            if (valueAt(list, row, "DTMOVIESTQ").toDateTime().date() == wanted)
-                app->clickCell(*screen.dbgPadrao, row, 0);
-        app->click(*screen.sbtAlterar);
-        return screen;
-    }
-
-    void leaveHeaderWithQuantity(TfrmRetProdAcab& screen, const QString& quantity)
-    {
-        retype(*screen.dbQuantidade, quantity);
-        app->focus(*screen.dbgItens);
-    }
-};
+class AlterationTest : public ItemsTest {};
 
 TEST_F(AlterationTest, ACancelledRescaleLeavesTheItemsAsPostedAndTheNextOneRescalesAgain)
 {
