@@ -45,7 +45,8 @@ bool TfrmRetProdAcab::branchChoosable() const
 
 QString TfrmRetProdAcab::branchSegment()
 {
-    if (!qryFilial.Active() || qryFilial.IsEmpty())
+    // a lookup closed without a pick leaves every branch in the query, on the first one's row
+    if (!qryFilial.Active() || !qryFilial.recordSet().locate(column::CDFILIAL, medCdFilial->text()))
         return QStringLiteral("T");
     const QString code = qryFilial.FieldByName(column::CDSEGMER).asString();
     return erpclient::EmptyString(code) ? QStringLiteral("T") : code;

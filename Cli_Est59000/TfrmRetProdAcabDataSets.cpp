@@ -63,7 +63,8 @@ QList<FieldDef> postingLineFields()
     };
 }
 
-// The finished-product line has no labels or formats, and shows all but CDPRODMOVI.
+// The finished-product line has no labels or formats, and shows all but CDPRODMOVI. Its
+// quantity is the header's, and takes what the header takes.
 QList<FieldDef> finishedProductLineFields()
 {
     QList<FieldDef> fields = postingLineFields();
@@ -71,6 +72,8 @@ QList<FieldDef> finishedProductLineFields()
         field.label.clear();
         field.displayFormat.clear();
         field.visible = field.name != column::CDPRODMOVI;
+        if (field.name == column::QTTOTLANCTO)
+            field.maximum = headerMaximum;
     }
     return fields;
 }

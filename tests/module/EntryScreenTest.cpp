@@ -231,6 +231,22 @@ TEST_F(EntryScreenTest, ABranchPickedWhileBrowsingIsEnteredAndCheckedAsATypedOne
     EXPECT_EQ(backend.pendingExpectations(), 0);
 }
 
+TEST_F(EntryScreenTest, ABranchLookupClosedWithoutAPickKeepsTheBranchsOwnSegment)
+{
+    TfrmRetProdAcab& screen = openScreen();
+    listEveryWithdrawalWhenTheFilterOpens();
+    chooseBranch(screen, "2");
+    const int rows = screen.cdsRetiProdAcab.recordCount();
+    ASSERT_GT(rows, 0);
+
+    backend.expectPick(std::nullopt);
+    app->click(*screen.btpFilial);
+    app->click(*screen.sbtVerificar);
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), rows) << "Campinas has no segment of its own";
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+}
+
 TEST_F(EntryScreenTest, ChangingTheBranchCodeBlanksItsName)
 {
     TfrmRetProdAcab& screen = openScreen();
