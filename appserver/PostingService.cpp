@@ -243,6 +243,13 @@ void PostingService::checkAgreement(const PostingRequest& request, PostingWithdr
         const QString expected = posted ? textOf(posted->header, column) : request.sessionBranch;
         requireSame(textOf(header, column), expected, QStringLiteral("Filial do lançamento"));
     }
+    // an alteration keeps its own postings: lines are replaced under these numbers
+    if (posted) {
+        requireSame(request.exitPosting, textOf(posted->header, QStringLiteral("NRLANESTSAID")),
+                    QStringLiteral("Lançamento de saída"));
+        requireSame(request.entryPosting, textOf(posted->header, QStringLiteral("NRLANESTENTR")),
+                    QStringLiteral("Lançamento de entrada"));
+    }
     if (dateOf(header, QStringLiteral("DTMOVIESTQ")) != request.date)
         refuse(QStringLiteral("data da retirada difere da data informada."));
 

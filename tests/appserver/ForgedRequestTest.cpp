@@ -302,6 +302,37 @@ TEST_P(ServerRulesTest, AnAlterationKeepsTheOperatorWhoPosted)
               "ESTOQUE");
 }
 
+TEST_P(ServerRulesTest, AnAlterationCannotTakeOverAnotherWithdrawalsPostings)
+{
+    const PostingAnswer mine = confirm(*server, newWithdrawalArgs(db(), kitIn("0001")));
+    const PostingAnswer other = confirm(*server, newWithdrawalArgs(db(), kitIn("0001")));
+    ASSERT_EQ(mine.codes(), QStringList());
+    ASSERT_EQ(other.codes(), QStringList());
+    const auto posting = [this](const QString& number, const char* column) {
+        return firstValue(db(),
+                          QStringLiteral("SELECT %1 FROM RETIPRODACAB WHERE NRCTRLMOVEST = :n")
+                              .arg(QLatin1String(column)),
+                          {{":n", number}});
+    };
+    const QString exit = posting(other.number, "NRLANESTSAID");
+    const QString entry = posting(other.number, "NRLANESTENTR");
+    QVariantList args = alterQuantityArgs(db(), "0001", mine.number, 2);
+    inHeader("NRLANESTSAID", exit)(args);
+    inHeader("NRLANESTENTR", entry)(args);
+    inFinished("NRLANCESTQ", entry)(args);
+    inItems("NRLANCESTQ", exit)(args);
+    args[6] = exit;
+    args[7] = entry;
+    const Footprint before = footprint(db());
+
+    const PostingAnswer answer = confirm(*server, args);
+
+    EXPECT_TRUE(answer.errorMessage.contains("Lançamento de saída"))
+        << answer.errorMessage.toStdString();
+    EXPECT_EQ(footprint(db()), before);
+    EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
 TEST_P(ServerRulesTest, ReadsOfABranchNeedARightThere)
 {
     const QString module = "Est59000.rdmRetProdAcab";
