@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace erpclient {
 
@@ -19,6 +20,10 @@ public:
     QString WebURL; ///< host of the application server
     int WebPort = 0;
     QString Token; ///< bearer token of the login; never shown or logged
+    /// Run when the server no longer knows the token (unused too long, ended elsewhere): gives
+    /// the session a new one, a login again say, and answers whether it did. The host sets it;
+    /// unset, the call fails with the server's text.
+    std::function<bool()> RenewToken;
     MsgEventFormSlot MsgEventForm;
 
     /// Processing date of a branch; invalid when the session holds none for it.

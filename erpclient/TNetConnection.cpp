@@ -29,7 +29,24 @@ void TNetConnection::Connect()
         return;
     if (OnBeforeConnect)
         OnBeforeConnect(*this);
-    transport_ = makeTransport(Host, Port, session().Token, Timeouts);
+    token_ = session().Token;
+    transport_ = makeTransport(Host, Port, token_, Timeouts);
+}
+
+TransportReply TNetConnection::send(const QString& path, const QByteArray& body)
+{
+    Connect();
+    TransportReply reply = request(*transport_, Host, Port, path, &body);
+    if (reply.status != 401)
+        return reply;
+    // another connection may have renewed it already
+    const bool renewed =
+        token_ != session().Token || (session().RenewToken && session().RenewToken());
+    if (!renewed)
+        return reply;
+    Disconnect();
+    Connect();
+    return request(*transport_, Host, Port, path, &body);
 }
 
 // the request body in one pass: small calls are many, and packets can be large
@@ -58,8 +75,7 @@ QByteArray TNetConnection::requestBody(const QString& method, const QVariantList
 
 TransportReply TNetConnection::post(const QString& path, const QByteArray& body)
 {
-    Connect();
-    return request(*transport_, Host, Port, path, &body);
+    return send(path, body);
 }
 
 void TNetConnection::Disconnect()
@@ -78,9 +94,7 @@ QVariant TNetConnection::call(const QString& method, const QList<CallArg>& args,
         values.append(arg.value());
     const QByteArray body = requestBody(method, values, idempotencyKey);
     std::optional<TransportReply> kept = CallPrefetch::take(*this, body);
-    const TransportReply reply =
-        kept ? std::move(*kept)
-             : request(*transport_, Host, Port, QStringLiteral("/v1/call"), &body);
+    const TransportReply reply = kept ? std::move(*kept) : send(QStringLiteral("/v1/call"), body);
     // an answer as the server writes it is read in one pass, its packets' records as a record
     // set keeps them; anything else, errors included, through the document tree
     if (std::optional<platform::data::CallAnswer> read = platform::data::callAnswerFromJsonBytes(

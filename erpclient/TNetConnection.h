@@ -60,7 +60,12 @@ public:
     static quint64 callsMade() { return callsMade_; }
 
 private:
+    /// Sends on the connection; a session the server no longer knows is renewed once and the
+    /// request sent again (refused unread, it did nothing).
+    TransportReply send(const QString& path, const QByteArray& body);
+
     std::unique_ptr<ServerTransport> transport_;
+    QString token_; ///< the one the transport carries
     static inline quint64 callsMade_ = 0;
 };
 

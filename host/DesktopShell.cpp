@@ -70,6 +70,12 @@ QString DesktopShell::startEmbedded()
     SessionSetup::openSharedDatabase(QStringLiteral("sqlite:") + server_->databaseFile());
     const QString token = server_->trustedToken(QString::fromLatin1(EmbeddedServer::demoOperator));
     SessionSetup::loadSession(server_->host(), server_->port(), token, options_.branch);
+    // the server in this process trusts it again without a password: pending work goes on
+    erpclient::session().RenewToken = [this] {
+        erpclient::session().Token =
+            server_->trustedToken(QString::fromLatin1(EmbeddedServer::demoOperator));
+        return true;
+    };
     return QStringLiteral("%1:%2 (embutido)").arg(server_->host()).arg(server_->port());
 }
 
@@ -91,6 +97,11 @@ QString DesktopShell::connectToServer()
     LoginDialog login(host, url.port(), branch);
     if (login.exec() != QDialog::Accepted)
         return {};
+    // logging in again keeps what the clerk has pending on the screens
+    erpclient::session().RenewToken = [host, port = url.port(), branch, this] {
+        LoginDialog again(host, port, branch, mainWindow_.get());
+        return again.exec() == QDialog::Accepted;
+    };
     return QStringLiteral("%1:%2").arg(host).arg(url.port());
 }
 

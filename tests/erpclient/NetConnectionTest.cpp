@@ -101,6 +101,42 @@ TEST_F(NetConnectionTest, ErrorAnswerIsAValueOrRaisedWithThrowException)
     EXPECT_EQ(failureOf([&] { net.call("GetProdAcab"); }), "Filial inexistente.");
 }
 
+TEST_F(NetConnectionTest, ASessionTheServerNoLongerKnowsIsRenewedOnceAndTheCallSentAgain)
+{
+    StubServer server([](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Authorization") != "Bearer renewed-token")
+            StubServer::reply(
+                response,
+                R"({"error":{"message":"Sessão inválida ou expirada; entre novamente."}})", 401);
+        else
+            StubServer::reply(response, R"({"result":"ok"})");
+    });
+    TNetConnection list, stock;
+    aimAt(list, server.port());
+    aimAt(stock, server.port());
+    list.Connect();
+    stock.Connect();
+    int renewals = 0;
+    session().RenewToken = [&] {
+        ++renewals;
+        session().Token = "renewed-token";
+        return true;
+    };
+
+    EXPECT_EQ(list.call("GetTipoReti").toString(), "ok");
+    EXPECT_EQ(stock.call("GetTipoReti").toString(), "ok") << "the other connection follows";
+    EXPECT_EQ(renewals, 1);
+
+    // not renewed (the clerk gave up the login): the server's own text
+    session().Token = "expired-token";
+    session().RenewToken = [] { return false; };
+    TNetConnection later;
+    aimAt(later, server.port());
+    later.ThrowException = true;
+    EXPECT_EQ(failureOf([&] { later.call("GetTipoReti"); }),
+              "Sessão inválida ou expirada; entre novamente.");
+}
+
 TEST_F(NetConnectionTest, AnUnreachableServerIsNamedInTheError)
 {
     int closedPort = 0;

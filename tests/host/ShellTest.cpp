@@ -1,5 +1,7 @@
 #include "QtTestApplication.h"
+#include "erpclient/ServerTransport.h"
 #include "erpclient/Session.h"
+#include "erpclient/TNetConnection.h"
 #include "host/DesktopShell.h"
 #include "host/EmbeddedServer.h"
 #include "host/FormView.h"
@@ -123,6 +125,24 @@ TEST_F(ShellTest, EmbeddedDefaultFillsTheSessionWithoutLogin)
     // the window system adds the application's name ("Gestão Empresarial") once itself
     EXPECT_FALSE(shell->mainWindow().windowTitle().contains(QStringLiteral("Gestão Empresarial")))
         << shell->mainWindow().windowTitle();
+}
+
+TEST_F(ShellTest, AnEmbeddedSessionTheServerNoLongerKnowsIsRenewedAndTheCallGoesThrough)
+{
+    startWith(QStringLiteral(HOST_TEST_MODULE));
+    erpclient::Session& session = erpclient::session();
+    const QString first = session.Token;
+    // as an idle session's expiry would: the server forgets the token
+    erpclient::makeTransport(session.WebURL, session.WebPort, first, {})
+        ->remove(QStringLiteral("/v1/session"));
+
+    erpclient::TNetConnection net;
+    net.ServerName = QStringLiteral("Est59000.rdmRetProdAcab");
+    net.Host = session.WebURL;
+    net.Port = session.WebPort;
+    net.ThrowException = true;
+    EXPECT_NO_THROW(net.call(QStringLiteral("GetTipoReti")));
+    EXPECT_NE(session.Token, first);
 }
 
 TEST_F(ShellTest, IniProcOpensTheScreenOnceAsAChildWindow)
