@@ -271,10 +271,17 @@ QVariant descEstoqProdCli(CallContext& call)
                           !wanted.lot.isEmpty() && !wanted.subLot.isEmpty();
     if (!complete && date.isValid()) {
         QList<StockPosition::Entry> positions = StockPosition::positionsOn(call.db, wanted, date);
-        const auto enough =
-            std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
-                return entry.balance.quantity >= needed && entry.balance.quantity > 0;
-            });
+        const auto holds = [&](const StockPosition::Entry& entry) {
+            return entry.balance.quantity >= needed && entry.balance.quantity > 0;
+        };
+        // a place the operator may take from first: the posting refuses any other
+        auto enough = std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
+            return holds(entry) &&
+                   (!use.warehouses || hasRight(call.db, call.operatorCode, branch,
+                                                entry.key.warehouse, entry.key.location));
+        });
+        if (enough == positions.cend())
+            enough = std::find_if(positions.cbegin(), positions.cend(), holds);
         if (enough != positions.cend())
             origin = enough->key;
     }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <appserver/SqlStatement.h>
 #include <gtest/gtest.h>
 
 using namespace appserver::tests;
@@ -169,6 +170,24 @@ TEST_P(EstoqueMethods, DescEstoqProdCliFindsWhereToTakeTheQuantityFrom)
         << "a complete origin is kept";
     EXPECT_EQ(origin("0002", "000003", 10), blankPlace);
     EXPECT_EQ(origin("0004", "000003", 10), QStringList({"01", " ", " ", " "}));
+}
+
+TEST_P(EstoqueMethods, DescEstoqProdCliTakesFromAPlaceTheOperatorMayUseFirst)
+{
+    // ESTOQUE may take MDF from 02/0202 only; the shelf 01/0101 comes first and holds it too
+    appserver::runQuery(server->db(), "DELETE FROM OPERALMOX WHERE CDOPERADOR = 'ESTOQUE'", {});
+    appserver::runQuery(server->db(),
+                        "INSERT INTO OPERALMOX (CDOPERADOR, CDFILIAL, CDALMOXARIFE, CDLOCALESTOQ)"
+                        " VALUES ('ESTOQUE', '0001', '02', '0202')",
+                        {});
+    const auto originFor = [&](const QString& token) {
+        const DataPacket p =
+            server->packet(estoque, "DescEstoqProdCli",
+                           {"0001", "000003", 10, daysFromToday(0), "", "", "", ""}, token);
+        return cell(p, 0, "CDALMOXARIFE").toString() + "/" + cell(p, 0, "CDLOCALESTOQ").toString();
+    };
+    EXPECT_EQ(originFor(server->adminToken), "01/0101");
+    EXPECT_EQ(originFor(server->estoqueToken), "02/0202");
 }
 
 TEST_P(EstoqueMethods, AListOfPositionsAnswersEachAsItsOwnReadAndNeedsTheSameRights)
