@@ -326,6 +326,7 @@ private:
     /// Shows what refused the deletion; true when the clerk has it forced.
     bool handleRefusedDeletion(bool mayForce);
     /// After a refused deletion: the withdrawal back in the list with its lines, nothing pending.
+    void dropChangedLines();
     void restoreRefusedDeletion(const QString& withdrawal,
                                 const platform::data::DataPacket& listBefore);
     /// The list as the filter dialog last asked for it, through CheckResultServ.

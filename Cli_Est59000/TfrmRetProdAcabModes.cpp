@@ -201,16 +201,31 @@ void TfrmRetProdAcab::sbtCancelarClick()
             cdsItemRetAcab.cancel();
         cdsRetiProdAcab.cancel();
         unit.boTestaPost = true;
-        // lines rescaled or valued for the cancelled change go too: the page change below loads
-        // the withdrawal's lines as posted
-        for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
-            if (lines->active() && lines->changeCount() > 0)
-                lines->emptyDataSet();
+        dropChangedLines();
     }
     unit.inNrSequItem = 0;
     ControlaBotoes(dtsPadrao);
     sbtVerificarClick();
     pgcPadraoChange();
+}
+
+// Lines rescaled, valued or placed for a cancelled change go with it: both sets are emptied,
+// so that the page change loads the withdrawal's lines as posted (it looks at the items alone)
+void TfrmRetProdAcab::dropChangedLines()
+{
+    bool changed = false;
+    for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado}) {
+        if (!lines->active())
+            continue;
+        if (lines->editing())
+            lines->cancel();
+        changed = changed || lines->changeCount() > 0;
+    }
+    if (!changed)
+        return;
+    for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
+        if (lines->active())
+            lines->emptyDataSet();
 }
 
 void TfrmRetProdAcab::sbtFiltroClick()

@@ -526,6 +526,37 @@ TEST_F(HeaderTest, ALotTypedOnABrowsedWithdrawalOpensItOnlyInsideTheWindow)
     }
 }
 
+TEST_F(HeaderTest, ACancelBringsBackThePostedLineWhetherItsChangeWasPostedOrBeingTyped)
+{
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "a lot being typed" : "a warehouse left");
+        TearDown();
+        SetUp();
+        TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
+        app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+        const QString warehouse = line(screen, "CDALMOXARIFE");
+        const QString lot = line(screen, "NRLOTEESTQ");
+        ASSERT_FALSE(lot.isEmpty());
+        if (typing) {
+            app->focus(*screen.dbeNrLote);
+            app->typeText("9");
+        } else {
+            app->typeInto(*screen.dbeCdAlmox, "03");
+            app->focus(*screen.dbgItens);
+        }
+        ASSERT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+
+        backend.expectQuestion("Cancela operação?", platform::ui::DialogResult::Yes);
+        app->click(*screen.sbtCancelar);
+
+        EXPECT_EQ(screen.cdsItemAcabado.state(), RecordState::Browse);
+        EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
+        EXPECT_EQ(line(screen, "CDALMOXARIFE"), warehouse);
+        EXPECT_EQ(line(screen, "NRLOTEESTQ"), lot);
+        EXPECT_EQ(errors(), "");
+    }
+}
+
 TEST_F(HeaderTest, ShowingAPostedWithdrawalLeavesItBrowsed)
 {
     TfrmRetProdAcab& screen = browseWithdrawalOf("0001", -3);
