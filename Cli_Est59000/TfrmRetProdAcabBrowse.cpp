@@ -184,10 +184,19 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
         {Rdm::planGetItemRetAcab(netRetProdAcab, exitBranch, exitPosting),
          Rdm::planGetItemAcabado(netRetProdAcab, entryBranch, entryPosting)});
     lastExplosion_.reset();
-    cdsItemRetAcab.setData(
-        collaborators::packetOf(Rdm::GetItemRetAcab(netRetProdAcab, exitBranch, exitPosting)));
-    cdsItemAcabado.setData(
-        collaborators::packetOf(Rdm::GetItemAcabado(netRetProdAcab, entryBranch, entryPosting)));
+    try {
+        cdsItemRetAcab.setData(
+            collaborators::packetOf(Rdm::GetItemRetAcab(netRetProdAcab, exitBranch, exitPosting)));
+        cdsItemAcabado.setData(collaborators::packetOf(
+            Rdm::GetItemAcabado(netRetProdAcab, entryBranch, entryPosting)));
+    } catch (...) {
+        // no lines rather than another withdrawal's under this header; the next page change
+        // asks again
+        for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
+            if (lines->active())
+                lines->emptyDataSet();
+        throw;
+    }
 }
 
 void TfrmRetProdAcab::showWithdrawalType()

@@ -61,6 +61,7 @@ void TfrmRetProdAcab::sbtExcluirClick()
         try {
             restoreRefusedDeletion(withdrawal, listBefore);
         } catch (const platform::Error&) {
+        } catch (const platform::Abort&) {
         }
         throw;
     }

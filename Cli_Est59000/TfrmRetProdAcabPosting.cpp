@@ -379,7 +379,18 @@ void TfrmRetProdAcab::acceptConfirmation()
 {
     mergePostedChanges();
     setViewErrorsEnabled(false);
-    sbtVerificarClick();
+    // posted whatever the refresh does: a clerk told only of its failure would post it again
+    const QString posted = QStringLiteral("A retirada %1 foi gravada, mas a lista não pôde ser "
+                                          "atualizada")
+                               .arg(retProdAcabUnit().stNrRetirada);
+    try {
+        sbtVerificarClick();
+    } catch (const platform::Error& error) {
+        erpclient::MensErro(QStringLiteral("%1: %2").arg(posted, error.message()), false);
+    } catch (const platform::Abort&) {
+        // the refresh showed the server's answer already
+        erpclient::MensErro(posted + QLatin1Char('.'), false);
+    }
     if (cdsErros.active() && !cdsErros.isEmpty())
         cdsErros.emptyDataSet();
 }

@@ -453,6 +453,65 @@ TEST_F(PostingTest, AnAlteredKitByThePackageKeepsItsOwnConversionFactor)
               1);
 }
 
+TEST_F(PostingTest, APostingWhoseRefreshFailsIsStillToldAsPosted)
+{
+    const int before = withdrawals();
+    bool posted = false;
+    watchCalls(
+        [&](const QString& method, const auto& send) -> std::optional<erpclient::TransportReply> {
+            if (method == "ConfirmaProdAcab") {
+                posted = true;
+                return send();
+            }
+            if (method == "GetRetiProdAcab" && posted)
+                throw erpclient::TransportFailure("a conexão foi perdida");
+            return {};
+        });
+    TfrmRetProdAcab& screen = include("0001", mesa, "1");
+
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(withdrawals(), before + 1);
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(backend.lastError().startsWith(
+        QStringLiteral("A retirada %1 foi gravada, mas a lista não pôde ser atualizada: ")
+            .arg(retProdAcabUnit().stNrRetirada)))
+        << backend.lastError().toStdString();
+    EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
+    EXPECT_FALSE(pending(screen));
+}
+
+TEST_F(PostingTest, LinesThatFailToLoadLeaveNoOtherWithdrawalsLinesBehind)
+{
+    bool failing = false;
+    // the lines' batch (no method of its own) and the read alone after it
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (failing && (method == "GetItemRetAcab" || method.isEmpty()))
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        return {};
+    });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    clickRowDated(screen, -3);
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    ASSERT_FALSE(screen.cdsItemRetAcab.isEmpty());
+    app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados);
+    clickRowDated(screen, -6);
+
+    failing = true;
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+
+    ASSERT_EQ(backend.errors().size(), 1);
+    EXPECT_TRUE(screen.cdsItemRetAcab.isEmpty());
+    EXPECT_TRUE(screen.cdsItemAcabado.isEmpty());
+
+    failing = false;
+    app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados);
+    app->setPage(*screen.pgcPadrao, *screen.tshFormulario);
+    EXPECT_FALSE(screen.cdsItemRetAcab.isEmpty()) << "the next page change asks again";
+    EXPECT_EQ(screen.cdsItemRetAcab.fieldByName("NRLANCESTQ").asString(),
+              current(screen.cdsRetiProdAcab, "NRLANESTSAID"));
+}
+
 struct LostCallCase {
     const char* name;
     enum class Fault { ConnectionLost, AnswerLost, ServerError } fault;
@@ -688,6 +747,31 @@ INSTANTIATE_TEST_SUITE_P(Server, FailedDeletionTest, testing::Values(false, true
                          [](const auto& info) {
                              return std::string(info.param ? "OutOfReach" : "CallFailsAlone");
                          });
+
+class RefusedRefreshDeletionTest : public PostingTest {};
+
+TEST_F(RefusedRefreshDeletionTest, TheCallsOwnErrorIsShownWhenTheRefreshAfterItIsRefusedToo)
+{
+    bool deleting = false;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (method == "ConfirmaProdAcab") {
+            deleting = true;
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        }
+        if (method == "GetRetiProdAcab" && deleting)
+            return erpclient::TransportReply{
+                422, R"({"error":{"message":"Filial 0001 em manutenção."}})"};
+        return {};
+    });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    clickRowDated(screen, -3);
+    backend.expectQuestion("Confirma a exclusão do registro?", Yes);
+    app->click(*screen.sbtExcluir);
+
+    EXPECT_TRUE(backend.errors().join('|').contains("a conexão foi perdida"))
+        << backend.errors().join('|').toStdString();
+    EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0);
+}
 
 class ConsumedDeletionTest : public PostingTest {};
 
