@@ -202,6 +202,8 @@ void TfrmRetProdAcab::cdsItemRetAcabAfterInsert()
 void TfrmRetProdAcab::cdsItemRetAcabBeforeEdit()
 {
     values.boVerificaItem = true;
+    // a Yes to the stock question covers one item's edit: one given up covers no other item
+    retProdAcabUnit().boTestaEst = true;
     if (cdsRetiProdAcab.state() == RecordState::Browse) {
         // a withdrawal outside the permitted window stays as it was posted
         if (!currentDateInWindow())

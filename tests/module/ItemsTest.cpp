@@ -315,6 +315,17 @@ TEST_F(ItemsTest, AShortageIsAskedOnceWhereNegativeStockIsAllowed)
     app->pressKey(Key::Tab);
     EXPECT_EQ(focusedName(*app), "dbgItens");
     EXPECT_EQ(screen.dbgItens->selectedField()->name(), "QTTOTLANCTO");
+
+    // a Yes whose item edit is then given up covers no other item
+    backend.expectQuestion("Quantidade informada não disponível no estoque:", Yes);
+    typeQuantity(screen, 2, "7");
+    app->pressKey(Key::Tab);
+    app->pressKey(Key::Escape);
+    ASSERT_EQ(screen.cdsItemRetAcab.state(), RecordState::Browse);
+    backend.expectQuestion("Quantidade informada não disponível no estoque:", Yes);
+    typeQuantity(screen, 2, "8");
+    app->pressKey(Key::Tab);
+    EXPECT_EQ(backend.pendingExpectations(), 0) << "the next edit asks again";
 }
 
 TEST_F(ItemsTest, AShortageIsRefusedWhereNegativeStockIsNot)
