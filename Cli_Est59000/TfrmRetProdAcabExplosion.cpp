@@ -162,7 +162,11 @@ void TfrmRetProdAcab::rescaleItems()
                                 lastExplosion_->quantity != quantity.oldValue();
     if (quantity.value() == quantity.oldValue() && !offLoadedScale)
         return;
-    lastExplosion_.reset();
+    // until the loop ends the items follow no quantity: one that fails half-way leaves them off
+    // the loaded scale, and the next exit rescales them again
+    lastExplosion_ = ExplosionBasis{currentExplosionBasis().withdrawal, {}, {}, {}};
+    // as for the explosion: a post refused earlier must not silently stop the first item
+    retProdAcabUnit().boTestaPost = true;
     const CancelledOnFailure halfRescaled(cdsItemRetAcab);
     for (cdsItemRetAcab.first(); !cdsItemRetAcab.eof(); cdsItemRetAcab.next()) {
         if (!cdsItemCompos.locate(QStringLiteral("CDPRODUTO"),

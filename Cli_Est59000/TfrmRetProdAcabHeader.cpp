@@ -167,6 +167,10 @@ void TfrmRetProdAcab::btnProdAcabAfterPesq()
 
 void TfrmRetProdAcab::medCdTipoRetiExit()
 {
+    // a header no longer being changed (a cancel's page change takes the focus away) shows its
+    // own type again: a code typed for the cancelled change is not checked
+    if (!cdsRetiProdAcab.editing())
+        return;
     Vd_TipoReti(false);
 }
 

@@ -220,6 +220,20 @@ TEST_F(AlterationTest, ACancelledRescaleLeavesTheItemsAsPostedAndTheNextOneResca
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
 }
 
+TEST_F(AlterationTest, ARescaleThatFailedHalfWayFollowsTheQuantityBack)
+{
+    TfrmRetProdAcab& screen = alterMesaOfThreeDaysAgo();
+    const QStringList loaded = column(screen.cdsItemRetAcab, "QTTOTLANCTO");
+    // a thousandth of a table: the paint's 0,0002 l shows as 0,000 and is refused
+    leaveHeaderWithQuantity(screen, "0,001");
+    ASSERT_EQ(backend.errors(), QStringList{"Quantidade deve ser maior que zero."});
+    ASSERT_NE(column(screen.cdsItemRetAcab, "QTTOTLANCTO"), loaded);
+
+    leaveHeaderWithQuantity(screen, "1");
+    EXPECT_EQ(column(screen.cdsItemRetAcab, "QTTOTLANCTO"), loaded);
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+}
+
 TEST_F(AlterationTest, AnItemTypedOnceTheQuantityIsBackAsLoadedIsKept)
 {
     TfrmRetProdAcab& screen = alterMesaOfThreeDaysAgo();

@@ -363,6 +363,24 @@ TEST_F(InventoryPostingTest, AForcedCallThatStillMeetsAnInventoryPostsNothing)
     EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
 }
 
+TEST_F(PostingTest, ANewWithdrawalWithAnUnknownTypeTypedIsCancelledWhole)
+{
+    TfrmRetProdAcab& screen = listBranch("0001");
+    const int rows = screen.cdsRetiProdAcab.recordCount();
+    app->click(*screen.sbtIncluir);
+    app->typeInto(*screen.dbeProdAcab, mesa);
+    app->focus(*screen.medCdTipoReti);
+    app->typeText("99");
+
+    backend.expectQuestion("Cancela operação?", Yes);
+    app->click(*screen.sbtCancelar);
+
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_EQ(screen.cdsRetiProdAcab.recordCount(), rows);
+    EXPECT_FALSE(pending(screen));
+}
+
 TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsBuiltAgain)
 {
     int positionReads = 0;
