@@ -56,11 +56,14 @@ void TfrmRetProdAcab::sbtConfirmarClick()
     const double componentsTotal = completeItems();
     valueFinishedProductLine(componentsTotal);
     completeHeaderForPosting();
-    sendConfirmation(false);
+    // the clerk forced it already and its answer was lost: the retry is that forced call again,
+    // so that stock come in since cannot let a plain call post it a second time
+    const bool retryingForced = !forcedConfirmationKey_.isEmpty();
+    sendConfirmation(retryingForced);
     if (!RetornouErro())
         acceptConfirmation();
     else
-        handleRefusedConfirmation(true);
+        handleRefusedConfirmation(!retryingForced);
     retProdAcabUnit().boTestaPost = true;
 }
 

@@ -628,8 +628,7 @@ TEST_F(PostingTest, AForcedPostingWhoseAnswerWasLostIsNotPostedAgainByTheRetry)
     const int posted = withdrawals();
     EXPECT_EQ(posted, before + 1) << "the server posted it; only its answer was lost";
 
-    // the items were checked on the first confirmation: only the stock question comes again
-    backend.expectQuestion(irregularStock, Yes);
+    // the clerk forced it already: the retry is the forced call again, with no question
     app->click(*screen.sbtConfirmar);
     EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
     EXPECT_EQ(withdrawals(), posted);
