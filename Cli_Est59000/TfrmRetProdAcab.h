@@ -327,6 +327,11 @@ private:
     bool handleRefusedDeletion(bool mayForce);
     /// After a refused deletion: the withdrawal back in the list with its lines, nothing pending.
     void dropChangedLines();
+    void emptyLineSets();
+    void openHeaderForLineChange();
+    /// The stock refusal of an answer, shown where it cannot be forced (the branch's rule, or a
+    /// forced answer that still holds it), else put to the clerk: true when the clerk forces it.
+    bool clerkForcesIrregularStock(bool mayForce);
     void restoreRefusedDeletion(const QString& withdrawal,
                                 const platform::data::DataPacket& listBefore);
     /// The list as the filter dialog last asked for it, through CheckResultServ.

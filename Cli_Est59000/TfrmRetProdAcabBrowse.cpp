@@ -192,11 +192,27 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
     } catch (...) {
         // no lines rather than another withdrawal's under this header; the next page change
         // asks again
-        for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
-            if (lines->active())
-                lines->emptyDataSet();
+        emptyLineSets();
         throw;
     }
+}
+
+void TfrmRetProdAcab::emptyLineSets()
+{
+    for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
+        if (lines->active())
+            lines->emptyDataSet();
+}
+
+// a line changed on a browsed withdrawal opens it, so that the change is confirmed or cancelled
+// with it; a withdrawal outside the permitted window stays as it was posted
+void TfrmRetProdAcab::openHeaderForLineChange()
+{
+    if (cdsRetiProdAcab.state() != RecordState::Browse)
+        return;
+    if (!currentDateInWindow())
+        throw platform::Abort{};
+    cdsRetiProdAcab.edit();
 }
 
 void TfrmRetProdAcab::showWithdrawalType()

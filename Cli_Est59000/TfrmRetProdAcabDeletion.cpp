@@ -6,7 +6,6 @@
 #include <QUuid>
 
 using erpclient::session;
-using platform::data::RecordSet;
 using platform::data::RecordState;
 namespace Rdm = collaborators::RdmRetProdAcab;
 
@@ -130,15 +129,7 @@ bool TfrmRetProdAcab::handleRefusedDeletion(bool mayForce)
             return false;
         }
     }
-    // a forced answer that still holds the stock check: the server's branch no longer allows it
-    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) || !mayForce) {
-        if (hasErrorCode(QStringLiteral("LIB00200_3")))
-            showErrorKey(QStringLiteral("Atua_EstN"));
-        return false;
-    }
-    return mayForceIrregularStock() &&
-           msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
-                             platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes;
+    return clerkForcesIrregularStock(mayForce);
 }
 
 void TfrmRetProdAcab::restoreRefusedDeletion(const QString& withdrawal,
@@ -146,9 +137,7 @@ void TfrmRetProdAcab::restoreRefusedDeletion(const QString& withdrawal,
 {
     // the removals were never posted: first undone here, needing no server, then the list and
     // both line sets come back from the server
-    for (RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
-        if (lines->active())
-            lines->emptyDataSet();
+    emptyLineSets();
     setViewErrorsEnabled(false);
     pgcPadrao->SetActivePage(tshFolhaDados);
     cdsRetiProdAcab.setData(listBefore);

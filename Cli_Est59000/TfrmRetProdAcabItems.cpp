@@ -154,8 +154,7 @@ void TfrmRetProdAcab::applyStockRule()
                                                       msgPadrao.Msg(QStringLiteral("Confirma"))
                                                 : msgPadrao.Msg(QStringLiteral("Quant_Est")) +
                                                       msgPadrao.Msg(QStringLiteral("Confirma"));
-        erpclient::forgetRepliesReadAhead();
-        if (application().ask(question) != platform::ui::DialogResult::Yes) {
+        if (erpclient::ask(question) != platform::ui::DialogResult::Yes) {
             dbgItens->setFocus();
             dbgItens->setSelectedIndex(erpclient::IndiceCol(*dbgItens, quantityColumn));
             throw platform::Abort{};
@@ -204,12 +203,7 @@ void TfrmRetProdAcab::cdsItemRetAcabBeforeEdit()
     values.boVerificaItem = true;
     // a Yes to the stock question covers one item's edit: one given up covers no other item
     retProdAcabUnit().boTestaEst = true;
-    if (cdsRetiProdAcab.state() == RecordState::Browse) {
-        // a withdrawal outside the permitted window stays as it was posted
-        if (!currentDateInWindow())
-            throw platform::Abort{};
-        cdsRetiProdAcab.edit();
-    }
+    openHeaderForLineChange();
     erpclient::SetChildEnabled(*panFiltro, false);
 }
 

@@ -221,11 +221,8 @@ void TfrmRetProdAcab::dropChangedLines()
             lines->cancel();
         changed = changed || lines->changeCount() > 0;
     }
-    if (!changed)
-        return;
-    for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado})
-        if (lines->active())
-            lines->emptyDataSet();
+    if (changed)
+        emptyLineSets();
 }
 
 void TfrmRetProdAcab::sbtFiltroClick()

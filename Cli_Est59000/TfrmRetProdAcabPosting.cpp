@@ -403,6 +403,19 @@ bool TfrmRetProdAcab::hasErrorCode(const QString& code)
     return cdsErros.active() && cdsErros.locate(QStringLiteral("CDERRO"), code, true);
 }
 
+bool TfrmRetProdAcab::clerkForcesIrregularStock(bool mayForce)
+{
+    // a forced answer that still holds the stock check: the server's branch no longer allows it
+    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) || !mayForce) {
+        if (hasErrorCode(stockIrregular))
+            showErrorKey(QStringLiteral("Atua_EstN"));
+        return false;
+    }
+    return mayForceIrregularStock() &&
+           msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
+                             platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes;
+}
+
 bool TfrmRetProdAcab::mayForceIrregularStock()
 {
     return branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) &&
@@ -435,13 +448,7 @@ void TfrmRetProdAcab::handleRefusedConfirmation(bool mayForce)
     refuseOnComponentOrProductErrors();
     if (hasErrorCode(inventoryPending))
         showErrorKey(QStringLiteral("Invent_Pendente"));
-    // a forced answer that still holds the stock check: the server's branch no longer allows it
-    if (!branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) || !mayForce) {
-        if (hasErrorCode(stockIrregular))
-            showErrorKey(QStringLiteral("Atua_EstN"));
-    } else if (mayForceIrregularStock() &&
-               msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
-                                 platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes) {
+    if (clerkForcesIrregularStock(mayForce)) {
         cdsRetiProdAcab.post();
         sendConfirmation(true);
         // the forced call passes only the stock check: any other refusal still holds

@@ -7,8 +7,6 @@ using erpclient::CheckResultServ;
 using erpclient::EmptyString;
 using erpclient::MensErro;
 using erpclient::session;
-using platform::data::RecordSet;
-using platform::data::RecordState;
 
 // --- finished-product posting line -------------------------------------------------------------
 
@@ -20,13 +18,8 @@ void TfrmRetProdAcab::cdsItemAcabadoAfterInsert()
 
 void TfrmRetProdAcab::cdsItemAcabadoBeforeEdit()
 {
-    // a lot typed or picked on a browsed withdrawal opens it, as an item edited does, so that
-    // the change is confirmed or cancelled with it; outside the window it stays as posted
-    if (cdsRetiProdAcab.state() != RecordState::Browse)
-        return;
-    if (!currentDateInWindow())
-        throw platform::Abort{};
-    cdsRetiProdAcab.edit();
+    // a lot typed or picked on a browsed withdrawal, as an item edited
+    openHeaderForLineChange();
 }
 
 void TfrmRetProdAcab::cdsItemAcabadoBeforePost()

@@ -274,14 +274,20 @@ QVariant descEstoqProdCli(CallContext& call)
         const auto holds = [&](const StockPosition::Entry& entry) {
             return entry.balance.quantity >= needed && entry.balance.quantity > 0;
         };
-        // a place the operator may take from first: the posting refuses any other
-        auto enough = std::find_if(positions.cbegin(), positions.cend(), [&](const auto& entry) {
-            return holds(entry) &&
-                   (!use.warehouses || hasRight(call.db, call.operatorCode, branch,
-                                                entry.key.warehouse, entry.key.location));
-        });
-        if (enough == positions.cend())
-            enough = std::find_if(positions.cbegin(), positions.cend(), holds);
+        const auto mayTake = [&](const StockPosition::Entry& entry) {
+            return !use.warehouses || hasRight(call.db, call.operatorCode, branch,
+                                               entry.key.warehouse, entry.key.location);
+        };
+        auto enough = std::find_if(positions.cbegin(), positions.cend(), holds);
+        // a place the operator may take from comes first, when one holds it: the posting refuses
+        // any other
+        if (enough != positions.cend() && !mayTake(*enough)) {
+            const auto permitted =
+                std::find_if(std::next(enough), positions.cend(),
+                             [&](const auto& e) { return holds(e) && mayTake(e); });
+            if (permitted != positions.cend())
+                enough = permitted;
+        }
         if (enough != positions.cend())
             origin = enough->key;
     }

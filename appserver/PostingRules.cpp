@@ -32,6 +32,14 @@ QString dateRuleText(const QString& key)
     return QStringLiteral("Data informada fora do período permitido.");
 }
 
+// the key of the rule the date breaks; none when the company has no parameters
+QString dateFailure(const PostingBranch& facts, const QDate& date)
+{
+    return facts.hasCompanyRules
+               ? withdrawalDateFailure(facts.processingDate, date, facts.dateRules)
+               : QString();
+}
+
 QSet<QString> firstColumn(SqlStatement& query)
 {
     QSet<QString> values;
@@ -129,9 +137,7 @@ void checkBranches(const PostingBranch& facts, const PostingRequest& request)
 
 void checkDate(const PostingBranch& facts, const QDate& date)
 {
-    if (!facts.hasCompanyRules)
-        return;
-    const QString key = withdrawalDateFailure(facts.processingDate, date, facts.dateRules);
+    const QString key = dateFailure(facts, date);
     if (!key.isEmpty())
         refuse(dateRuleText(key));
 }
@@ -139,8 +145,7 @@ void checkDate(const PostingBranch& facts, const QDate& date)
 void checkPostedDate(const PostingBranch& facts, const PostingWithdrawal& posted)
 {
     const QDate date = dateOf(posted.header, QStringLiteral("DTMOVIESTQ"));
-    if (facts.hasCompanyRules &&
-        !withdrawalDateFailure(facts.processingDate, date, facts.dateRules).isEmpty())
+    if (!dateFailure(facts, date).isEmpty())
         refuse(QStringLiteral("A retirada %1, de %2, está fora do período em que pode ser alterada "
                               "ou excluída.")
                    .arg(textOf(posted.header, QStringLiteral("NRCTRLMOVEST")), shown(date)));

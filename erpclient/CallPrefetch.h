@@ -38,8 +38,7 @@ public:
     /// The kept reply when `body` is the next planned request to `net`'s server; any other
     /// request drops every kept reply.
     static std::optional<TransportReply> take(const TNetConnection& net, const QByteArray& body);
-    /// Drops every kept reply: the user is asked something and may take long enough for them
-    /// to be out of date.
+    /// Drops every kept reply.
     static void forgetKept();
 
 private:

@@ -69,8 +69,7 @@ private:
     StockPositionPrefetch* previous_ = nullptr;
 };
 
-/// Drops every reply read ahead (CallPrefetch, StockPositionPrefetch): the user is about to be
-/// asked something and may take long enough for them to be out of date.
+/// Drops every reply read ahead (CallPrefetch, StockPositionPrefetch).
 void forgetRepliesReadAhead();
 
 /// Returns when the operator may use the warehouse and location of the branch (a blank

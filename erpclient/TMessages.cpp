@@ -32,7 +32,11 @@ QString TMessages::Msg(const QString& key) const
 
 int TMessages::ShowMsg(const QString& key, MsgDlgType, platform::ui::Buttons buttons, int) const
 {
-    const QString text = Msg(key);
+    return ask(Msg(key), buttons);
+}
+
+int ask(const QString& text, platform::ui::Buttons buttons)
+{
     forgetRepliesReadAhead();
     return currentApplication().ask(text, buttons);
 }

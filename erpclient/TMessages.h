@@ -33,4 +33,8 @@ private:
     std::optional<QString> find(const QString& key) const;
 };
 
+/// Asks the text as a question through the application's backend and gives the button chosen.
+/// The replies read ahead go first: the user may take long enough for them to be out of date.
+int ask(const QString& text, platform::ui::Buttons buttons = platform::ui::Buttons::YesNo);
+
 } // namespace erpclient
