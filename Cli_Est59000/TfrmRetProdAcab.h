@@ -356,6 +356,11 @@ private:
     /// True when the items were built from the header as it stands.
     bool itemsFollowHeader();
     std::optional<ExplosionBasis> lastExplosion_;
+    /// Up from the start of an explosion or a rescale until it ends whole: the items it left
+    /// must not be posted as they are.
+    bool itemsHalfBuilt_ = false;
+    /// Up while the header is being left: the items' own focus moves leave it once more.
+    bool leavingHeader_ = false;
 
     WithdrawalDateRules withdrawalDateRules();
     /// The finished products with a composition under a code (empty: all of them).

@@ -184,6 +184,7 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
         {Rdm::planGetItemRetAcab(netRetProdAcab, exitBranch, exitPosting),
          Rdm::planGetItemAcabado(netRetProdAcab, entryBranch, entryPosting)});
     lastExplosion_.reset();
+    itemsHalfBuilt_ = false;
     try {
         cdsItemRetAcab.setData(
             collaborators::packetOf(Rdm::GetItemRetAcab(netRetProdAcab, exitBranch, exitPosting)));

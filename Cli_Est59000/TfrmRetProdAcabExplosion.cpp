@@ -3,6 +3,7 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/RdmRetProdAcab.h"
 
+#include <QScopedValueRollback>
 #include <exception>
 
 using platform::data::RecordState;
@@ -43,8 +44,11 @@ private:
 void TfrmRetProdAcab::grbDadosExit()
 {
     const RecordState state = cdsRetiProdAcab.state();
-    if (state != RecordState::Insert && state != RecordState::Edit)
+    // an item's check puts the focus in the grid: when the confirmation runs this from inside
+    // the header, that move must not build the items again under the item being posted
+    if ((state != RecordState::Insert && state != RecordState::Edit) || leavingHeader_)
         return;
+    const QScopedValueRollback leaving(leavingHeader_, true);
     Vd_DtLancamento(true);
     Vd_ProdAcabado(true);
     Vd_TipoReti(true);
@@ -100,12 +104,14 @@ void TfrmRetProdAcab::explodeComposition()
     cdsItemCompos.first();
     // a post refused earlier must not silently stop the first item
     retProdAcabUnit().boTestaPost = true;
+    itemsHalfBuilt_ = true;
     {
         const InsertingItems inserting;
         const CancelledOnFailure halfBuilt(cdsItemRetAcab);
         for (; !cdsItemCompos.eof(); cdsItemCompos.next())
             addComponentItem();
     }
+    itemsHalfBuilt_ = false;
     lastExplosion_ = currentExplosionBasis();
 }
 
@@ -167,6 +173,7 @@ void TfrmRetProdAcab::rescaleItems()
     lastExplosion_ = ExplosionBasis{currentExplosionBasis().withdrawal, {}, {}, {}};
     // as for the explosion: a post refused earlier must not silently stop the first item
     retProdAcabUnit().boTestaPost = true;
+    itemsHalfBuilt_ = true;
     const CancelledOnFailure halfRescaled(cdsItemRetAcab);
     for (cdsItemRetAcab.first(); !cdsItemRetAcab.eof(); cdsItemRetAcab.next()) {
         if (!cdsItemCompos.locate(QStringLiteral("CDPRODUTO"),
@@ -180,5 +187,6 @@ void TfrmRetProdAcab::rescaleItems()
         item(QStringLiteral("QTLANCTOEST")).setFloat(quantities.stockQuantity);
         cdsItemRetAcab.post();
     }
+    itemsHalfBuilt_ = false;
     lastExplosion_ = currentExplosionBasis();
 }

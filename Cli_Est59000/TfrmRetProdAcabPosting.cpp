@@ -117,7 +117,8 @@ void TfrmRetProdAcab::checkBeforeConfirming()
 
 void TfrmRetProdAcab::showItemsForExplosion()
 {
-    if (!cdsItemRetAcab.isEmpty())
+    // items an explosion or a rescale left half-way are built again, as an empty list is
+    if (!cdsItemRetAcab.isEmpty() && !itemsHalfBuilt_)
         return;
     pgcPadrao->SetActivePage(tshFormulario);
     dbgItens->setSelectedIndex(erpclient::IndiceCol(*dbgItens, QStringLiteral("CDARVPROD")));

@@ -409,6 +409,36 @@ TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsBuiltAgain)
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), components);
 }
 
+TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsNotPostedHalfBuilt)
+{
+    int positionReads = 0;
+    bool failing = false;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (method == "ConsultaPosEstLanc" && failing && ++positionReads == 3)
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        return {};
+    });
+    TfrmRetProdAcab& screen = include("0002", cadeira, "1");
+    const int components = screen.cdsItemRetAcab.recordCount();
+    failing = true;
+    app->typeInto(*screen.dbQuantidade, "2");
+    app->focus(*screen.dbgItens);
+    ASSERT_EQ(screen.cdsItemRetAcab.recordCount(), 2) << "the items before the failure stay";
+
+    failing = false;
+    const int lines = ledgerLines();
+    // confirmed from the header: the items are built again from inside it
+    app->focus(*screen.dbQuantidade);
+    // two Cadeiras are short of foam
+    backend.expectQuestion(shortage, Yes);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+    // the whole composition went out: the Cadeira's components and the Cadeira itself
+    EXPECT_EQ(ledgerLines(), lines + components + 1);
+}
+
 // Its own suite: it takes negative stock away from Campinas.
 class BranchRuleChangeTest : public PostingTest {};
 
