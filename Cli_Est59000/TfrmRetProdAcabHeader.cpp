@@ -117,6 +117,10 @@ void TfrmRetProdAcab::Vd_ProdAcabado(bool final)
     }
     loadFinishedProducts(code);
     if (cdsProdAcabado.isEmpty()) {
+        // accepted and locked on leaving it, then refused by the final check: the clerk must be
+        // able to give another product
+        dbeProdAcab->setEnabled(true);
+        btnProdAcab->setEnabled(true);
         dbeProdAcab->setFocus();
         MensErro(msgPadrao.Msg(QStringLiteral("Prod_Comp")), true);
     }

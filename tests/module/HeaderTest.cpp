@@ -3,6 +3,9 @@
 #include "erpclient/HttpTransport.h"
 #include "erpclient/testing/FaultInjectingTransport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace {
 
 namespace Key = platform::ui::Key;
@@ -258,6 +261,52 @@ TEST_F(HeaderTest, AProductWithoutCompositionKeepsItsInputOpen)
     EXPECT_TRUE(screen.dbeProdAcab->enabled());
     EXPECT_TRUE(screen.btnProdAcab->enabled());
     EXPECT_TRUE(screen.cdsItemAcabado.fieldByName("CDPRODUTO").isNull());
+}
+
+/// The product's composition moved away on the server for as long as it lives: the server is
+/// shared by the suite's tests.
+class CompositionTakenAway {
+public:
+    CompositionTakenAway(const QString& path, const QString& product) : product_(product)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "composition");
+        db.setDatabaseName(path);
+        if (!db.open())
+            throw std::runtime_error("composition");
+        move(product_, "X" + product_.mid(1));
+    }
+    ~CompositionTakenAway()
+    {
+        move("X" + product_.mid(1), product_);
+        QSqlDatabase::database("composition").close();
+        QSqlDatabase::removeDatabase("composition");
+    }
+
+private:
+    static void move(const QString& from, const QString& to)
+    {
+        QSqlQuery query(QSqlDatabase::database("composition"));
+        query.prepare("UPDATE ITEMCOMPOS SET CDPRODACAB = ? WHERE CDPRODACAB = ?");
+        query.addBindValue(to);
+        query.addBindValue(from);
+        if (!query.exec())
+            throw std::runtime_error("composition");
+    }
+    QString product_;
+};
+
+TEST_F(HeaderTest, AnAcceptedProductThatLostItsCompositionIsOpenedAgainForAnother)
+{
+    TfrmRetProdAcab& screen = includeIn("0001");
+    enter(*screen.dbeProdAcab, mesa, *screen.dbeCdAlmox);
+    ASSERT_FALSE(screen.dbeProdAcab->enabled());
+    const CompositionTakenAway lost(server->databasePath(), "000030");
+
+    app->focus(*screen.dbgItens);
+
+    EXPECT_EQ(errors(), "Produto informado não possui composição.");
+    EXPECT_EQ(focusedName(*app), "dbeProdAcab");
+    EXPECT_TRUE(screen.btnProdAcab->enabled());
 }
 
 TEST_F(HeaderTest, ABranchWithoutSegmentAsksForEverySegment)
