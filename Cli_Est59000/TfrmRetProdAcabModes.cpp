@@ -134,6 +134,10 @@ void TfrmRetProdAcab::dtsPadraoStateChange()
 
 void TfrmRetProdAcab::sbtIncluirClick()
 {
+    // the new row's page change puts the focus on the item grid: leaving the header then would
+    // check the new withdrawal's blank header, so it is left while the current one is browsed
+    if (grbDados->contains(activeControl()))
+        dbgItens->setFocus();
     for (platform::data::RecordSet* lines : {&cdsItemAcabado, &cdsItemRetAcab}) {
         if (!lines->active())
             lines->createDataSet();

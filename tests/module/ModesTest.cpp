@@ -343,6 +343,20 @@ TEST_F(ModesTest, IncludeStartsANewWithdrawalOnTheProcessingDate)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
 }
 
+TEST_F(ModesTest, IncludeStartsANewWithdrawalAlsoFromAHeaderInput)
+{
+    TfrmRetProdAcab& screen = openListOf("0001");
+    showFormPage(screen);
+    app->focus(*screen.dbQuantidade);
+
+    app->click(*screen.sbtIncluir);
+
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Insert);
+    EXPECT_EQ(focusedName(*app), "dbdDtMoviEstq");
+    EXPECT_EQ(screen.cdsItemAcabado.recordCount(), 1);
+}
+
 TEST_F(ModesTest, AlterPutsThePostedWithdrawalIntoEditOnItsItems)
 {
     TfrmRetProdAcab& screen = openListOf("0001");
