@@ -14,7 +14,8 @@ CommandStates commandStates(const ScreenFacts& facts)
     commands.incluir = browsing && facts.listOpen;
     commands.procurar = browsing && facts.listOpen && !facts.sourceRowsEmpty;
     commands.verificar = browsing && facts.listOpen;
-    commands.filtro = !changing && !facts.branchCodeKeepsFocus;
+    // a refused bound branch offers nothing: the clerk cannot choose another
+    commands.filtro = !changing && !facts.branchCodeKeepsFocus && !facts.branchRefused;
     commands.navigator = browsing;
     commands.branchPanel = !changing && !facts.branchBound;
     commands.browsePage = !changing;

@@ -17,6 +17,7 @@ struct ScreenFacts {
     bool currentDateInWindow = false;  ///< the current withdrawal may still be altered
     bool branchCodeKeepsFocus = false; ///< medCdFilial has the focus and is not losing it
     bool branchBound = false;          ///< the module is bound to the session's branch
+    bool branchRefused = false;        ///< the branch chosen last failed its check
     bool formPageShown = false;        ///< the form page is the active page
 };
 

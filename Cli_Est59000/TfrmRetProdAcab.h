@@ -361,6 +361,8 @@ private:
     bool itemsHalfBuilt_ = false;
     /// Up while the header is being left: the items' own focus moves leave it once more.
     bool leavingHeader_ = false;
+    /// Up while the branch chosen last has not passed its check.
+    bool branchRefused_ = false;
 
     WithdrawalDateRules withdrawalDateRules();
     /// The finished products with a composition under a code (empty: all of them).

@@ -36,7 +36,15 @@ void TfrmRetProdAcab::panFiltroExit()
     cdsParamFilial.setData(collaborators::packetAt(parameters, 0));
     cdsParamEstoque.setData(collaborators::packetAt(parameters, 1));
 
-    Vd_Filial(true);
+    branchRefused_ = true;
+    try {
+        Vd_Filial(true);
+    } catch (...) {
+        // a bound branch's refusal is final: its commands must say so
+        ControlaBotoes(dtsPadrao);
+        throw;
+    }
+    branchRefused_ = false;
 
     const bool backToBranchCode = !CriaFiltroRetProd() && !session().ModuFili;
     if (backToBranchCode)

@@ -88,6 +88,7 @@ ScreenFacts TfrmRetProdAcab::screenFacts(DataSource& source)
     facts.currentDateInWindow = currentDateInWindow();
     facts.branchCodeKeepsFocus = branchCodeKeepsFocus();
     facts.branchBound = session().ModuFili;
+    facts.branchRefused = branchRefused_;
     facts.formPageShown = pgcPadrao->activePage() == tshFormulario;
     return facts;
 }

@@ -153,6 +153,10 @@ TEST_F(EntryScreenTest, ABoundBranchThatControlsNoStockIsRefused)
     EXPECT_EQ(backend.errors(), QStringList{"Filial não controla estoque."});
     EXPECT_EQ(focusedName(*app), "dbgPadrao");
     EXPECT_EQ(screen.dbeCdAlmox->color(), Color::InfoBk) << "no adaptation after a refusal";
+    // nothing of the refused branch can be listed, not even after a page change
+    EXPECT_FALSE(screen.sbtFiltro->enabled());
+    app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados);
+    EXPECT_FALSE(screen.sbtFiltro->enabled());
 }
 
 struct BranchInputs {
