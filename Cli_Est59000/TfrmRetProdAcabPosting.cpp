@@ -69,9 +69,9 @@ void TfrmRetProdAcab::sbtConfirmarClick()
 
 void TfrmRetProdAcab::checkBeforeConfirming()
 {
-    const QVariant control =
-        Rdm::ProdCtrlEst(netRetProdAcab, dbeProdAcab->text(), medCdFilial->text());
-    if (control.toString() == QLatin1String("N") &&
+    const QString control = collaborators::textOf(
+        Rdm::ProdCtrlEst(netRetProdAcab, dbeProdAcab->text(), medCdFilial->text()));
+    if (control == QLatin1String("N") &&
         msgPadrao.ShowMsg(QStringLiteral("ProdNaoCtrl"), erpclient::MsgDlgType::Confirmation,
                           platform::ui::Buttons::YesNo) != platform::ui::DialogResult::Yes) {
         // an accepted product's input is locked: the focus then stays where it was

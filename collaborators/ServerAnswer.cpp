@@ -31,4 +31,11 @@ platform::data::DataPacket packetAt(const QVariant& answer, int index)
     return packetOf(items[index]);
 }
 
+QString textOf(const QVariant& answer)
+{
+    if (erpclient::isServerError(answer))
+        refuse(answer);
+    return answer.toString();
+}
+
 } // namespace collaborators

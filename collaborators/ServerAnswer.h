@@ -16,4 +16,8 @@ platform::data::DataPacket packetOf(QVariant answer);
 /// Element `index` of an answer that is an array of packets (GetParamFilial, ConfirmaProdAcab).
 platform::data::DataPacket packetAt(const QVariant& answer, int index);
 
+/// The text of an answer that is one value (ProdCtrlEst); an error answer raises
+/// platform::Error with the server's text, rather than reading as an empty text.
+QString textOf(const QVariant& answer);
+
 } // namespace collaborators

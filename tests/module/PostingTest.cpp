@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <functional>
 
@@ -437,6 +438,24 @@ TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsNotPostedHalfBuilt)
     EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
     // the whole composition went out: the Cadeira's components and the Cadeira itself
     EXPECT_EQ(ledgerLines(), lines + components + 1);
+}
+
+TEST_F(PostingTest, AStockControlQuestionTheServerCannotAnswerStopsTheConfirmation)
+{
+    const int before = withdrawals();
+    TfrmRetProdAcab& screen = include("0001", mesa, "1");
+    QSqlQuery(database).exec(
+        "UPDATE PRODUTO SET CDARVPROD = 'X30010001' WHERE CDPRODUTO = '000030'");
+    const auto restore = qScopeGuard([&] {
+        QSqlQuery(database).exec(
+            "UPDATE PRODUTO SET CDARVPROD = '030010001' WHERE CDPRODUTO = '000030'");
+    });
+
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(backend.errors(), QStringList{"Produto 030010001 não cadastrado."});
+    EXPECT_EQ(withdrawals(), before);
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Insert) << "kept for a retry";
 }
 
 // Its own suite: it takes negative stock away from Campinas.
