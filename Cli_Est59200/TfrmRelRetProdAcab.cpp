@@ -362,6 +362,9 @@ void TfrmRelRetProdAcab::Vd_DataIniFin()
 {
     if (depDtRetIni->isBlank() || depDtRetFin->isBlank())
         return;
+    // an invalid date typed and never left is told as invalid by the date check that follows
+    if (!depDtRetIni->GetDate().isValid() || !depDtRetFin->GetDate().isValid())
+        return;
     if (depDtRetFin->GetDate() < depDtRetIni->GetDate())
         report(*depDtRetFin, QStringLiteral("DtFin_Maior"));
 }

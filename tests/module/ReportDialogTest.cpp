@@ -351,6 +351,12 @@ const PreviewCase previewCases[] = {
          t.application().typeText("31022026");
      },
      "Data inválida: 31/02/2026.", "depDtRetIni"},
+    {"InvalidFinalDateNeverLeft",
+     [](auto& t, auto& d) {
+         t.clear(*d.depDtRetFin);
+         t.application().typeText("31022026");
+     },
+     "Data inválida: 31/02/2026.", "depDtRetFin"},
     {"BlankInitialDate", [](auto& t, auto& d) { t.enterDate(*d.depDtRetIni, std::nullopt); },
      "Data inicial deve ser informada", "depDtRetIni"},
     {"BlankFinalDate", [](auto& t, auto& d) { t.enterDate(*d.depDtRetFin, std::nullopt); },
