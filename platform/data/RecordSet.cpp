@@ -621,6 +621,13 @@ void RecordSet::post()
             for (DataLink* link : source->links())
                 link->updateRecord();
         d->fire(beforePost);
+        // a handler that ended the edit itself (cancelled, posted, emptied or reloaded the set)
+        // left no record to write: the whole post is undone
+        if (!d->editing())
+            throw Error(
+                QStringLiteral(
+                    "O registro do conjunto%1 deixou de estar em edição enquanto era gravado.")
+                    .arg(quoted(name())));
         Cursor& c = d->cursor;
         if (c.state == RecordState::Insert) {
             const quint64 id = d->nextId++;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 using namespace platform::data;
 using namespace testsets;
@@ -151,6 +152,31 @@ TEST(AbandoningHandlers, LeaveTheRecordSetExactlyAsBeforeTheOperation)
             EXPECT_TRUE(propagated);
             EXPECT_TRUE(Snapshot(h.set) == before);
             EXPECT_EQ(h.set.changeCount(), before.changes.changes.size());
+        }
+    }
+}
+
+// a before-post handler that ends the edit itself leaves the post nothing to write
+TEST(AbandoningHandlers, APostWhoseBeforePostEndsTheEditIsRefusedAndUndone)
+{
+    const std::pair<const char*, Step> endings[] = {
+        {"empties the set", [](RecordSet& s) { s.emptyDataSet(); }},
+        {"cancels the edit", [](RecordSet& s) { s.cancel(); }},
+        {"posts it itself", [](RecordSet& s) { s.post(); }},
+    };
+    for (const auto& [name, ending] : endings) {
+        for (const Step& start : {Step(editQuantity), Step(insertRow)}) {
+            SCOPED_TRACE(name);
+            Header h;
+            start(h.set);
+            const Snapshot before(h.set);
+            bool nested = false;
+            h.set.beforePost = [&](RecordSet& s) {
+                if (!std::exchange(nested, true))
+                    ending(s);
+            };
+            EXPECT_THROW(h.set.post(), platform::Error);
+            EXPECT_TRUE(Snapshot(h.set) == before);
         }
     }
 }
