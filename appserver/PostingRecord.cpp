@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 #include <platform/data/Abort.h>
 
 namespace appserver {
@@ -189,6 +191,26 @@ void overlayValues(const PostingTable& table, PostingRecord& record, const QVari
         if (found)
             record.insert(column.name, normalised(value, column.kind));
     }
+}
+
+QString firstDifference(const PostingTable& table, const PostingRecord& stored,
+                        const QVariantMap& values)
+{
+    for (const PostingColumn& column : table.columns) {
+        bool found = false;
+        const QVariant value = normalised(valueNamed(values, column.name, &found), column.kind);
+        if (!found)
+            continue;
+        const QVariant kept = stored.value(column.name);
+        const bool same =
+            column.kind == Kind::Number && !value.isNull() && !kept.isNull()
+                ? std::abs(value.toDouble() - kept.toDouble()) <=
+                      1e-9 * std::max({1.0, std::abs(value.toDouble()), std::abs(kept.toDouble())})
+                : value == kept;
+        if (!same)
+            return column.name;
+    }
+    return {};
 }
 
 QString textOf(const PostingRecord& record, const QString& column)

@@ -37,6 +37,11 @@ PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& val
 /// Writes the values a change carries over the record's columns, normalised.
 void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values);
 
+/// The first of the table's columns that `values` carries with another value than `stored`
+/// holds, normalised alike (numbers within a rounding residue); empty when every one agrees.
+QString firstDifference(const PostingTable& table, const PostingRecord& stored,
+                        const QVariantMap& values);
+
 /// A packet's value of a column, its name matched whatever the letter case (the exact name
 /// first); null when absent, `found` saying which.
 QVariant valueNamed(const QVariantMap& values, const QString& name, bool* found = nullptr);

@@ -45,9 +45,21 @@ QString lineKey(const QVariantMap& values)
     return valueNamed(values, QStringLiteral("NRSEQUITEM")).toString().trimmed();
 }
 
+// A change made on a copy older than what is stored would silently overwrite another clerk's
+// alteration, and mix it with values worked out from the older copy.
+void requireAsLoaded(const PostingTable& table, const PostingRecord& stored,
+                     const QVariantMap& loaded, const QString& withdrawal)
+{
+    if (!firstDifference(table, stored, loaded).isEmpty())
+        throw platform::Error(
+            QStringLiteral("A retirada %1 foi alterada por outro usuário depois de carregada "
+                           "nesta tela; cancele e faça a alteração de novo.")
+                .arg(withdrawal));
+}
+
 // the lines after the client's changes: inserts add, modifies overlay, deletes remove
 void applyLineChanges(QList<PostingRecord>& lines, const std::optional<ChangePacket>& packet,
-                      const QString& what)
+                      const QString& what, const QString& withdrawal)
 {
     if (!packet)
         return;
@@ -60,6 +72,7 @@ void applyLineChanges(QList<PostingRecord>& lines, const std::optional<ChangePac
         if (at < 0)
             refuse(QStringLiteral("%1 %2 não pertence à retirada.")
                        .arg(what, lineKey(change.oldValues)));
+        requireAsLoaded(lineTable(), lines[at], change.oldValues, withdrawal);
         if (change.op == Change::Op::Modify)
             overlayValues(lineTable(), lines[at], change.newValues);
         else
@@ -68,7 +81,7 @@ void applyLineChanges(QList<PostingRecord>& lines, const std::optional<ChangePac
 }
 
 void applyHeaderChanges(PostingRecord& header, const std::optional<ChangePacket>& packet,
-                        bool posted)
+                        bool posted, const QString& withdrawal)
 {
     if (!packet) {
         if (!posted)
@@ -85,6 +98,8 @@ void applyHeaderChanges(PostingRecord& header, const std::optional<ChangePacket>
         case Change::Op::Modify:
             if (header.isEmpty())
                 refuse(QStringLiteral("alteração de cabeçalho sem retirada."));
+            if (posted)
+                requireAsLoaded(withdrawalTable(), header, change.oldValues, withdrawal);
             overlayValues(withdrawalTable(), header, change.newValues);
             break;
         case Change::Op::Delete:
@@ -208,10 +223,11 @@ PostingWithdrawal PostingService::draftOf(const PostingRequest& request,
                                           const PostingWithdrawal* posted)
 {
     PostingWithdrawal draft = posted ? *posted : PostingWithdrawal{};
-    applyHeaderChanges(draft.header, request.header, posted != nullptr);
+    const QString& number = request.withdrawalNumber;
+    applyHeaderChanges(draft.header, request.header, posted != nullptr, number);
     applyLineChanges(draft.finished, request.finished,
-                     QStringLiteral("Lançamento do produto acabado"));
-    applyLineChanges(draft.items, request.items, QStringLiteral("Item"));
+                     QStringLiteral("Lançamento do produto acabado"), number);
+    applyLineChanges(draft.items, request.items, QStringLiteral("Item"), number);
 
     PostingRecord& header = draft.header;
     // the screen never writes the type into the header: it travels as argument 16

@@ -208,6 +208,31 @@ TEST_P(PostingTest, AlterationReplacesThePostingsUnderTheSameNumbers)
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
+TEST_P(PostingTest, AnAlterationOfACopyOlderThanTheStoredWithdrawalIsRefused)
+{
+    const QString number = post(draftOf("0001", "000030", 2));
+    // two clerks load the same withdrawal; the first one alters it
+    const QVariantList first = alterQuantityArgs(db(), "0001", number, 3);
+    const QVariantList second = alterQuantityArgs(db(), "0001", number, 5);
+    ASSERT_TRUE(confirm(*server, first).errorMessage.isEmpty());
+    const double mdf = balanceOn(db(), "0001", "000003", today);
+
+    const PostingAnswer answer = confirm(*server, second);
+
+    EXPECT_EQ(answer.errorMessage.toStdString(),
+              "A retirada " + number.toStdString() +
+                  " foi alterada por outro usuário depois de carregada nesta tela; cancele e faça"
+                  " a alteração de novo.");
+    EXPECT_EQ(firstValue(db(), "SELECT QTTOTLANCTO FROM RETIPRODACAB WHERE NRCTRLMOVEST = :n",
+                         {{":n", number}}),
+              "3");
+    EXPECT_DOUBLE_EQ(balanceOn(db(), "0001", "000003", today), mdf);
+    // altered again from what is stored now, it goes through
+    EXPECT_TRUE(
+        confirm(*server, alterQuantityArgs(db(), "0001", number, 5)).errorMessage.isEmpty());
+    EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
 TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
 {
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
