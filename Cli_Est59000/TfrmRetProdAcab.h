@@ -341,6 +341,11 @@ private:
     /// (a request of its own): a retry must not post it twice.
     QString confirmationKey_;
     QString forcedConfirmationKey_;
+    /// What the forced call whose answer never came sent of the withdrawal.
+    QByteArray forcedConfirmationRequest_;
+    /// The withdrawal as a confirmation sends it: the change packets, the date, the product and
+    /// the type.
+    QByteArray confirmationRequest();
     /// While a refresh loads the list: the lines wait for the row it ends on.
     bool lineLoadHeld_ = false;
 

@@ -4,6 +4,7 @@
 #include "collaborators/RdmRetProdAcab.h"
 #include "collaborators/ServerAnswer.h"
 #include "platform/data/Abort.h"
+#include "platform/data/WireValue.h"
 
 #include <QUuid>
 #include <utility>
@@ -58,7 +59,12 @@ void TfrmRetProdAcab::sbtConfirmarClick()
     completeHeaderForPosting();
     // the clerk forced it already and its answer was lost: the retry is that forced call again,
     // so that stock come in since cannot let a plain call post it a second time
-    const bool retryingForced = !forcedConfirmationKey_.isEmpty();
+    const bool retryingForced =
+        !forcedConfirmationKey_.isEmpty() && forcedConfirmationRequest_ == confirmationRequest();
+    // changed since, it was never forced as it stands: the server and the clerk are asked
+    // again, under that call's key, so that a forced call that did post is not posted twice
+    if (!forcedConfirmationKey_.isEmpty() && !retryingForced)
+        confirmationKey_ = std::exchange(forcedConfirmationKey_, {});
     sendConfirmation(retryingForced);
     if (!RetornouErro())
         acceptConfirmation();
@@ -324,6 +330,16 @@ QVariant TfrmRetProdAcab::pendingChanges(const RecordSet& rows)
     return rows.changeCount() > 0 ? QVariant::fromValue(rows.changePacket()) : QVariant();
 }
 
+QByteArray TfrmRetProdAcab::confirmationRequest()
+{
+    QByteArray wire;
+    platform::data::appendWire(
+        wire, QVariantList{pendingChanges(cdsRetiProdAcab), pendingChanges(cdsItemAcabado),
+                           pendingChanges(cdsItemRetAcab), dbdDtMoviEstq->date(),
+                           dbeProdAcab->text(), medCdTipoReti->text()});
+    return wire;
+}
+
 void TfrmRetProdAcab::sendConfirmation(bool forced)
 {
     QVariant headerChanges = pendingChanges(cdsRetiProdAcab);
@@ -335,8 +351,11 @@ void TfrmRetProdAcab::sendConfirmation(bool forced)
     QString entryPosting = header(QStringLiteral("NRLANESTENTR")).asString();
     QDateTime date(dbdDtMoviEstq->date(), QTime(0, 0));
     QString& key = forced ? forcedConfirmationKey_ : confirmationKey_;
-    if (key.isEmpty())
+    if (key.isEmpty()) {
         key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (forced)
+            forcedConfirmationRequest_ = confirmationRequest();
+    }
     const QString branch = medCdFilial->text();
     QVariant answer;
     try {

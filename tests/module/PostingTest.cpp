@@ -685,6 +685,34 @@ TEST_F(PostingTest, AForcedPostingWhoseAnswerWasLostIsNotPostedAgainByTheRetry)
     EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), retProdAcabUnit().stNrRetirada);
 }
 
+TEST_F(PostingTest, AForcedCallLostBeforeTheServerIsAskedForAgainOnceTheClerkChangedTheWithdrawal)
+{
+    const int before = withdrawals();
+    int confirmations = 0;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (method == "ConfirmaProdAcab" && ++confirmations == 2)
+            throw erpclient::TransportFailure("o servidor recusou a conexão");
+        return {};
+    });
+    TfrmRetProdAcab& screen = include("0002", cadeira, "2");
+    backend.expectQuestion(shortage, Yes);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+    ASSERT_EQ(backend.errors().size(), 1);
+    ASSERT_EQ(withdrawals(), before);
+
+    // three Cadeiras are not what the clerk forced: the server is asked, and so is the clerk
+    app->typeInto(*screen.dbQuantidade, "3");
+    app->focus(*screen.dbgItens);
+    backend.expectQuestion(irregularStock, Yes);
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+    EXPECT_EQ(withdrawals(), before + 1);
+    EXPECT_FALSE(pending(screen));
+    EXPECT_EQ(confirmations, 4);
+}
+
 class BrowsePageDeletionTest : public PostingTest {};
 
 TEST_F(BrowsePageDeletionTest, AMesaDeletedFromTheBrowsePageTakesItsOwnLines)
