@@ -97,9 +97,11 @@ QString DesktopShell::connectToServer()
     LoginDialog login(host, url.port(), branch);
     if (login.exec() != QDialog::Accepted)
         return {};
-    // logging in again keeps what the clerk has pending on the screens
-    erpclient::session().RenewToken = [host, port = url.port(), branch, this] {
-        LoginDialog again(host, port, branch, mainWindow_.get());
+    // logging in again keeps what the clerk has pending on the screens: the same operator,
+    // whose keys a retry must reuse, or a lost posting could be posted again under another
+    erpclient::session().RenewToken = [host, port = url.port(), this] {
+        LoginDialog again(host, port, erpclient::session().FiliProc, mainWindow_.get());
+        again.keepOperator(erpclient::session().Operador);
         return again.exec() == QDialog::Accepted;
     };
     return QStringLiteral("%1:%2").arg(host).arg(url.port());

@@ -31,6 +31,14 @@ LoginDialog::LoginDialog(const QString& host, int port, const QString& branch, Q
     addAcceptCancel(*this, *layout, QStringLiteral("Entrar"));
 }
 
+void LoginDialog::keepOperator(const QString& operatorCode)
+{
+    operator_->setText(operatorCode);
+    operator_->setReadOnly(true);
+    branch_->setReadOnly(true);
+    password_->setFocus();
+}
+
 void LoginDialog::accept()
 {
     try {

@@ -13,6 +13,10 @@ class LoginDialog : public QDialog {
 public:
     LoginDialog(const QString& host, int port, const QString& branch, QWidget* parent = nullptr);
 
+    /// Logging in again for a session that expired: the operator and the branch stay the
+    /// session's, so that pending work goes on under the operator who made it.
+    void keepOperator(const QString& operatorCode);
+
     void accept() override;
 
 private:

@@ -5,6 +5,7 @@
 #include "host/DesktopShell.h"
 #include "host/EmbeddedServer.h"
 #include "host/FormView.h"
+#include "host/LoginDialog.h"
 #include "host/MainWindow.h"
 #include "host/Renderer.h"
 #include "platform/ui/Application.h"
@@ -143,6 +144,21 @@ TEST_F(ShellTest, AnEmbeddedSessionTheServerNoLongerKnowsIsRenewedAndTheCallGoes
     net.ThrowException = true;
     EXPECT_NO_THROW(net.call(QStringLiteral("GetTipoReti")));
     EXPECT_NE(session.Token, first);
+}
+
+// a retry after the renewal must go out under the operator whose idempotency keys it reuses
+TEST_F(ShellTest, LoggingInAgainKeepsTheSessionsOperatorAndBranch)
+{
+    host::LoginDialog again(QStringLiteral("127.0.0.1"), 1, QStringLiteral("0002"));
+    again.keepOperator(QStringLiteral("ESTOQUE"));
+
+    const QList<QLineEdit*> inputs = again.findChildren<QLineEdit*>(); // operator, password, branch
+    ASSERT_EQ(inputs.size(), 3);
+    EXPECT_EQ(inputs[0]->text(), QStringLiteral("ESTOQUE"));
+    EXPECT_TRUE(inputs[0]->isReadOnly());
+    EXPECT_FALSE(inputs[1]->isReadOnly());
+    EXPECT_EQ(inputs[2]->text(), QStringLiteral("0002"));
+    EXPECT_TRUE(inputs[2]->isReadOnly());
 }
 
 TEST_F(ShellTest, IniProcOpensTheScreenOnceAsAChildWindow)
