@@ -13,7 +13,13 @@ enum class RecordState;
 class DataLink {
 public:
     virtual ~DataLink() = default;
-    virtual void dataChanged() {}  ///< current record, its values, or the rows changed
+    virtual void dataChanged() {} ///< current record, its values, or the rows changed
+    /// One field of the current record was written (its index); by default as any change.
+    virtual void fieldChanged(int field)
+    {
+        (void)field;
+        dataChanged();
+    }
     virtual void stateChanged() {} ///< the record set's state changed
     virtual void updateRecord() {} ///< write a pending control text into its field (before post)
     /// Take the input focus when this control shows the field; true when it did.

@@ -86,7 +86,7 @@ void RecordSet::Impl::write(int field, const QVariant& value)
         return;
     }
     cursor.buffer[field] = value;
-    notifyData();
+    notifyField(field);
 }
 
 void RecordSet::Impl::requireActive() const
@@ -196,6 +196,15 @@ void RecordSet::Impl::notifyData()
     for (DataSource* source : QList<DataSource*>(sources))
         for (DataLink* link : source->links())
             link->dataChanged();
+}
+
+void RecordSet::Impl::notifyField(int field)
+{
+    if (controlsDisabled)
+        return;
+    for (DataSource* source : QList<DataSource*>(sources))
+        for (DataLink* link : source->links())
+            link->fieldChanged(field);
 }
 
 void RecordSet::Impl::browseMode()

@@ -72,6 +72,7 @@ struct RecordSet::Impl {
     void calculateCurrent();
     void notifyState();
     void notifyData();
+    void notifyField(int field);
     void browseMode(); ///< posts a pending insert or edit, as navigating does
     void scrolled();   ///< the current record changed
     void startInsert(bool atEnd);

@@ -45,8 +45,6 @@ void DBEdit::load()
     Field* f = field();
     if (f && !f->def().editMask.isEmpty())
         setEditMask(f->def().editMask);
-    loadedRow_ = f ? f->recordSet().recNo() : -1;
-    loadedValue_ = f ? f->value() : QVariant();
     notify(ControlChange::Data);
     setText(f ? fieldText(*f) : QString());
 }
@@ -75,10 +73,15 @@ void DBEdit::commitInput()
 
 void DBEdit::dataChanged()
 {
-    Field* f = field();
-    // the input's own change handler writing other fields must not drop what the user typed
-    if (inChange_ && modified() && f && f->recordSet().recNo() == loadedRow_ &&
-        f->value() == loadedValue_)
+    load();
+}
+
+void DBEdit::fieldChanged(int index)
+{
+    const Field* f = field();
+    // another field written (by the input's own change handler, or by a lookup's pick while the
+    // focus stays here) must not drop what the user typed
+    if (modified() && f && f->index() != index)
         return;
     load();
 }
@@ -118,17 +121,6 @@ int DBEdit::effectiveMaxLength() const
         return maxLength();
     Field* f = field();
     return f && f->type() == platform::data::FieldType::String ? f->def().size : 0;
-}
-
-void DBEdit::runChange()
-{
-    struct InChange {
-        bool& flag;
-        bool previous;
-        explicit InChange(bool& f) : flag(f), previous(f) { flag = true; }
-        ~InChange() { flag = previous; }
-    } guard(inChange_);
-    MaskEdit::runChange();
 }
 
 } // namespace platform::ui

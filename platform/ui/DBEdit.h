@@ -36,6 +36,7 @@ public:
 
     // DataLink
     void dataChanged() override;
+    void fieldChanged(int field) override;
     void stateChanged() override;
     void updateRecord() override;
     bool focusField(const QString& fieldName) override;
@@ -47,16 +48,12 @@ protected:
     virtual QString fieldText(const platform::data::Field& field) const;
     /// Writes the input's text into the field.
     virtual void writeField(platform::data::Field& field, const QString& text);
-    void runChange() override;
 
 private:
     void load();
 
     DataSourceBinding binding_{*this, *this};
     QString dataField_;
-    int loadedRow_ = -1;
-    QVariant loadedValue_;
-    bool inChange_ = false;
 };
 
 } // namespace platform::ui

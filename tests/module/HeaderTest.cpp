@@ -436,6 +436,21 @@ TEST_F(HeaderTest, APickedWarehouseIsCheckedAndTakenIntoTheLineAsATypedOneWhenLe
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.lastError().toStdString();
 }
 
+TEST_F(HeaderTest, APickWhileAQuantityIsBeingTypedKeepsTheQuantity)
+{
+    TfrmRetProdAcab& screen = includeIn("0001");
+    enter(*screen.dbeProdAcab, mesa, *screen.dbQuantidade);
+    app->typeText("7");
+    backend.expectPick(0);
+
+    app->click(*screen.btpAlmox);
+
+    EXPECT_EQ(screen.dbQuantidade->text(), "7,000");
+    EXPECT_EQ(header(screen, "CDALMOXENTR"), "01");
+    EXPECT_EQ(screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").asFloat(), 7.0)
+        << "written when the pick moved the focus on";
+}
+
 TEST_F(HeaderTest, TheLocationListOffersTheTypedWarehousesLocations)
 {
     TfrmRetProdAcab& screen = includeIn("0001");

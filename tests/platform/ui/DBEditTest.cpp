@@ -87,6 +87,17 @@ TEST_F(DBEditTest, ChangeHandlerWritingAnotherFieldKeepsWhatWasTyped)
     EXPECT_EQ(dbVrTotal->text(), "");
 }
 
+TEST_F(DBEditTest, AnotherFieldWrittenWhileTheInputHoldsTypedTextKeepsIt)
+{
+    app.typeText("12");
+    // as a lookup's pick writes its own fields while the focus stays here
+    items->fieldByName("VRTOTLANCTO").setFloat(5);
+    EXPECT_EQ(dbQuantidade->text(), "12");
+    EXPECT_EQ(dbVrTotal->text(), "5,00");
+    app.pressKey(Key::Tab);
+    EXPECT_DOUBLE_EQ(quantity().asFloat(), 12);
+}
+
 TEST_F(DBEditTest, FieldAsksItsControlToTakeTheFocus)
 {
     quantity().recordSet().fieldByName("DTLANCMOVI").focusControl();
