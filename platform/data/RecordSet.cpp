@@ -180,12 +180,14 @@ void RecordSet::Impl::calculateCurrent()
 
 void RecordSet::Impl::notifyState()
 {
+    // the controls first: a state handler that moves the focus must find them showing the
+    // new state, not a text typed for the old one
     for (DataSource* source : QList<DataSource*>(sources)) {
-        if (source->onStateChange)
-            source->onStateChange(*source);
         if (!controlsDisabled)
             for (DataLink* link : source->links())
                 link->stateChanged();
+        if (source->onStateChange)
+            source->onStateChange(*source);
     }
 }
 

@@ -270,6 +270,23 @@ TEST_F(ModesTest, AnEmptyListOffersOnlyANewWithdrawal)
     EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
 }
 
+TEST_F(ModesTest, ANewWithdrawalOnAnEmptyListIsCancelledWithTextStillTyped)
+{
+    TfrmRetProdAcab& screen = openListOf("0001", Filter::AsItStands); // none on the processing date
+    app->click(*screen.sbtIncluir);
+    app->focus(*screen.dbQuantidade);
+    app->typeText("9");
+    backend.expectQuestion("Cancela operação?", Yes);
+
+    app->click(*screen.sbtCancelar);
+
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Browse);
+    EXPECT_TRUE(screen.cdsRetiProdAcab.isEmpty());
+    EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0);
+    EXPECT_EQ(screen.pgcPadrao->activePage(), screen.tshFolhaDados);
+}
+
 // --- the permitted date window on the screen ----------------------------------------------------
 
 struct WindowRow {
