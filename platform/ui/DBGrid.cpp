@@ -5,6 +5,8 @@
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
 
+#include <QScopedValueRollback>
+
 namespace platform::ui {
 
 using platform::data::Field;
@@ -74,8 +76,12 @@ void DBGrid::setSelectedIndex(int index)
     if (index == selectedIndex_ || index < 0 || index >= columns_.size())
         return;
     commitEditor();
-    if (onColExit)
+    // an exit handler that moves the grid itself (a failed check going back to a column) leaves
+    // its column once, not again for its own move
+    if (onColExit && !leavingColumn_) {
+        const QScopedValueRollback leaving(leavingColumn_, true);
         onColExit();
+    }
     selectedIndex_ = index;
     loadEditor();
     notify(ControlChange::Column);

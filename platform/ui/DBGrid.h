@@ -96,6 +96,7 @@ private:
     DataSourceBinding binding_{*this, *this};
     QList<GridColumn> columns_;
     int selectedIndex_ = 0;
+    bool leavingColumn_ = false; ///< the column exit handler is running
     bool readOnly_ = false;
     QString editorText_;
     bool editorModified_ = false;

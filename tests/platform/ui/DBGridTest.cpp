@@ -88,6 +88,21 @@ TEST_F(DBGridTest, AbandonedColumnExitKeepsTheColumn)
     EXPECT_TRUE(backend.errors().isEmpty());
 }
 
+TEST_F(DBGridTest, AColumnExitThatPutsTheGridOnAnotherColumnIsNotRunAgainByThatMove)
+{
+    dbgItens->setSelectedIndex(1);
+    columnExits.clear();
+    // a check that fails puts the focus back on the quantity, then abandons
+    dbgItens->onColExit = [this] {
+        columnExits << dbgItens->selectedField()->name();
+        dbgItens->setSelectedIndex(2);
+        throw platform::Abort();
+    };
+    app.pressKey(Key::Left);
+    EXPECT_EQ(columnExits, QStringList{"NMPRODUTO"});
+    EXPECT_EQ(dbgItens->selectedIndex(), 2);
+}
+
 TEST_F(DBGridTest, TypingInACellEditsThroughTheInPlaceEditor)
 {
     app.typeText("x");
