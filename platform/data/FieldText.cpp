@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace platform::data {
 
@@ -134,7 +135,8 @@ QVariant parseFieldText(const FieldDef& def, const QString& typed)
     case FieldType::Float: {
         bool ok = false;
         const double value = brazil().toDouble(text, &ok);
-        if (!ok)
+        // the locale also reads exponents and infinity: not what a clerk means by a quantity
+        if (!ok || text.contains(QLatin1Char('e'), Qt::CaseInsensitive) || !std::isfinite(value))
             refuse(text, "um número válido", def);
         return value;
     }

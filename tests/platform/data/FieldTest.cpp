@@ -113,6 +113,9 @@ TEST(FieldText, BadTextIsRefusedNamingTheFieldAndKeepsTheValue)
         {"QTTOTLANCTO", "abc", "\"abc\" não é um número válido para o campo \"Quantidade\"."},
         {"QTTOTLANCTO", "1,234.5",
          "\"1,234.5\" não é um número válido para o campo \"Quantidade\"."},
+        // pasted: no key filter saw them
+        {"QTTOTLANCTO", "1E3", "\"1E3\" não é um número válido para o campo \"Quantidade\"."},
+        {"QTTOTLANCTO", "inf", "\"inf\" não é um número válido para o campo \"Quantidade\"."},
         {"DTMOVIESTQ", "31/02/2024",
          "\"31/02/2024\" não é uma data válida para o campo \"Data Retirada\"."},
         {"DTMOVIESTQ", "2024-05-01",
