@@ -25,7 +25,7 @@ void TfrmRetProdAcab::OnMessage(platform::ui::KeyMessage& message, bool& /*handl
             if (!app.ctrlHeld())
                 key = Key::Tab;
         } else if (key == Key::Up && !inGrid) {
-            // the key still goes on, to the control now focused
+            // the key still goes on, to the input it was sent to
             if (Control* previous = nextTabStop(focused, false))
                 focusControl(previous);
         } else if (key == Key::Down && !inGrid) {

@@ -257,6 +257,9 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch, KeyOutcome* w
     KeyOutcome ignored;
     KeyOutcome& outcome = widgetOutcome ? *widgetOutcome : ignored;
 
+    // the message goes to the control that had the focus when it arrived, even when the hook
+    // moved the focus on
+    Control* const arrivedAt = activeForm_ ? activeForm_->activeControl() : nullptr;
     if (hook_.routine) {
         KeyMessage message{key, shift};
         bool handled = false;
@@ -277,8 +280,7 @@ void Application::dispatchKey(int key, ShiftState shift, QChar ch, KeyOutcome* w
                 item->onClick();
             return;
         }
-    // the message goes to the control that had the focus when it arrived
-    Control* target = form->activeControl();
+    Control* target = arrivedAt && arrivedAt->form() == form ? arrivedAt : form->activeControl();
     Control& receiver = target ? *target : *form;
     outcome.receiver = &receiver;
     outcome.widgetInserts = widgetOutcome && receiver.widgetInsertsText();

@@ -127,6 +127,26 @@ TEST_F(KeyboardTest, PageUpWithTheListDisabledWalksBackToThePreviousContainer)
     EXPECT_EQ(focusedName(*app), "dbgItens");
 }
 
+TEST_F(KeyboardTest, UpFromTheFirstHeaderInputGoesRoundWithoutMovingTheItemBeingTyped)
+{
+    startOn(QStringLiteral("dbgItens"));
+    screen->dbgItens->setSelectedIndex(screen->dbgItens->columnIndex("QTTOTLANCTO"));
+    screen->cdsItemRetAcab.last();
+    app->typeText("2");
+    app->pressKey(Key::PageUp);
+    ASSERT_EQ(focusedName(*app), "dbeVrUnitRet");
+    const int row = screen->cdsItemRetAcab.recNo();
+    app->focus(*screen->dbdDtMoviEstq);
+
+    // the key goes to the input it was sent to, where it does nothing, not to the grid
+    app->pressKey(Key::Up);
+
+    EXPECT_EQ(focusedName(*app), "dbgItens");
+    EXPECT_EQ(screen->cdsItemRetAcab.state(), platform::data::RecordState::Edit);
+    EXPECT_EQ(screen->cdsItemRetAcab.recNo(), row);
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+}
+
 class DecimalKeyTest : public KeyboardTest {};
 
 TEST_F(DecimalKeyTest, AFullStopInAQuantityBecomesAComma)
