@@ -97,14 +97,17 @@ void Renderer::openWindow(FormView& view)
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
         sub->setWindowTitle(form.caption());
         sub->installEventFilter(this);
-        connect(mdiArea_, &QMdiArea::subWindowActivated, this,
-                [this, sub](QMdiSubWindow* activated) {
-                    if (activated != sub)
-                        return;
-                    auto* view = qobject_cast<FormView*>(sub->widget());
-                    if (view && view->alive() && application_.activeForm() != view->form())
-                        dispatch([this, view] { application_.activate(*view->form()); });
-                });
+        connect(
+            mdiArea_, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* activated) {
+                if (activated != sub)
+                    return;
+                auto* view = qobject_cast<FormView*>(sub->widget());
+                // the area brings its child back when the application is active again: an
+                // open dialog keeps the keys all the same
+                const Form* active = application_.activeForm();
+                if (view && view->alive() && active != view->form() && !(active && active->modal()))
+                    dispatch([this, view] { application_.activate(*view->form()); });
+            });
         // as large as its content asks, but never beyond the area: nothing hides off its edges
         sub->adjustSize();
         sub->resize(sub->size().boundedTo(mdiArea_->viewport()->size()));

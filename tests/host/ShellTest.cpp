@@ -175,6 +175,27 @@ TEST_F(ShellTest, IniProcOpensTheScreenOnceAsAChildWindow)
     EXPECT_TRUE(first->isVisible());
 }
 
+TEST_F(ShellTest, AnOpenDialogKeepsTheKeysWhenTheScreenBehindItIsActivatedAgain)
+{
+    startWith(QStringLiteral(HOST_TEST_MODULE));
+    ASSERT_TRUE(shell->openModule());
+    QMdiSubWindow* screen = childWindows().first();
+    Form& dialog = shell->application().createForm<Form>(QStringLiteral("frmDialogo"));
+    const Form* activeMeanwhile = nullptr;
+    QTimer::singleShot(0, [&] {
+        // what the area does when the application comes back after Alt+Tab
+        Q_EMIT shell->mainWindow().mdiArea()->subWindowActivated(screen);
+        QApplication::processEvents();
+        activeMeanwhile = shell->application().activeForm();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+
+    shell->application().showModal(dialog);
+
+    EXPECT_EQ(activeMeanwhile, &dialog);
+}
+
 TEST_F(ShellTest, MissingModuleIsReportedAndTheShellStaysUp)
 {
     startWith(dataDir.filePath(QStringLiteral("Est59000")));
