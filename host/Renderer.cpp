@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace host {
 
@@ -268,9 +269,14 @@ void Renderer::focusArrived(QObject* watched, int reason)
     Form* form = view->form();
     if (!control || control == form || control == form->activeControl())
         return;
+    refusedOnPress_ = nullptr;
     if ((reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
-        control->canFocus())
+        control->canFocus()) {
         dispatch([control] { control->form()->focusControl(control); });
+        // the press that brought the focus here is spent: its checks ran and refused it
+        if (reason == Qt::MouseFocusReason && application_.focusedControl() != control)
+            refusedOnPress_ = control;
+    }
     // the model refused, or the widget took the focus on its own: the model's control has it
     if (view->alive())
         view->syncFocus();
@@ -297,6 +303,8 @@ bool Renderer::mousePressed(QObject* watched, QEvent& event)
     if (!itemView || itemView->viewport() != watched)
         return false;
     Control* control = view->controlOf(itemView);
+    if (control && control == std::exchange(refusedOnPress_, nullptr))
+        return true;
     const QModelIndex index = itemView->indexAt(position);
     if (auto* grid = dynamic_cast<DBGrid*>(control)) {
         dispatch([this, grid, index] {

@@ -80,6 +80,8 @@ private:
     QHash<const platform::ui::Form*, QPointer<QDialog>> modalDialogs_;
     int focusSyncing_ = 0;
     int refreshing_ = 0;
+    /// A list or grid the model refused the focus to as a mouse press came: that press is done.
+    const platform::ui::Control* refusedOnPress_ = nullptr;
 };
 
 } // namespace host

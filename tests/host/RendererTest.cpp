@@ -172,6 +172,26 @@ TEST_F(RenderedFixture, GridFollowsTheRecordSetAndEditsItsQuantityColumn)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+TEST_F(RenderedFixture, AClickOnTheGridThatTheInputRefusesToLeaveChecksTheInputOnce)
+{
+    focus(form->medCdFilial);
+    int exits = 0;
+    auto refuse = form->medCdFilial->onExit;
+    form->medCdFilial->onExit = [&] {
+        ++exits;
+        refuse();
+    };
+    auto* table = qobject_cast<QTableView*>(widget(form->dbgItens));
+    ASSERT_NE(table, nullptr);
+
+    const QRect cell = table->visualRect(table->model()->index(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+
+    EXPECT_EQ(exits, 1) << "one click, one check: a failed one shows its message once";
+    EXPECT_EQ(app.focusedControl(), form->medCdFilial);
+    EXPECT_EQ(form->items.recNo(), 0);
+}
+
 // A name too long for its input shows from its first letter, as it is read.
 TEST_F(RenderedFixture, ALongNameShowsFromItsStart)
 {
