@@ -208,8 +208,9 @@ void FormView::syncText(Control& control)
             line->setInputMask(qtMask);
             line->setProperty("qtMask", qtMask);
         }
-        if (!hasMask && edit->maxLength() > 0)
-            line->setMaxLength(edit->maxLength());
+        // the field's size too, as typing in the model keeps to it
+        if (!hasMask && edit->effectiveMaxLength() > 0)
+            line->setMaxLength(edit->effectiveMaxLength());
         // a bound field's size is known once its record set opened
         line->setCharacters(widthInCharacters(*edit));
         const QString shown = hasMask ? translation.modelText(line->displayText()) : line->text();

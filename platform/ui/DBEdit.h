@@ -41,9 +41,10 @@ public:
     void updateRecord() override;
     bool focusField(const QString& fieldName) override;
 
+    int effectiveMaxLength() const override;
+
 protected:
     void beforeUserChange() override;
-    int effectiveMaxLength() const override;
     /// The text the field gives the input.
     virtual QString fieldText(const platform::data::Field& field) const;
     /// Writes the input's text into the field.

@@ -18,6 +18,8 @@ public:
 
     int maxLength() const { return maxLength_; }
     void setMaxLength(int length) { maxLength_ = length; } ///< 0: no limit
+    /// The limit in force (a bound input takes its field's size when none is set).
+    virtual int effectiveMaxLength() const { return maxLength_; }
     bool readOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);
     /// The user changed the text since it was last set from code or written away.
@@ -40,8 +42,6 @@ protected:
     virtual std::optional<QString> typed(const QString& current, QChar ch) const;
     /// Runs before a user change is applied (a bound input opens its record for editing).
     virtual void beforeUserChange() {}
-    /// The limit in force (a bound input takes its field's size when none is set).
-    virtual int effectiveMaxLength() const { return maxLength_; }
     /// Stores the text and tells observers, without running onChange.
     void storeText(const QString& text);
     virtual void runChange();

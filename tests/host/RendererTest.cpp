@@ -203,6 +203,17 @@ TEST_F(RenderedFixture, ALongNameShowsFromItsStart)
     EXPECT_EQ(line->cursorPosition(), 0);
 }
 
+// typed or pasted on the desktop as in the model: no more than the field holds
+TEST_F(RenderedFixture, ABoundInputTakesNoMoreThanItsFieldHolds)
+{
+    form->medCdFilial->setText(QStringLiteral("1"));
+    focus(form->dbeNome);
+    QTest::keyClicks(keyboard(), QStringLiteral("Mesa de escritorio grande"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(widget(form->dbeNome))->text(),
+              QStringLiteral("Mesa de escr"));
+    EXPECT_EQ(form->dbeNome->text(), QStringLiteral("Mesa de escr"));
+}
+
 // Each character typed into a cell tells the view, so the cell shows it at once.
 TEST_F(RenderedFixture, EveryCharacterTypedInACellRepaintsIt)
 {
