@@ -100,6 +100,7 @@ QString DesktopShell::connectToServer()
     // logging in again keeps what the clerk has pending on the screens: the same operator,
     // whose keys a retry must reuse, or a lost posting could be posted again under another
     erpclient::session().RenewToken = [host, port = url.port(), this] {
+        const QtBackend::BusyAside aside(*backend_);
         LoginDialog again(host, port, erpclient::session().FiliProc, mainWindow_.get());
         again.keepOperator(erpclient::session().Operador);
         return again.exec() == QDialog::Accepted;

@@ -69,36 +69,56 @@ int runMessageBox(QMessageBox::Icon icon, const QString& title, const QString& t
 QtBackend::QtBackend() = default;
 QtBackend::~QtBackend() = default;
 
+QtBackend::BusyAside::BusyAside(QtBackend& backend) : backend_(backend)
+{
+    if (backend_.busy_ && backend_.busy_->isVisible()) {
+        backend_.busy_->hide();
+        hidden_ = true;
+    }
+}
+
+QtBackend::BusyAside::~BusyAside()
+{
+    if (hidden_ && backend_.busyDepth_ > 0)
+        backend_.busy_->show();
+}
+
 QWidget* QtBackend::parentWindow() const
 {
     return renderer_ ? renderer_->dialogParent() : QApplication::activeWindow();
 }
 
+// every dialog below is read with the busy notice out of its way
 void QtBackend::showError(const QString& text)
 {
+    const BusyAside aside(*this);
     runMessageBox(QMessageBox::Critical, QStringLiteral("Erro"), text, Buttons::Ok, parentWindow());
 }
 
 void QtBackend::showInfo(const QString& text)
 {
+    const BusyAside aside(*this);
     runMessageBox(QMessageBox::Information, QStringLiteral("Informação"), text, Buttons::Ok,
                   parentWindow());
 }
 
 int QtBackend::ask(const QString& text, Buttons buttons)
 {
+    const BusyAside aside(*this);
     return runMessageBox(QMessageBox::Question, QStringLiteral("Confirmação"), text, buttons,
                          parentWindow());
 }
 
 int QtBackend::runModal(platform::ui::Form& form)
 {
+    const BusyAside aside(*this);
     return renderer_ ? renderer_->runModal(form) : DialogResult::Cancel;
 }
 
 std::optional<int> QtBackend::pickList(const QString& title, platform::data::RecordSet& rows,
                                        const QStringList& fieldNames)
 {
+    const BusyAside aside(*this);
     PickListDialog dialog(PickListDialog::Kind::Pick, title, rows, fieldNames, parentWindow());
     return dialog.choose();
 }
@@ -106,6 +126,7 @@ std::optional<int> QtBackend::pickList(const QString& title, platform::data::Rec
 std::optional<QList<int>> QtBackend::multiSelect(const QString& title, const QStringList& rows,
                                                  const QList<int>& checked)
 {
+    const BusyAside aside(*this);
     MultiSelectDialog dialog(title, rows, checked, parentWindow());
     return dialog.choose();
 }
@@ -113,6 +134,7 @@ std::optional<QList<int>> QtBackend::multiSelect(const QString& title, const QSt
 std::optional<int> QtBackend::search(const QString& title, platform::data::RecordSet& rows,
                                      const QStringList& fieldNames)
 {
+    const BusyAside aside(*this);
     PickListDialog dialog(PickListDialog::Kind::Search, title, rows, fieldNames, parentWindow());
     return dialog.choose();
 }

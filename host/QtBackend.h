@@ -36,6 +36,20 @@ public:
     void hideBusy() override;
     void setCursor(platform::ui::Cursor cursor) override;
 
+    /// While it lives, the busy notice (always on top) is out of the way of a dialog of the
+    /// host's own, such as the login asked again in the middle of a call.
+    class BusyAside {
+    public:
+        explicit BusyAside(QtBackend& backend);
+        ~BusyAside();
+        BusyAside(const BusyAside&) = delete;
+        BusyAside& operator=(const BusyAside&) = delete;
+
+    private:
+        QtBackend& backend_;
+        bool hidden_ = false;
+    };
+
 private:
     QWidget* parentWindow() const;
     QPoint screenPoint(const platform::ui::Form* form, const QPoint& formPoint) const;

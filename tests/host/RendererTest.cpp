@@ -114,6 +114,29 @@ TEST_F(RenderedFixture, EnterMovesLikeTabAndCtrlEnterStays)
     EXPECT_EQ(keyboard(), widget(form->edtObs));
 }
 
+TEST_F(RenderedFixture, AMessageShownWhileTheBusyNoticeIsUpIsNotCoveredByIt)
+{
+    const auto busyShown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("BusyWindow"))
+                return window->isVisible();
+        return false;
+    };
+    backend.showBusy(QStringLiteral("Carregando dados do servidor..."));
+    ASSERT_TRUE(busyShown());
+    bool shownWithTheMessage = true;
+    whenOpen<QMessageBox>([&](QMessageBox& box) {
+        shownWithTheMessage = busyShown();
+        box.accept();
+    });
+
+    backend.showError(QStringLiteral("Falha na conexão."));
+
+    EXPECT_FALSE(shownWithTheMessage);
+    EXPECT_TRUE(busyShown()) << "back while the call goes on";
+    backend.hideBusy();
+}
+
 TEST_F(RenderedFixture, MessageBoxesAnswerWithPortugueseButtons)
 {
     whenOpen<QMessageBox>([](QMessageBox& box) { clickButton(box, QStringLiteral("Sim")); });
