@@ -151,5 +151,6 @@ void CriaRetiProdAcab()
         unit.boIdCriado = true;
     }
     application.show(*unit.frmRetProdAcab);
+    unit.frmRetProdAcab->showNormal();
     application.setCursor(platform::ui::Cursor::Normal);
 }

@@ -69,6 +69,7 @@ void Renderer::refresh()
             continue;
         if (view->needsRebuild())
             view->rebuild();
+        showNormalWhenAsked(*view);
     }
     if (Form* active = application_.activeForm(); active && views_.value(active)) {
         FormView* view = views_.value(active);
@@ -78,6 +79,19 @@ void Renderer::refresh()
         view->syncFocus();
     }
     --refreshing_;
+}
+
+void Renderer::showNormalWhenAsked(FormView& view)
+{
+    const Form& form = *view.form();
+    int& done = normalRequestsDone_[&form];
+    if (done == form.normalRequests())
+        return;
+    done = form.normalRequests();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(view.parentWidget()))
+        sub->showNormal();
+    else
+        view.showNormal();
 }
 
 FormView& Renderer::ensureView(Form& form)

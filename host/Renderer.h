@@ -66,6 +66,8 @@ protected:
 private:
     FormView* viewContaining(const QObject* object) const;
     FormView& ensureView(platform::ui::Form& form);
+    /// A window the form asked to show normal again (Form::showNormal) is restored.
+    void showNormalWhenAsked(FormView& view);
     void openWindow(FormView& view);
     void followVisibility(FormView& view);
     bool keyPressed(QObject* watched, QKeyEvent& event);
@@ -78,6 +80,7 @@ private:
     QPointer<QMdiArea> mdiArea_;
     QHash<const platform::ui::Form*, QPointer<FormView>> views_;
     QHash<const platform::ui::Form*, QPointer<QDialog>> modalDialogs_;
+    QHash<const platform::ui::Form*, int> normalRequestsDone_;
     int focusSyncing_ = 0;
     int refreshing_ = 0;
     /// A list or grid the model refused the focus to as a mouse press came: that press is done.

@@ -57,6 +57,10 @@ public:
     int modalResult() const { return modalResult_; }
     void setModalResult(int result) { modalResult_ = result; }
     bool modal() const { return modal_; }
+    /// Asks the window to show in its normal state, neither minimised nor maximised; the
+    /// renderer counts the requests.
+    void showNormal() { ++normalRequests_; }
+    int normalRequests() const { return normalRequests_; }
     bool destroying() const { return destroying_; }
     BorderStyle borderStyle = BorderStyle::Sizeable;
 
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<FocusTransition> transition_;
     Menu* menu_ = nullptr;
     int modalResult_ = DialogResult::None;
+    int normalRequests_ = 0;
     bool modal_ = false;
     bool destroying_ = false;
     QList<std::pair<int, Observer>> observers_;

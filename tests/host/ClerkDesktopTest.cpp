@@ -282,6 +282,21 @@ TEST_F(ClerkDesktopTest, InAMaximisedWindowTheItemGridTakesTheHeightLeft)
         << "the page has " << page->height() << " pixels, the grid ends at " << bottom;
 }
 
+TEST_F(ClerkDesktopTest, OpeningTheScreenAgainBringsItsMinimisedWindowBack)
+{
+    QWidget* sub = shell->renderer().windowOf(*screen);
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    settle();
+    ASSERT_TRUE(sub->isMinimized());
+
+    ASSERT_TRUE(shell->openModule(true));
+    settle();
+
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(app().activeForm(), screen);
+}
+
 TEST_F(ClerkDesktopTest, SearchingTheItemsShowsTheirStatusInWords)
 {
     listTheProcessingDate();
