@@ -382,51 +382,53 @@ TEST_F(PostingTest, ANewWithdrawalWithAnUnknownTypeTypedIsCancelledWhole)
     EXPECT_FALSE(pending(screen));
 }
 
-TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsBuiltAgain)
-{
+/// Two Cadeiras whose explosion lost the connection on the third component's position: two
+/// items stand, the server is reachable again.
+class HalfBuiltExplosionTest : public PostingTest {
+protected:
+    TfrmRetProdAcab& halfBuild()
+    {
+        watchCalls(
+            [this](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+                if (method == "ConsultaPosEstLanc" && failing && ++positionReads == 3)
+                    throw erpclient::TransportFailure("a conexão foi perdida");
+                return {};
+            });
+        // Campinas keeps no warehouses or lots: each component's position is read
+        TfrmRetProdAcab& screen = include("0002", cadeira, "1");
+        components = screen.cdsItemRetAcab.recordCount();
+        failing = true;
+        app->typeInto(*screen.dbQuantidade, "2");
+        app->focus(*screen.dbgItens);
+        failing = false;
+        if (backend.errors().size() != 1 || screen.cdsItemRetAcab.recordCount() != 2)
+            throw std::runtime_error("the items before the failure stay");
+        return screen;
+    }
+
+    int components = 0;
+
+private:
     int positionReads = 0;
     bool failing = false;
-    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
-        if (method == "ConsultaPosEstLanc" && failing && ++positionReads == 3)
-            throw erpclient::TransportFailure("a conexão foi perdida");
-        return {};
-    });
-    // Campinas keeps no warehouses or lots: each component's position is read
-    TfrmRetProdAcab& screen = include("0002", cadeira, "1");
-    const int components = screen.cdsItemRetAcab.recordCount();
+};
+
+TEST_F(HalfBuiltExplosionTest, IsBuiltAgainWhenTheHeaderIsLeftAgain)
+{
+    TfrmRetProdAcab& screen = halfBuild();
     ASSERT_GT(components, 3);
 
-    failing = true;
-    app->typeInto(*screen.dbQuantidade, "2");
-    app->focus(*screen.dbgItens);
-    ASSERT_EQ(backend.errors().size(), 1);
-    ASSERT_EQ(screen.cdsItemRetAcab.recordCount(), 2) << "the items before the failure stay";
-
-    failing = false;
     app->typeInto(*screen.dbQuantidade, "1");
     app->focus(*screen.dbgItens);
+
     EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
     EXPECT_EQ(screen.cdsItemRetAcab.recordCount(), components);
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), components);
 }
 
-TEST_F(PostingTest, AnExplosionThatFailedHalfWayIsNotPostedHalfBuilt)
+TEST_F(HalfBuiltExplosionTest, IsNotPostedHalfBuilt)
 {
-    int positionReads = 0;
-    bool failing = false;
-    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
-        if (method == "ConsultaPosEstLanc" && failing && ++positionReads == 3)
-            throw erpclient::TransportFailure("a conexão foi perdida");
-        return {};
-    });
-    TfrmRetProdAcab& screen = include("0002", cadeira, "1");
-    const int components = screen.cdsItemRetAcab.recordCount();
-    failing = true;
-    app->typeInto(*screen.dbQuantidade, "2");
-    app->focus(*screen.dbgItens);
-    ASSERT_EQ(screen.cdsItemRetAcab.recordCount(), 2) << "the items before the failure stay";
-
-    failing = false;
+    TfrmRetProdAcab& screen = halfBuild();
     const int lines = ledgerLines();
     // confirmed from the header: the items are built again from inside it
     app->focus(*screen.dbQuantidade);
