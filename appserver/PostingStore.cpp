@@ -87,14 +87,9 @@ std::optional<PostingWithdrawal> findByNumber(QSqlDatabase& db, const QString& b
                                         {QStringLiteral("NRCTRLMOVEST"), number}}));
 }
 
-std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString& branch,
-                                                const QString& exitPosting,
-                                                const QString& entryPosting)
+std::optional<PostingWithdrawal> findWhere(QSqlDatabase& db, const QVariantMap& header)
 {
-    return withLines(db, selectRecords(db, withdrawalTable(),
-                                       {{QStringLiteral("CDFILIAL"), branch},
-                                        {QStringLiteral("NRLANESTSAID"), exitPosting},
-                                        {QStringLiteral("NRLANESTENTR"), entryPosting}}));
+    return withLines(db, selectRecords(db, withdrawalTable(), header));
 }
 
 void insert(WriteBatch& batch, const PostingWithdrawal& withdrawal, const QString& operatorCode)

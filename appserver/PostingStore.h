@@ -3,6 +3,7 @@
 #include "PostingWithdrawal.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 class QSqlDatabase;
@@ -17,9 +18,9 @@ namespace PostingStore {
 
 std::optional<PostingWithdrawal> findByNumber(QSqlDatabase& db, const QString& branch,
                                               const QString& number);
-std::optional<PostingWithdrawal> findByPostings(QSqlDatabase& db, const QString& branch,
-                                                const QString& exitPosting,
-                                                const QString& entryPosting);
+/// The withdrawal whose header holds these values (column → value), with its lines; none when
+/// no withdrawal or more than one does.
+std::optional<PostingWithdrawal> findWhere(QSqlDatabase& db, const QVariantMap& header);
 
 /// Writes a withdrawal whose numbers are all given, with its two posting headers.
 void insert(WriteBatch& batch, const PostingWithdrawal& withdrawal, const QString& operatorCode);

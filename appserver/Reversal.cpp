@@ -61,14 +61,22 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
     requireIfGiven(removed, "NRLANESTSAID", request.exitPosting);
     requireIfGiven(removed, "NRLANESTENTR", request.entryPosting);
 
-    std::optional<PostingWithdrawal> posted = PostingStore::findByPostings(
-        db_, request.branch, request.exitPosting, request.entryPosting);
+    // posting numbers are each posting branch's own: two withdrawals of a branch may share
+    // them, and the removed row's own branches and number tell them apart
+    QVariantMap sought{{QStringLiteral("CDFILIAL"), request.branch},
+                       {QStringLiteral("NRLANESTSAID"), request.exitPosting},
+                       {QStringLiteral("NRLANESTENTR"), request.entryPosting}};
+    for (const char* column : {"CDFILIALSAID", "CDFILIALENTR", "NRCTRLMOVEST"}) {
+        const QString given = valueOf(removed, column);
+        if (!given.isEmpty())
+            sought.insert(QLatin1String(column), given);
+    }
+    std::optional<PostingWithdrawal> posted = PostingStore::findWhere(db_, sought);
     if (posted) {
         // read again once held: another call may have altered or reversed it meanwhile
         PostingNumbers::lockWithdrawal(db_, request.branch,
                                        textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
-        posted = PostingStore::findByPostings(db_, request.branch, request.exitPosting,
-                                              request.entryPosting);
+        posted = PostingStore::findWhere(db_, sought);
     }
     if (!posted)
         throw platform::Error(

@@ -103,6 +103,8 @@ void componentPlace(const QString& branch, const QString& stockProduct, PostingR
 
 QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
 {
+    const QString postingBranch =
+        draft.sessionBranch.isEmpty() ? draft.branch : draft.sessionBranch;
     QList<std::pair<QString, double>> components;
     SqlStatement compos = runQuery(db,
                                    "SELECT CDPRODUTO, QTITEMCOMPOS FROM ITEMCOMPOS"
@@ -130,7 +132,7 @@ QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
             {"NMPRODUTO", product.value(1)},
             {"SGUNIDADE", product.value(2)},
             {"CDPRODESTO", product.value(3)},
-            {"CDFILIAL", draft.branch},
+            {"CDFILIAL", postingBranch},
             {"NRLANCESTQ", ""},
             {"CDFILIMOVI", draft.branch},
             {"NRSEQUITEM", QStringLiteral("%1").arg(++sequence, 4, 10, QLatin1Char('0'))},
@@ -155,7 +157,7 @@ QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
         single(db, "SELECT CDPRODESTO FROM PRODUTO WHERE CDPRODUTO = :p", {{":p", draft.finished}});
     const double unit = total > 0 ? total / draft.quantity : 10.0;
     const PostingRecord finished{{"CDPRODUTO", draft.finished},
-                                 {"CDFILIAL", draft.branch},
+                                 {"CDFILIAL", postingBranch},
                                  {"NRLANCESTQ", ""},
                                  {"CDFILIMOVI", draft.branch},
                                  {"NRSEQUITEM", "0001"},
@@ -176,23 +178,26 @@ QVariantList newWithdrawalArgs(QSqlDatabase& db, const WithdrawalDraft& draft)
     const PostingRecord header{{"CDFILIAL", draft.branch},
                                {"NRCTRLMOVEST", ""},
                                {"NRLANESTENTR", ""},
-                               {"CDFILIALSAID", draft.branch},
+                               {"CDFILIALSAID", postingBranch},
                                {"NRLANESTSAID", ""},
                                {"DTMOVIESTQ", draft.date.startOfDay()},
                                {"CDALMOXENTR", draft.warehouse},
                                {"CDLCESTENTR", draft.location},
                                {"CDPRODUTO", draft.finished},
                                {"CDARVPROD", tree},
-                               {"CDFILIALENTR", draft.branch},
+                               {"CDFILIALENTR", postingBranch},
                                {"QTTOTLANCTO", draft.quantity},
                                {"CDPRODMOVI", stockProduct},
                                {"VRTOTLANCTO", unit * draft.quantity},
                                {"VRUNILANCTO", unit},
                                {"CDFILIMOVI", draft.branch}};
-    return arguments(db, QVariant::fromValue(packetOf(layouts::retiProdAcab(), {inserted(header)})),
-                     QVariant::fromValue(packetOf(layouts::itemRetAcab(), {inserted(finished)})),
-                     deltaOrNull(packetOf(layouts::itemRetAcab(), items)), draft.branch, "", "", "",
-                     draft.date, draft.operatorCode, draft.acceptIrregular, "N", tree, draft.type);
+    QVariantList args =
+        arguments(db, QVariant::fromValue(packetOf(layouts::retiProdAcab(), {inserted(header)})),
+                  QVariant::fromValue(packetOf(layouts::itemRetAcab(), {inserted(finished)})),
+                  deltaOrNull(packetOf(layouts::itemRetAcab(), items)), draft.branch, "", "", "",
+                  draft.date, draft.operatorCode, draft.acceptIrregular, "N", tree, draft.type);
+    args[4] = postingBranch;
+    return args;
 }
 
 QVariantList alterQuantityArgs(QSqlDatabase& db, const QString& branch, const QString& number,

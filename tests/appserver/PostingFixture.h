@@ -15,6 +15,9 @@ namespace appserver::tests {
 /// A withdrawal as the entry screen sends it for posting, built from the demo seed.
 struct WithdrawalDraft {
     QString branch = QStringLiteral("0001");
+    /// The session's branch (FiliProc), which numbers and holds the two postings; empty: the
+    /// withdrawal's own.
+    QString sessionBranch;
     QString finished = QStringLiteral("000030"); ///< CDPRODUTO
     double quantity = 1;
     QDate date = QDate::currentDate();

@@ -233,6 +233,33 @@ TEST_P(PostingTest, AnAlterationOfACopyOlderThanTheStoredWithdrawalIsRefused)
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
 }
 
+TEST_P(PostingTest, WithdrawalsWhosePostingsShareNumbersInTheirOwnBranchesAreEachDeleted)
+{
+    // two clerks post in the head office from sessions of two branches, whose posting
+    // sequences stand at the same number
+    runQuery(db(),
+             "UPDATE SEQUENCIA SET NRULTIMO = (SELECT NRULTIMO FROM SEQUENCIA WHERE CDFILIAL ="
+             " '0001' AND CDSEQUENCIA = 'LANCTOEST') WHERE CDFILIAL = '0002' AND CDSEQUENCIA ="
+             " 'LANCTOEST'",
+             {});
+    WithdrawalDraft fromCampinas = draftOf("0001", "000030");
+    fromCampinas.sessionBranch = "0002";
+    const QString mine = post(draftOf("0001", "000030"));
+    const QString theirs = post(fromCampinas);
+    const auto exitOf = [&](const QString& number) {
+        return firstValue(db(), "SELECT NRLANESTSAID FROM RETIPRODACAB WHERE NRCTRLMOVEST = :n",
+                          {{":n", number}});
+    };
+    ASSERT_EQ(exitOf(mine), exitOf(theirs));
+
+    for (const QString& number : {mine, theirs}) {
+        const PostingAnswer answer = confirm(*server, reversalArgs(db(), "0001", number));
+        EXPECT_TRUE(answer.errorMessage.isEmpty()) << answer.errorMessage.toStdString();
+        EXPECT_EQ(exitOf(number), "");
+    }
+    EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
 TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
 {
     const double mdfBefore = balanceOn(db(), "0001", "000003", today);
