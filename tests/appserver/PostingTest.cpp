@@ -1,6 +1,7 @@
 #include "PostingFixture.h"
 
 #include <QSqlQuery>
+#include <appserver/DatabaseFault.h>
 #include <appserver/PacketQuery.h>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -258,6 +259,26 @@ TEST_P(PostingTest, WithdrawalsWhosePostingsShareNumbersInTheirOwnBranchesAreEac
         EXPECT_EQ(exitOf(number), "");
     }
     EXPECT_EQ(ledgerMismatches(db()), QStringList());
+}
+
+// a list cut short by the database would pass for a list without those rows
+TEST_P(PostingTest, ARowsReadThatFailsHalfWayIsAnErrorNotAShorterList)
+{
+    const QString failingAtTheFifthRow =
+        GetParam() == Backend::Sqlite
+            ? "WITH RECURSIVE S(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM S WHERE X < 10)"
+              " SELECT CASE WHEN X = 5 THEN abs(-9223372036854775807 - 1) ELSE X END FROM S"
+            : "SELECT 1 / (X - 5) FROM generate_series(1, 10) AS S(X)";
+    int rows = 0;
+    EXPECT_THROW(
+        {
+            SqlStatement read(db(), failingAtTheFifthRow);
+            read.exec();
+            while (read.next())
+                ++rows;
+        },
+        DatabaseFault)
+        << rows << " rows read, and no error";
 }
 
 TEST_P(PostingTest, ReversalTakesTheWithdrawalAndItsBalancesBack)
