@@ -6,6 +6,8 @@
 #include "Cli_Est59000/TfrmRetProdAcab.h"
 #include "collaborators/ColumnNames.h"
 
+#include <QScopedValueRollback>
+
 using erpclient::session;
 using platform::data::DataSource;
 using platform::data::RecordState;
@@ -204,7 +206,12 @@ void TfrmRetProdAcab::sbtCancelarClick()
     if (cdsRetiProdAcab.editing()) {
         if (cdsItemRetAcab.active())
             cdsItemRetAcab.cancel();
-        cdsRetiProdAcab.cancel();
+        {
+            // the lines of the row the cancel lands on are the refresh's to load: a read that
+            // failed inside the cancel would undo it and leave the new withdrawal without lines
+            const QScopedValueRollback held(lineLoadHeld_, true);
+            cdsRetiProdAcab.cancel();
+        }
         unit.boTestaPost = true;
         dropChangedLines();
     }

@@ -589,6 +589,31 @@ TEST_F(ModesTest, AnErrorAnswerToTheRefreshLeavesTheListAsItWas)
     EXPECT_FALSE(backend.busyShown());
 }
 
+TEST_F(ModesTest, ACancelWhoseServerIsOutOfReachStillDropsTheNewWithdrawal)
+{
+    auto plan = std::make_shared<erpclient::testing::FaultPlan>();
+    erpclient::setTransportFactory(erpclient::testing::FaultInjectingTransport::factory(plan));
+    TfrmRetProdAcab& screen = openListOf("0001");
+    app->click(*screen.sbtIncluir);
+    app->typeInto(*screen.dbeProdAcab, "030010001");
+    app->typeInto(*screen.dbeCdAlmox, "01");
+    app->typeInto(*screen.dbeCdLocal, "0101");
+    app->typeInto(*screen.medCdTipoReti, "01");
+    app->typeInto(*screen.dbQuantidade, "1");
+    app->focus(*screen.dbgItens);
+    ASSERT_FALSE(screen.cdsItemRetAcab.isEmpty());
+    plan->loseConnection(3);
+    backend.expectQuestion("Cancela operação?", Yes);
+
+    app->click(*screen.sbtCancelar);
+
+    EXPECT_EQ(backend.errors().size(), 1) << "the refresh's failure";
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), platform::data::RecordState::Browse);
+    EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0);
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+    EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
+}
+
 // Its own suite: the case deletes a seed withdrawal from the database.
 class RefreshAfterDeletionTest : public ModesTest {};
 
