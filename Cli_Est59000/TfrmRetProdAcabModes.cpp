@@ -211,6 +211,9 @@ void TfrmRetProdAcab::sbtCancelarClick()
             // failed inside the cancel would undo it and leave the new withdrawal without lines
             const QScopedValueRollback held(lineLoadHeld_, true);
             cdsRetiProdAcab.cancel();
+            // a refused confirmation had posted the change locally: it goes too, whether or not
+            // the refresh below reaches the server
+            cdsRetiProdAcab.revertRecord();
         }
         unit.boTestaPost = true;
         dropChangedLines();

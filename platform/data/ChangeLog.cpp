@@ -83,6 +83,16 @@ void ChangeLog::removed(quint64 id, const QVariantList& row)
     replace(index, std::move(entry));
 }
 
+void ChangeLog::forget(quint64 id)
+{
+    const int index = s_.byId.value(id, -1);
+    if (index < 0)
+        return;
+    Entry entry = s_.entries[index];
+    entry.live = false;
+    replace(index, std::move(entry));
+}
+
 void ChangeLog::clear()
 {
     if (s_.entries.empty())

@@ -21,6 +21,8 @@ public:
     void modified(quint64 id, const QVariantList& before, const QVariantList& after,
                   const QList<FieldDef>& defs);
     void removed(quint64 id, const QVariantList& row);
+    /// The record's pending change is dropped, as if never made.
+    void forget(quint64 id);
     void clear();
 
     /// The record as last loaded or merged; nullptr when not logged. Sets `inserted` for a

@@ -724,6 +724,35 @@ ChangePacket RecordSet::changePacket() const
     return d->log.packet(d->defs);
 }
 
+void RecordSet::revertRecord()
+{
+    d->requireActive();
+    Cursor& c = d->cursor;
+    if (d->editing() || c.current < 0)
+        return;
+    const quint64 id = d->rows.id(c.current);
+    bool inserted = false;
+    const QVariantList* original = d->log.original(id, &inserted);
+    if (!original)
+        return;
+    d->atomically([&] {
+        if (inserted) {
+            d->eraseRow(c.current);
+            const int count = d->rows.size();
+            c.current = std::min(c.current, count - 1);
+            c.bof = count == 0;
+            c.eof = c.current < 0;
+        } else {
+            d->setChangedValues(c.current, d->rows.row(c.current), *original);
+        }
+        d->log.forget(id);
+        d->calculateCurrent();
+        d->notifyData();
+        if (inserted)
+            d->fire(afterScroll);
+    });
+}
+
 void RecordSet::mergeChangeLog()
 {
     d->atomically([&] { d->log.clear(); });

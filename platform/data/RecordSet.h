@@ -83,6 +83,9 @@ public:
     int changeCount() const;
     ChangePacket changePacket() const; ///< an insert later modified or deleted folds into one
     void mergeChangeLog();
+    /// Puts the current record back as last loaded or merged, dropping its pending change; a
+    /// record inserted since is removed. Nothing while the record is being edited.
+    void revertRecord();
 
     // --- bound controls ------------------------------------------------------------------
     void disableControls(); ///< suspends updates of bound controls (nests)

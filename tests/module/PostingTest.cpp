@@ -715,6 +715,36 @@ TEST_F(PostingTest, AForcedCallLostBeforeTheServerIsAskedForAgainOnceTheClerkCha
     EXPECT_EQ(confirmations, 4);
 }
 
+TEST_F(PostingTest, AnAlterationCancelledAfterARefusalLeavesTheWithdrawalAsPostedEvenOffline)
+{
+    bool offline = false;
+    watchCalls([&](const QString& method, const auto&) -> std::optional<erpclient::TransportReply> {
+        if (offline)
+            throw erpclient::TransportFailure("o servidor recusou a conexão");
+        if (method == "ConfirmaProdAcab")
+            return erpclient::TransportReply{500,
+                                             R"({"error":{"message":"Pacote recusado: teste"}})"};
+        return {};
+    });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    clickRowDated(screen, -3);
+    const double quantity = screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").asFloat();
+    app->click(*screen.sbtAlterar);
+    app->typeInto(*screen.dbQuantidade, "9");
+    app->focus(*screen.dbgItens);
+    app->click(*screen.sbtConfirmar);
+    ASSERT_EQ(backend.errors().size(), 1);
+    ASSERT_TRUE(pending(screen));
+
+    offline = true;
+    backend.expectQuestion("Cancela operação?", Yes);
+    app->click(*screen.sbtCancelar);
+
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_FALSE(pending(screen)) << "nothing of the cancelled change is left to send";
+    EXPECT_DOUBLE_EQ(screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").asFloat(), quantity);
+}
+
 class BrowsePageDeletionTest : public PostingTest {};
 
 TEST_F(BrowsePageDeletionTest, AMesaDeletedFromTheBrowsePageTakesItsOwnLines)

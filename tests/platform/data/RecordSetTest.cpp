@@ -246,6 +246,27 @@ TEST(RecordSetEditing, CancelDropsThePendingChangeAndReturnsToTheRecord)
     EXPECT_EQ(h.set.changeCount(), 0);
 }
 
+TEST(RecordSetEditing, RevertPutsAPostedChangeBackAndDropsAPostedInsert)
+{
+    Header h;
+    h.set.moveTo(2);
+    h.set.edit();
+    h["QTTOTLANCTO"].setFloat(99);
+    h.set.post();
+    h.set.revertRecord();
+    EXPECT_DOUBLE_EQ(h["QTTOTLANCTO"].asFloat(), 7);
+    EXPECT_EQ(h.set.changeCount(), 0);
+
+    h.set.append();
+    h["NRCTRLMOVEST"].setString("new");
+    h.set.post();
+    h.set.revertRecord();
+    EXPECT_EQ(h.set.recordCount(), 3);
+    EXPECT_EQ(h.set.recNo(), 2);
+    EXPECT_EQ(h.set.changeCount(), 0);
+    EXPECT_TRUE(h.set.changePacket().changes.isEmpty());
+}
+
 TEST(RecordSetEditing, EditOnAnEmptyRecordSetStartsAnInsert)
 {
     RecordSet set(QStringLiteral("cdsItemAcabado"));
