@@ -46,8 +46,10 @@ const QString stockIrregular = QStringLiteral("LIB00200_3");
 
 void TfrmRetProdAcab::sbtConfirmarClick()
 {
-    // a key is only kept for the withdrawal still pending from the call that got no answer
-    if (cdsRetiProdAcab.changeCount() == 0) {
+    // a key is only kept for the withdrawal still pending from the call that got no answer: its
+    // header, or only its lines when the header was left as it was
+    if (cdsRetiProdAcab.changeCount() == 0 && cdsItemRetAcab.changeCount() == 0 &&
+        cdsItemAcabado.changeCount() == 0) {
         confirmationKey_.clear();
         forcedConfirmationKey_.clear();
     }

@@ -745,6 +745,34 @@ TEST_F(PostingTest, AnAlterationCancelledAfterARefusalLeavesTheWithdrawalAsPoste
     EXPECT_DOUBLE_EQ(screen.cdsRetiProdAcab.fieldByName("QTTOTLANCTO").asFloat(), quantity);
 }
 
+TEST_F(PostingTest, AnItemOnlyAlterationWhoseAnswerWasLostIsPostedOnceByTheRetry)
+{
+    bool lose = true;
+    watchCalls(
+        [&](const QString& method, const auto& send) -> std::optional<erpclient::TransportReply> {
+            if (method != "ConfirmaProdAcab" || !std::exchange(lose, false))
+                return {};
+            send();
+            throw erpclient::TransportFailure("a conexão foi perdida");
+        });
+    TfrmRetProdAcab& screen = listBranch("0001");
+    clickRowDated(screen, -3);
+    app->click(*screen.sbtAlterar);
+    app->focus(*screen.dbgItens);
+    screen.dbgItens->setSelectedIndex(screen.dbgItens->columnIndex("QTTOTLANCTO"));
+    app->typeText("2");
+    app->click(*screen.sbtConfirmar);
+    ASSERT_EQ(backend.errors().size(), 1);
+    ASSERT_TRUE(screen.cdsItemRetAcab.changeCount() > 0);
+
+    // nothing changed since: the retry is the same call, answered as the server first did
+    app->click(*screen.sbtConfirmar);
+
+    EXPECT_EQ(backend.errors().size(), 1) << backend.lastError().toStdString();
+    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Browse);
+    EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
+}
+
 class BrowsePageDeletionTest : public PostingTest {};
 
 TEST_F(BrowsePageDeletionTest, AMesaDeletedFromTheBrowsePageTakesItsOwnLines)
