@@ -6,6 +6,7 @@
 #include "platform/data/Abort.h"
 #include "platform/data/WireValue.h"
 
+#include <QScopedValueRollback>
 #include <QUuid>
 #include <utility>
 
@@ -402,6 +403,17 @@ void TfrmRetProdAcab::mergePostedChanges()
 
 void TfrmRetProdAcab::acceptConfirmation()
 {
+    // a new withdrawal's local row has none of the server's numbers: the refresh brings the
+    // posted one, and a refresh that fails leaves the list as the server last gave it
+    if (header(QStringLiteral("NRCTRLMOVEST")).asString().isEmpty()) {
+        const QString posted = retProdAcabUnit().stNrRetirada;
+        {
+            const QScopedValueRollback held(lineLoadHeld_, true);
+            cdsRetiProdAcab.revertRecord();
+        }
+        retProdAcabUnit().stNrRetirada = posted;
+        emptyLineSets();
+    }
     mergePostedChanges();
     setViewErrorsEnabled(false);
     // posted whatever the refresh does: a clerk told only of its failure would post it again

@@ -548,6 +548,13 @@ TEST_F(PostingTest, APostingWhoseRefreshFailsIsStillToldAsPosted)
         << backend.lastError().toStdString();
     EXPECT_TRUE(backend.lastError().contains("a conexão foi perdida"));
     EXPECT_FALSE(pending(screen));
+    // the list stays as the server last gave it: no row without the server's numbers to alter
+    for (int row = 0; row < screen.cdsRetiProdAcab.recordCount(); ++row)
+        EXPECT_FALSE(screen.cdsRetiProdAcab
+                         .valueAt(row, screen.cdsRetiProdAcab.fieldByName("NRCTRLMOVEST").index())
+                         .toString()
+                         .isEmpty());
+    EXPECT_TRUE(screen.cdsItemRetAcab.isEmpty()) << "the posted lines are no current row's";
 }
 
 TEST_F(PostingTest, LinesThatFailToLoadLeaveNoOtherWithdrawalsLinesBehind)
