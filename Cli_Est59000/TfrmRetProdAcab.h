@@ -270,6 +270,8 @@ private:
     /// Loads the items and the finished-product line of the current withdrawal, unless they
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
+    /// The items on show are the current withdrawal's exit posting: its number in its branch.
+    bool itemsAreCurrentWithdrawals();
     void showWithdrawalType();
 
     platform::data::Field& item(const QString& name);

@@ -168,10 +168,10 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
     if (lineLoadHeld_ || !cdsRetiProdAcab.active())
         return;
     const QString exitPosting = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
-    const QString shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
-                              ? cdsItemRetAcab.fieldByName(column::NRLANCESTQ).asString()
-                              : QString();
-    if (exitPosting == shown || cdsItemRetAcab.state() == RecordState::Insert)
+    const bool shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
+                           ? itemsAreCurrentWithdrawals()
+                           : exitPosting.isEmpty();
+    if (shown || cdsItemRetAcab.state() == RecordState::Insert)
         return;
     auto header = [this](QLatin1StringView name) {
         return cdsRetiProdAcab.fieldByName(name).asString();
@@ -196,6 +196,16 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
         emptyLineSets();
         throw;
     }
+}
+
+// posting numbers are each posting branch's own: the number alone may be another withdrawal's
+bool TfrmRetProdAcab::itemsAreCurrentWithdrawals()
+{
+    return cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty() &&
+           cdsItemRetAcab.fieldByName(column::NRLANCESTQ).asString() ==
+               cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString() &&
+           cdsItemRetAcab.fieldByName(column::CDFILIAL).asString() ==
+               cdsRetiProdAcab.fieldByName(column::CDFILIALSAID).asString();
 }
 
 void TfrmRetProdAcab::emptyLineSets()

@@ -76,9 +76,7 @@ void TfrmRetProdAcab::sbtExcluirClick()
 void TfrmRetProdAcab::removeCurrentWithdrawal(QVariant& lineChanges, QVariant& itemChanges)
 {
     // lines held for another withdrawal (the form page showed it) are not this one's
-    const QString exitPosting = header(QStringLiteral("NRLANESTSAID")).asString();
-    const bool linesHeld = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty() &&
-                           item(QStringLiteral("NRLANCESTQ")).asString() == exitPosting;
+    const bool linesHeld = itemsAreCurrentWithdrawals();
     if (!linesHeld)
         requestListAsFiltered();
     {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -612,6 +613,55 @@ TEST_F(ModesTest, ACancelWhoseServerIsOutOfReachStillDropsTheNewWithdrawal)
     EXPECT_EQ(screen.cdsRetiProdAcab.changeCount(), 0);
     EXPECT_EQ(screen.cdsItemRetAcab.changeCount(), 0);
     EXPECT_EQ(screen.cdsItemAcabado.changeCount(), 0);
+}
+
+// Its own suite: the case moves a seed withdrawal's exit posting to another posting branch.
+class SharedPostingNumbersTest : public ModesTest {};
+
+TEST_F(SharedPostingNumbersTest, TheFormPageShowsEachWithdrawalsOwnLinesWhenTheirNumbersMeet)
+{
+    // the Mesa's and the Kit's exit postings take one number, each in its own posting branch
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "moved");
+    db.setDatabaseName(server->databasePath());
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec("PRAGMA foreign_keys = OFF");
+    const auto move = [&](const char* withdrawal, const char* number, const char* branch) {
+        const QVariantList posting{branch, "0001", number}, header{branch, withdrawal};
+        for (const auto& [sql, values] :
+             {std::pair{"UPDATE LANCTOEST SET CDFILIAL = ?, NRLANCESTQ = '0000009999' WHERE"
+                        " CDFILIAL = ? AND NRLANCESTQ = ?",
+                        posting},
+              std::pair{"UPDATE ITLANCTOEST SET CDFILIAL = ?, NRLANCESTQ = '0000009999' WHERE"
+                        " CDFILIAL = ? AND NRLANCESTQ = ?",
+                        posting},
+              std::pair{"UPDATE RETIPRODACAB SET CDFILIALSAID = ?, NRLANESTSAID = '0000009999'"
+                        " WHERE CDFILIAL = '0001' AND NRCTRLMOVEST = ?",
+                        header}}) {
+            QSqlQuery query(db);
+            query.prepare(sql);
+            for (const QVariant& value : values)
+                query.addBindValue(value);
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+            ASSERT_GT(query.numRowsAffected(), 0) << sql;
+        }
+    };
+    move("0000000001", "0000000004", "0001");
+    move("0000000002", "0000000006", "0002");
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase("moved");
+    TfrmRetProdAcab& screen = openListOf("0001");
+    app->clickCell(*screen.dbgPadrao, 0, 0);
+    showFormPage(screen);
+    const int mesaItems = screen.cdsItemRetAcab.recordCount();
+
+    app->setPage(*screen.pgcPadrao, *screen.tshFolhaDados);
+    app->clickCell(*screen.dbgPadrao, 1, 0);
+    showFormPage(screen);
+
+    ASSERT_EQ(current(screen.cdsRetiProdAcab, "NRCTRLMOVEST"), "0000000002");
+    EXPECT_NE(screen.cdsItemRetAcab.recordCount(), mesaItems);
+    EXPECT_EQ(current(screen.cdsItemRetAcab, "CDFILIAL"), "0002");
 }
 
 // Its own suite: the case deletes a seed withdrawal from the database.
