@@ -88,6 +88,15 @@ QSet<QString> warehousesOf(QSqlDatabase& db, const QString& branch)
     return codes;
 }
 
+// a product as the clerk knows it: by its tree code, the code the screens show
+QString treeCodeOf(QSqlDatabase& db, const QString& product)
+{
+    SqlStatement query =
+        runQuery(db, QStringLiteral("SELECT CDARVPROD FROM PRODUTO WHERE CDPRODUTO = :product"),
+                 {{QStringLiteral(":product"), product}});
+    return query.next() ? query.value(0).toString() : product;
+}
+
 QSet<QString> locationsOf(QSqlDatabase& db, const QString& branch)
 {
     SqlStatement query =
@@ -219,7 +228,7 @@ void checkPlacesExist(QSqlDatabase& db, const PostingBranch& facts, const QStrin
         } else if (!noLot && !lots.contains(place.stockProduct + QLatin1Char('/') + place.lot +
                                             QLatin1Char('/') + place.subLot)) {
             refuse(QStringLiteral("Lote \"%1\" / \"%2\" do produto %3 não cadastrado na filial %4.")
-                       .arg(place.lot, place.subLot, place.stockProduct, branch));
+                       .arg(place.lot, place.subLot, treeCodeOf(db, place.stockProduct), branch));
         }
     }
 }

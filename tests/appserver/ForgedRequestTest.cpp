@@ -187,7 +187,9 @@ const ForgedCase forgedCases[] = {
             "Almoxarifado \"XX\" não cadastrado"),
     refused("UnknownLocation", kitIn("0001"), inItems("CDLOCALESTOQ", "YYYY"),
             "Localização \"YYYY\" não cadastrada"),
-    refused("UnknownLot", kitIn("0001"), inFinished("NRLOTEESTQ", "NOLOT"), "Lote \"NOLOT\""),
+    // named by the code the clerk sees, not the stock product's own
+    refused("UnknownLot", kitIn("0001"), inFinished("NRLOTEESTQ", "NOLOT"),
+            "Lote \"NOLOT\" / \"01\" do produto 030010006 não cadastrado na filial 0001."),
     refused("WarehouseWhereTheBranchUsesNone", kitIn("0002"), inItems("CDALMOXARIFE", "01"),
             "não usa almoxarifados"),
     invalid("MegabyteWarehouseCode", kitIn("0001"), inItems("CDALMOXARIFE", megabyte),
