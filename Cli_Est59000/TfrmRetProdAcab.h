@@ -271,7 +271,7 @@ private:
     /// are those already shown or a new item is being typed.
     void loadItemsOfCurrentWithdrawal();
     /// The items on show are the current withdrawal's exit posting: its number in its branch.
-    bool itemsAreCurrentWithdrawals();
+    bool itemsBelongToCurrentWithdrawal();
     void showWithdrawalType();
 
     platform::data::Field& item(const QString& name);

@@ -169,7 +169,7 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
         return;
     const QString exitPosting = cdsRetiProdAcab.fieldByName(column::NRLANESTSAID).asString();
     const bool shown = cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty()
-                           ? itemsAreCurrentWithdrawals()
+                           ? itemsBelongToCurrentWithdrawal()
                            : exitPosting.isEmpty();
     if (shown || cdsItemRetAcab.state() == RecordState::Insert)
         return;
@@ -199,7 +199,7 @@ void TfrmRetProdAcab::loadItemsOfCurrentWithdrawal()
 }
 
 // posting numbers are each posting branch's own: the number alone may be another withdrawal's
-bool TfrmRetProdAcab::itemsAreCurrentWithdrawals()
+bool TfrmRetProdAcab::itemsBelongToCurrentWithdrawal()
 {
     return cdsItemRetAcab.active() && !cdsItemRetAcab.isEmpty() &&
            cdsItemRetAcab.fieldByName(column::NRLANCESTQ).asString() ==

@@ -76,7 +76,7 @@ void TfrmRetProdAcab::sbtExcluirClick()
 void TfrmRetProdAcab::removeCurrentWithdrawal(QVariant& lineChanges, QVariant& itemChanges)
 {
     // lines held for another withdrawal (the form page showed it) are not this one's
-    const bool linesHeld = itemsAreCurrentWithdrawals();
+    const bool linesHeld = itemsBelongToCurrentWithdrawal();
     if (!linesHeld)
         requestListAsFiltered();
     {
