@@ -81,6 +81,10 @@ void TfrmRetProdAcab::sbtVerificarClick()
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
         cdsRetiProdAcab.locate(column::NRCTRLMOVEST, remembered, true);
+    // an alteration keeps its posting numbers: lines kept from before would look current under
+    // a header another clerk has altered since, so they are read again with it
+    if (cdsItemRetAcab.changeCount() == 0 && cdsItemAcabado.changeCount() == 0)
+        emptyLineSets();
     pgcPadraoChange();
 }
 

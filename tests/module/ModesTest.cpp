@@ -664,6 +664,35 @@ TEST_F(SharedPostingNumbersTest, TheFormPageShowsEachWithdrawalsOwnLinesWhenThei
     EXPECT_EQ(current(screen.cdsItemRetAcab, "CDFILIAL"), "0002");
 }
 
+// Its own suite: the case alters a seed withdrawal's items in the database.
+class RefreshAfterAlterationTest : public ModesTest {};
+
+TEST_F(RefreshAfterAlterationTest, TheRefreshShowsTheItemsAnotherClerkAlteredMeanwhile)
+{
+    TfrmRetProdAcab& screen = openListOf("0001");
+    clickRowDated(screen, -3);
+    showFormPage(screen);
+    const QString exitPosting = current(screen.cdsRetiProdAcab, "NRLANESTSAID");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "altered");
+        db.setDatabaseName(server->databasePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare("UPDATE ITLANCTOEST SET QTTOTLANCTO = 99 WHERE CDFILIAL = '0001' AND"
+                      " NRLANCESTQ = ?");
+        query.addBindValue(exitPosting);
+        ASSERT_TRUE(query.exec());
+        ASSERT_GT(query.numRowsAffected(), 0);
+    }
+    QSqlDatabase::removeDatabase("altered");
+
+    app->click(*screen.sbtVerificar);
+
+    EXPECT_TRUE(backend.errors().isEmpty()) << backend.errors().join('\n').toStdString();
+    EXPECT_EQ(current(screen.cdsRetiProdAcab, "NRLANESTSAID"), exitPosting);
+    EXPECT_DOUBLE_EQ(screen.cdsItemRetAcab.fieldByName("QTTOTLANCTO").asFloat(), 99);
+}
+
 // Its own suite: the case deletes a seed withdrawal from the database.
 class RefreshAfterDeletionTest : public ModesTest {};
 
