@@ -318,8 +318,6 @@ private:
     void handleRefusedConfirmation(bool mayForce);
     void refuseOnComponentOrProductErrors();
     bool hasErrorCode(const QString& code);
-    /// The forced call is asked for only where it can pass: irregular stock alone.
-    bool mayForceIrregularStock();
     void showErrorKey(const QString& key);
     void mergePostedChanges();
     void sendDeletion(const QVariant& headerChanges, const QVariant& lineChanges,
@@ -328,7 +326,6 @@ private:
     /// Shows what refused the deletion; true when the clerk has it forced.
     bool handleRefusedDeletion(bool mayForce);
     /// After a refused deletion: the withdrawal back in the list with its lines, nothing pending.
-    void dropChangedLines();
     void emptyLineSets();
     void openHeaderForLineChange();
     /// The stock refusal of an answer, shown where it cannot be forced (the branch's rule, or a

@@ -69,6 +69,10 @@ void TfrmRetProdAcab::sbtProcurarClick()
 
 void TfrmRetProdAcab::sbtVerificarClick()
 {
+    // the lines are read again with their header, whatever the list request does: an
+    // alteration keeps its posting numbers, so lines kept from before would look current under
+    // a header altered since
+    emptyLineSets();
     // loading the list moves to its first row, which the after-scroll then remembers
     const QString remembered = retProdAcabUnit().stNrRetirada;
     {
@@ -81,10 +85,6 @@ void TfrmRetProdAcab::sbtVerificarClick()
     // a withdrawal deleted meanwhile is not found: the list stays on its first row
     if (!remembered.isEmpty())
         cdsRetiProdAcab.locate(column::NRCTRLMOVEST, remembered, true);
-    // an alteration keeps its posting numbers: lines kept from before would look current under
-    // a header another clerk has altered since, so they are read again with it
-    if (cdsItemRetAcab.changeCount() == 0 && cdsItemAcabado.changeCount() == 0)
-        emptyLineSets();
     pgcPadraoChange();
 }
 

@@ -216,28 +216,13 @@ void TfrmRetProdAcab::sbtCancelarClick()
             cdsRetiProdAcab.revertRecord();
         }
         unit.boTestaPost = true;
-        dropChangedLines();
     }
     unit.inNrSequItem = 0;
     ControlaBotoes(dtsPadrao);
+    // the lines rescaled, valued or placed for the change go with it: the refresh reads them
+    // again as posted
     sbtVerificarClick();
     pgcPadraoChange();
-}
-
-// Lines rescaled, valued or placed for a cancelled change go with it: both sets are emptied,
-// so that the page change loads the withdrawal's lines as posted (it looks at the items alone)
-void TfrmRetProdAcab::dropChangedLines()
-{
-    bool changed = false;
-    for (platform::data::RecordSet* lines : {&cdsItemRetAcab, &cdsItemAcabado}) {
-        if (!lines->active())
-            continue;
-        if (lines->editing())
-            lines->cancel();
-        changed = changed || lines->changeCount() > 0;
-    }
-    if (changed)
-        emptyLineSets();
 }
 
 void TfrmRetProdAcab::sbtFiltroClick()

@@ -412,7 +412,6 @@ void TfrmRetProdAcab::acceptConfirmation()
             cdsRetiProdAcab.revertRecord();
         }
         retProdAcabUnit().stNrRetirada = posted;
-        emptyLineSets();
     }
     mergePostedChanges();
     setViewErrorsEnabled(false);
@@ -445,15 +444,10 @@ bool TfrmRetProdAcab::clerkForcesIrregularStock(bool mayForce)
             showErrorKey(QStringLiteral("Atua_EstN"));
         return false;
     }
-    return mayForceIrregularStock() &&
+    // behind a pending inventory the stock cannot be forced
+    return hasErrorCode(stockIrregular) && !hasErrorCode(inventoryPending) &&
            msgPadrao.ShowMsg(QStringLiteral("Irr_Est"), erpclient::MsgDlgType::Confirmation,
                              platform::ui::Buttons::YesNo) == platform::ui::DialogResult::Yes;
-}
-
-bool TfrmRetProdAcab::mayForceIrregularStock()
-{
-    return branchFlagIs(QStringLiteral("IDPERMESTNEG"), QStringLiteral("S")) &&
-           hasErrorCode(stockIrregular) && !hasErrorCode(inventoryPending);
 }
 
 void TfrmRetProdAcab::showErrorKey(const QString& key)

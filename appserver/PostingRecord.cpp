@@ -193,8 +193,13 @@ void overlayValues(const PostingTable& table, PostingRecord& record, const QVari
     }
 }
 
-QString firstDifference(const PostingTable& table, const PostingRecord& stored,
-                        const QVariantMap& values)
+bool nearlyEqual(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+}
+
+bool agreesWithStored(const PostingTable& table, const PostingRecord& stored,
+                      const QVariantMap& values)
 {
     for (const PostingColumn& column : table.columns) {
         bool found = false;
@@ -202,15 +207,13 @@ QString firstDifference(const PostingTable& table, const PostingRecord& stored,
         if (!found)
             continue;
         const QVariant kept = stored.value(column.name);
-        const bool same =
-            column.kind == Kind::Number && !value.isNull() && !kept.isNull()
-                ? std::abs(value.toDouble() - kept.toDouble()) <=
-                      1e-9 * std::max({1.0, std::abs(value.toDouble()), std::abs(kept.toDouble())})
-                : value == kept;
+        const bool same = column.kind == Kind::Number && !value.isNull() && !kept.isNull()
+                              ? nearlyEqual(value.toDouble(), kept.toDouble())
+                              : value == kept;
         if (!same)
-            return column.name;
+            return false;
     }
-    return {};
+    return true;
 }
 
 QString textOf(const PostingRecord& record, const QString& column)

@@ -37,10 +37,13 @@ PostingRecord recordFromValues(const PostingTable& table, const QVariantMap& val
 /// Writes the values a change carries over the record's columns, normalised.
 void overlayValues(const PostingTable& table, PostingRecord& record, const QVariantMap& values);
 
-/// The first of the table's columns that `values` carries with another value than `stored`
-/// holds, normalised alike (numbers within a rounding residue); empty when every one agrees.
-QString firstDifference(const PostingTable& table, const PostingRecord& stored,
-                        const QVariantMap& values);
+/// True when every column of the table that `values` carries holds the same as in `stored`,
+/// both normalised alike (numbers within a rounding residue).
+bool agreesWithStored(const PostingTable& table, const PostingRecord& stored,
+                      const QVariantMap& values);
+
+/// Two quantities or values equal but for a rounding residue of their size.
+bool nearlyEqual(double a, double b);
 
 /// A packet's value of a column, its name matched whatever the letter case (the exact name
 /// first); null when absent, `found` saying which.

@@ -3,7 +3,6 @@
 #include "SqlStatement.h"
 
 #include <QSet>
-#include <cmath>
 #include <platform/data/Abort.h>
 #include <stockrules/WithdrawalDate.h>
 
@@ -177,7 +176,7 @@ void checkComposition(const PostingWithdrawal& withdrawal, const QSet<QString>& 
     const double headerQuantity = numberOf(withdrawal.header, QStringLiteral("QTTOTLANCTO"));
     const double lineQuantity =
         numberOf(withdrawal.finished.value(0), QStringLiteral("QTTOTLANCTO"));
-    if (std::abs(headerQuantity - lineQuantity) > 1e-9 * std::max(1.0, std::abs(lineQuantity)))
+    if (!nearlyEqual(headerQuantity, lineQuantity))
         refuse(QStringLiteral("Quantidade da retirada (%1) difere da quantidade do lançamento do "
                               "produto acabado (%2).")
                    .arg(headerQuantity)

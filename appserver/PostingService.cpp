@@ -50,7 +50,7 @@ QString lineKey(const QVariantMap& values)
 void requireAsLoaded(const PostingTable& table, const PostingRecord& stored,
                      const QVariantMap& loaded, const QString& withdrawal)
 {
-    if (!firstDifference(table, stored, loaded).isEmpty())
+    if (!agreesWithStored(table, stored, loaded))
         throw platform::Error(
             QStringLiteral("A retirada %1 foi alterada por outro usuário depois de carregada "
                            "nesta tela; cancele e faça a alteração de novo.")

@@ -82,7 +82,6 @@ PostingService::Outcome PostingService::reverse(const PostingRequest& request)
         throw platform::Error(
             QStringLiteral("Retirada dos lançamentos %1 e %2 não encontrada na filial %3.")
                 .arg(request.exitPosting, request.entryPosting, request.branch));
-    requireIfGiven(removed, "NRCTRLMOVEST", textOf(posted->header, QStringLiteral("NRCTRLMOVEST")));
     checkLineRemovals(request.finished, posted->finished, request.entryPosting);
     checkLineRemovals(request.items, posted->items, request.exitPosting);
     facts_ = branch_.factsOn(dateOf(posted->header, QStringLiteral("DTMOVIESTQ")));

@@ -60,6 +60,8 @@ public:
     /// Controls were added after the view was built: build it again.
     bool needsRebuild() const { return needsRebuild_; }
     void rebuild();
+    /// How many of the form's requests to show normal (Form::showNormal) the window followed.
+    int normalRequestsFollowed = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;

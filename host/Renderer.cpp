@@ -83,11 +83,9 @@ void Renderer::refresh()
 
 void Renderer::showNormalWhenAsked(FormView& view)
 {
-    const Form& form = *view.form();
-    int& done = normalRequestsDone_[&form];
-    if (done == form.normalRequests())
+    if (view.normalRequestsFollowed == view.form()->normalRequests())
         return;
-    done = form.normalRequests();
+    view.normalRequestsFollowed = view.form()->normalRequests();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(view.parentWidget()))
         sub->showNormal();
     else

@@ -80,7 +80,6 @@ private:
     QPointer<QMdiArea> mdiArea_;
     QHash<const platform::ui::Form*, QPointer<FormView>> views_;
     QHash<const platform::ui::Form*, QPointer<QDialog>> modalDialogs_;
-    QHash<const platform::ui::Form*, int> normalRequestsDone_;
     int focusSyncing_ = 0;
     int refreshing_ = 0;
     /// A list or grid the model refused the focus to as a mouse press came: that press is done.

@@ -131,6 +131,15 @@ void RecordSet::Impl::eraseRow(int at)
     rows.erase(at);
 }
 
+void RecordSet::Impl::eraseCurrent()
+{
+    eraseRow(cursor.current);
+    const int count = rows.size();
+    cursor.eof = cursor.current >= count;
+    cursor.bof = count == 0;
+    cursor.current = std::min(cursor.current, count - 1);
+}
+
 void RecordSet::Impl::setChangedValues(int at, const QVariantList& before,
                                        const QVariantList& after)
 {
@@ -191,22 +200,23 @@ void RecordSet::Impl::notifyState()
     }
 }
 
-void RecordSet::Impl::notifyData()
+template <class Reach> void RecordSet::Impl::eachLink(Reach&& reach)
 {
     if (controlsDisabled)
         return;
     for (DataSource* source : QList<DataSource*>(sources))
         for (DataLink* link : source->links())
-            link->dataChanged();
+            reach(*link);
+}
+
+void RecordSet::Impl::notifyData()
+{
+    eachLink([](DataLink& link) { link.dataChanged(); });
 }
 
 void RecordSet::Impl::notifyField(int field)
 {
-    if (controlsDisabled)
-        return;
-    for (DataSource* source : QList<DataSource*>(sources))
-        for (DataLink* link : source->links())
-            link->fieldChanged(field);
+    eachLink([field](DataLink& link) { link.fieldChanged(field); });
 }
 
 void RecordSet::Impl::browseMode()
@@ -695,11 +705,7 @@ void RecordSet::remove()
         Cursor& c = d->cursor;
         const bool wasEditing = c.state == RecordState::Edit;
         d->log.removed(d->rows.id(c.current), d->rows.row(c.current));
-        d->eraseRow(c.current);
-        const int count = d->rows.size();
-        c.eof = c.current >= count;
-        c.bof = count == 0;
-        c.current = std::min(c.current, count - 1);
+        d->eraseCurrent();
         c.state = RecordState::Browse;
         c.buffer.clear();
         c.original.clear();
@@ -736,15 +742,10 @@ void RecordSet::revertRecord()
     if (!original)
         return;
     d->atomically([&] {
-        if (inserted) {
-            d->eraseRow(c.current);
-            const int count = d->rows.size();
-            c.current = std::min(c.current, count - 1);
-            c.bof = count == 0;
-            c.eof = c.current < 0;
-        } else {
+        if (inserted)
+            d->eraseCurrent();
+        else
             d->setChangedValues(c.current, d->rows.row(c.current), *original);
-        }
         d->log.forget(id);
         d->calculateCurrent();
         d->notifyData();
@@ -769,11 +770,10 @@ void RecordSet::enableControls()
 {
     if (d->controlsDisabled == 0 || --d->controlsDisabled > 0)
         return;
-    for (DataSource* source : QList<DataSource*>(d->sources))
-        for (DataLink* link : source->links()) {
-            link->stateChanged();
-            link->dataChanged();
-        }
+    d->eachLink([](DataLink& link) {
+        link.stateChanged();
+        link.dataChanged();
+    });
 }
 
 bool RecordSet::controlsDisabled() const

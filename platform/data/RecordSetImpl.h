@@ -59,6 +59,8 @@ struct RecordSet::Impl {
     void replaceContent(QList<FieldDef> newDefs, RecordColumns newRows);
     void insertRow(int at, const QVariantList& values, quint64 id);
     void eraseRow(int at);
+    /// Erases the current row; the next becomes current, or the previous one at the end.
+    void eraseCurrent();
     /// Writes the values of `after` that differ from `before`, the record as stored.
     void setChangedValues(int at, const QVariantList& before, const QVariantList& after);
 
@@ -73,6 +75,8 @@ struct RecordSet::Impl {
     void notifyState();
     void notifyData();
     void notifyField(int field);
+    /// Runs `reach` on every control bound to the set, unless the controls are disabled.
+    template <class Reach> void eachLink(Reach&& reach);
     void browseMode(); ///< posts a pending insert or edit, as navigating does
     void scrolled();   ///< the current record changed
     void startInsert(bool atEnd);

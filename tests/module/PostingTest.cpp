@@ -134,6 +134,17 @@ protected:
         return screen;
     }
 
+    /// Refused for the branch's pending inventory: nothing posted, kept for correction.
+    void expectRefusedForThePendingInventory(TfrmRetProdAcab& screen, int before)
+    {
+        EXPECT_EQ(backend.errors(),
+                  QStringList{"Operação bloqueada! Inventário pendente para a filial."});
+        EXPECT_EQ(withdrawals(), before);
+        EXPECT_TRUE(pending(screen));
+        EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
+        EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
+    }
+
     int withdrawals() { return count("SELECT COUNT(*) FROM RETIPRODACAB"); }
     int ledgerLines() { return count("SELECT COUNT(*) FROM ITLANCTOEST"); }
 
@@ -316,12 +327,7 @@ TEST_F(PostingTest, APendingInventoryIsShownWithoutAskingToForce)
 
     app->click(*screen.sbtConfirmar);
 
-    EXPECT_EQ(backend.errors(),
-              QStringList{"Operação bloqueada! Inventário pendente para a filial."});
-    EXPECT_EQ(withdrawals(), before);
-    EXPECT_TRUE(pending(screen));
-    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
-    EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
+    expectRefusedForThePendingInventory(screen, before);
 }
 
 TEST_F(PostingTest, IrregularStockIsPostedOnlyWhenTheClerkForcesIt)
@@ -356,12 +362,7 @@ TEST_F(InventoryPostingTest, AForcedCallThatStillMeetsAnInventoryPostsNothing)
     const int before = withdrawals();
     TfrmRetProdAcab& screen = forceTwoCadeirasWhile([this] { makeInventoryPending("0002"); });
 
-    EXPECT_EQ(backend.errors(),
-              QStringList{"Operação bloqueada! Inventário pendente para a filial."});
-    EXPECT_EQ(withdrawals(), before);
-    EXPECT_TRUE(pending(screen));
-    EXPECT_EQ(screen.cdsRetiProdAcab.state(), RecordState::Edit);
-    EXPECT_TRUE(screen.sbtVisualizaErros->enabled());
+    expectRefusedForThePendingInventory(screen, before);
 }
 
 TEST_F(PostingTest, ANewWithdrawalWithAnUnknownTypeTypedIsCancelledWhole)
